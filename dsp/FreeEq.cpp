@@ -1,0 +1,154 @@
+#include "dsp/FreeEq.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm::FreeEq
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Butterworth section Qs for 2n-th order cascades, lowest Q first.
+constexpr double butterworthQ[4][4] = {
+    { 0.7071 },
+    { 0.5412, 1.3066 },
+    { 0.5176, 0.7071, 1.9319 },
+    { 0.5098, 0.6013, 0.9, 2.5629 },
+};
+
+void store (Biquad& out, double b0, double b1, double b2, double a1, double a2)
+{
+    out.b0 = (float) b0;
+    out.b1 = (float) b1;
+    out.b2 = (float) b2;
+    out.a1 = (float) a1;
+    out.a2 = (float) a2;
+}
+
+struct Angle
+{
+    double c, s;
+};
+
+Angle angle (double sampleRate, double freq)
+{
+    const double w = 2.0 * pi * freq / sampleRate;
+    return { std::cos (w), std::sin (w) };
+}
+
+void passSection (Biquad& out, Angle w, double q, bool high)
+{
+    const double alpha = w.s / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    const double edge = high ? 1.0 + w.c : 1.0 - w.c;
+    const double b0 = edge / (2.0 * a0);
+    store (out, b0, high ? -edge / a0 : edge / a0, b0, -2.0 * w.c / a0, (1.0 - alpha) / a0);
+}
+
+void peakSection (Biquad& out, Angle w, double q, double gainDb)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double alpha = w.s / (2.0 * q);
+    const double a0 = 1.0 + alpha / A;
+    store (out, (1.0 + alpha * A) / a0, -2.0 * w.c / a0, (1.0 - alpha * A) / a0,
+           -2.0 * w.c / a0, (1.0 - alpha / A) / a0);
+}
+
+void shelfSection (Biquad& out, Angle w, double gainDb, bool high)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double k = 2.0 * std::sqrt (A) * (w.s * std::sqrt (2.0) / 2.0);
+    const double c = w.c;
+
+    if (! high)
+    {
+        const double a0 = (A + 1.0) + (A - 1.0) * c + k;
+        store (out, A * ((A + 1.0) - (A - 1.0) * c + k) / a0,
+               2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
+               A * ((A + 1.0) - (A - 1.0) * c - k) / a0,
+               -2.0 * ((A - 1.0) + (A + 1.0) * c) / a0,
+               ((A + 1.0) + (A - 1.0) * c - k) / a0);
+        return;
+    }
+
+    const double a0 = (A + 1.0) - (A - 1.0) * c + k;
+    store (out, A * ((A + 1.0) + (A - 1.0) * c + k) / a0,
+           -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
+           A * ((A + 1.0) + (A - 1.0) * c - k) / a0,
+           2.0 * ((A - 1.0) - (A + 1.0) * c) / a0,
+           ((A + 1.0) - (A - 1.0) * c - k) / a0);
+}
+
+// First-order high shelf as a parallel lift that keeps a tenth of the lift at DC; a cut is the
+// exact inverse of the boost of the same size.
+void airSection (Biquad& out, double sampleRate, double fc, double gainDb)
+{
+    const double A = std::pow (10.0, std::abs (gainDb) / 20.0);
+    const double L = 1.0 + 0.1 * (A - 1.0);
+    const double t = std::tan (pi * fc / sampleRate);
+
+    if (gainDb >= 0.0)
+    {
+        store (out, (L * t + A) / (t + 1.0), (L * t - A) / (t + 1.0), 0.0, (t - 1.0) / (t + 1.0), 0.0);
+        return;
+    }
+
+    const double D = L * t + A;
+    store (out, (t + 1.0) / D, (t - 1.0) / D, 0.0, (L * t - A) / D, 0.0);
+}
+} // namespace
+
+juce::String pid (int band, const juce::String& field, const juce::String& prefix)
+{
+    return prefix + juce::String (band + 1) + field;
+}
+
+int slopeSections (double qOrSlope)
+{
+    // std::nearbyint rounds half to even in the default rounding mode.
+    return (int) std::clamp (std::nearbyint (qOrSlope), 1.0, 4.0);
+}
+
+int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb)
+{
+    const double fc = std::min (freq, 0.45 * sampleRate);
+    const Angle w = angle (sampleRate, fc);
+
+    switch (type)
+    {
+        case lowShelf:  shelfSection (out[0], w, gainDb, false); return 1;
+        case highShelf: shelfSection (out[0], w, gainDb, true); return 1;
+        case air:       airSection (out[0], sampleRate, fc, gainDb); return 1;
+
+        case highPass:
+        case lowPass:
+        {
+            const int n = slopeSections (qOrSlope);
+            for (int k = 0; k < n; ++k)
+                passSection (out[k], w, butterworthQ[n - 1][k], type == highPass);
+            return n;
+        }
+
+        default: peakSection (out[0], w, qOrSlope, gainDb); return 1;
+    }
+}
+
+void lowPassSection (Biquad& out, double sampleRate, double freq, double q)
+{
+    passSection (out, angle (sampleRate, freq), q, false);
+}
+
+void highPassSection (Biquad& out, double sampleRate, double freq, double q)
+{
+    passSection (out, angle (sampleRate, freq), q, true);
+}
+
+void bandPassSection (Biquad& out, double sampleRate, double freq, double q)
+{
+    const Angle w = angle (sampleRate, freq);
+    const double alpha = w.s / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    store (out, alpha / a0, 0.0, -alpha / a0, -2.0 * w.c / a0, (1.0 - alpha) / a0);
+}
+} // namespace qm::FreeEq

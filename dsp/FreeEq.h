@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+#include <juce_core/juce_core.h>
+
+namespace qm::FreeEq
+{
+enum BandType
+{
+    bell = 0,
+    lowShelf,
+    highShelf,
+    highPass,
+    lowPass,
+    air,
+    numBandTypes
+};
+
+inline constexpr int maxSections = 4;
+
+// Identifier of one band field: prefix + (band + 1) + field, e.g. pid (0, "f", "fq") is "fq1f".
+juce::String pid (int band, const juce::String& field, const juce::String& prefix);
+
+// Designs one band into one to four sections and returns how many. Writes only coefficients:
+// section states are the caller's business. Serves the audio thread and the graph alike.
+int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb);
+
+// Cookbook sections with a given Q (a0 normalised), computed in double and stored as float.
+// No frequency clamping: callers clamp where their own rules say so.
+void lowPassSection (Biquad& out, double sampleRate, double freq, double q);
+void highPassSection (Biquad& out, double sampleRate, double freq, double q);
+// Band-pass with 0 dB peak gain.
+void bandPassSection (Biquad& out, double sampleRate, double freq, double q);
+
+// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value.
+int slopeSections (double qOrSlope);
+} // namespace qm::FreeEq

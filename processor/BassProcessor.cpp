@@ -1,0 +1,206 @@
+#include "processor/BassProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int32_t randomIdentity()
+{
+    return juce::Random::getSystemRandom().nextInt (juce::Range<int> (1, 2147483632));
+}
+
+float value (const std::atomic<float>* p) noexcept { return p->load(); }
+bool isOn (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
+} // namespace
+
+BassProcessor::MainParams::MainParams (juce::AudioProcessorValueTreeState& t)
+    : bypass (t.getRawParameterValue (ids::bypass)),
+      sub (t.getRawParameterValue (ids::sub)),
+      lock (t.getRawParameterValue (ids::lock)),
+      lowgain (t.getRawParameterValue (ids::lowgain)),
+      lowauto (t.getRawParameterValue (ids::lowauto)),
+      compon (t.getRawParameterValue (ids::compon)),
+      mode (t.getRawParameterValue (ids::mode)),
+      style (t.getRawParameterValue (ids::style)),
+      thr (t.getRawParameterValue (ids::thr)),
+      ratio (t.getRawParameterValue (ids::ratio)),
+      att (t.getRawParameterValue (ids::att)),
+      rel (t.getRawParameterValue (ids::rel)),
+      mix (t.getRawParameterValue (ids::mix)),
+      sc (t.getRawParameterValue (ids::sc)),
+      learn (t.getRawParameterValue (ids::learn)),
+      harm (t.getRawParameterValue (ids::harm)),
+      drive (t.getRawParameterValue (ids::drive)),
+      hz { t.getRawParameterValue (ids::hz1), t.getRawParameterValue (ids::hz2), t.getRawParameterValue (ids::hz3) },
+      ha { t.getRawParameterValue (ids::ha1), t.getRawParameterValue (ids::ha2),
+           t.getRawParameterValue (ids::ha3), t.getRawParameterValue (ids::ha4) },
+      drvlo (t.getRawParameterValue (ids::drvlo)),
+      drvhi (t.getRawParameterValue (ids::drvhi)),
+      lim (t.getRawParameterValue (ids::lim)),
+      ceil (t.getRawParameterValue (ids::ceil)),
+      out (t.getRawParameterValue (ids::out)),
+      lockbyp (t.getRawParameterValue (ids::lockbyp)),
+      harmbyp (t.getRawParameterValue (ids::harmbyp)),
+      drivebyp (t.getRawParameterValue (ids::drivebyp))
+{
+}
+
+BassProcessor::BassProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+#if JUCE_MAJOR_VERSION < 8
+      qm::ForwardedVST3Extensions (gainReductionInfo),
+#endif
+      tree (*this, nullptr, "Deepline", layout()),
+      bassHeartbeat (qm::bassTable(), randomIdentity()),
+      gainReductionInfo ([this] { return isOn (params.bypass) ? 0.0f : compGrHold.load(); })
+{
+    startTimer (100);
+}
+
+BassProcessor::~BassProcessor()
+{
+    stopTimer();
+}
+
+bool BassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+void BassProcessor::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    dynEq.prepare (newSampleRate, tree);
+    spectrumShare.prepare (newSampleRate, tree);
+
+    subFilter.prepare (newSampleRate);
+    lowLock.prepare (newSampleRate);
+    compressor.prepare (newSampleRate);
+    learnCapture.prepare (newSampleRate);
+    harmonicZones.prepare (newSampleRate);
+    drive.prepare (newSampleRate);
+    limiter.prepare (newSampleRate);
+    compGrHoldState = 0.0f;
+}
+
+void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    float* const* channels = buffer.getArrayOfWritePointers();
+
+    bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
+    scope.writeInput (channels, numChannels, numSamples);
+
+    if (isOn (params.bypass))
+    {
+        compGrHoldState = 0.0f;
+        for (auto* v : { &compGrHold, &compGrMax, &lockCutMax, &limGrMax, &lockAutoGain })
+            v->store (0.0f);
+    }
+    else
+    {
+        readControls (numChannels);
+        if (numChannels > 0)
+        {
+            runChain (channels, numChannels, numSamples);
+            dynEq.process (channels, numChannels, numSamples);
+            limiter.process (channels, numChannels, numSamples);
+        }
+        publish (numSamples);
+    }
+
+    scope.writeOutput (channels, numChannels, numSamples);
+    dynEq.audition (channels, numChannels, numSamples);
+}
+
+void BassProcessor::readControls (int numChannels)
+{
+    subFilter.setFrequency (value (params.sub));
+
+    lowLock.begin ({ value (params.lock), value (params.lowgain), isOn (params.lowauto), isOn (params.lockbyp) },
+                   numChannels);
+
+    compressor.begin ({ value (params.compon) < 0.5f, (int) std::lround (value (params.style)),
+                        value (params.thr), value (params.ratio), value (params.att), value (params.rel),
+                        value (params.mix), value (params.sc) },
+                      numChannels);
+
+    HarmonicControls harmonics;
+    harmonics.bypassed = isOn (params.harmbyp);
+    harmonics.harmPercent = value (params.harm);
+    for (int z = 0; z < 4; ++z)
+        harmonics.zonePercent[z] = value (params.ha[z]);
+    for (int s = 0; s < 3; ++s)
+        harmonics.splitHz[s] = value (params.hz[s]);
+    harmonicZones.begin (harmonics);
+
+    drive.begin ({ isOn (params.drivebyp), value (params.drive), value (params.drvlo), value (params.drvhi) });
+
+    learnCapture.begin (isOn (params.learn));
+
+    limiter.begin ({ isOn (params.lim), value (params.ceil), value (params.out) });
+}
+
+void BassProcessor::runChain (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const float inv = qm::Scope::inverseCount (numChannels);
+    const float harmonicsGain = inv * limiter.outputGain();
+    const bool zonesOn = harmonicZones.active();
+    const bool driveOn = drive.active();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float frame[2] {};
+        for (int c = 0; c < numChannels; ++c)
+            frame[c] = subFilter.process (c, channels[c][i]);
+
+        lowLock.process (frame);
+
+        const SideChain side = compressor.sideChain (frame);
+        learnCapture.push (side.full);
+        const float gain = compressor.gain (side.det);
+
+        float harmonics = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float v = frame[c] * gain;
+            if (zonesOn)
+                v = harmonicZones.process (c, v, harmonics);
+            if (driveOn)
+                v = drive.process (c, v);
+            channels[c][i] = v;
+        }
+
+        if (zonesOn)
+            scope.harmonics[scope.indexOf (i)] = harmonics * harmonicsGain;
+    }
+}
+
+void BassProcessor::publish (int numSamples) noexcept
+{
+    const float grMax = compressor.grMaxDb();
+    compGrHoldState = std::max (grMax, compGrHoldState - 60.0f * (float) numSamples / (float) sampleRate);
+
+    compGrHold.store (compGrHoldState);
+    compGrMax.store (grMax);
+    lockCutMax.store (lowLock.cutMaxDb());
+    limGrMax.store (limiter.grMaxDb());
+    lockAutoGain.store (lowLock.autoGainDb());
+}
+
+juce::AudioProcessorEditor* BassProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BassProcessor();
+}

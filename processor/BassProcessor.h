@@ -1,0 +1,148 @@
+#pragma once
+
+#include "dsp/BassHeartbeat.h"
+#include "dsp/DynEq.h"
+#include "dsp/GainReductionInfo.h"
+#include "dsp/Scope.h"
+#include "dsp/SpectrumShare.h"
+#include "processor/Compressor.h"
+#include "processor/Drive.h"
+#include "processor/HarmonicZones.h"
+#include "processor/LearnCapture.h"
+#include "processor/Limiter.h"
+#include "processor/LowLock.h"
+#include "processor/ParamIds.h"
+#include "processor/SubFilter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// The plug-in's processor: owns the parameters and every stage, sequences the chain once per
+// block and publishes meter values for the editor.
+class BassProcessor : public juce::AudioProcessor,
+#if JUCE_MAJOR_VERSION < 8
+                      public qm::ForwardedVST3Extensions,
+#endif
+                      private juce::Timer
+{
+public:
+    BassProcessor();
+    ~BassProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    const juce::String getName() const override { return "Deepline"; }
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+#if JUCE_MAJOR_VERSION >= 8
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override { return &gainReductionInfo; }
+#endif
+
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return tree; }
+
+    // The timer's two jobs, callable directly by offline renders and tests that run no message loop.
+    void applyModePreset();
+    void finishLearn();
+
+    // Published for the editor and the host report; positive dB, stored once per block.
+    std::atomic<float> compGrHold { 0.0f };
+    std::atomic<float> compGrMax { 0.0f };
+    std::atomic<float> lockCutMax { 0.0f };
+    std::atomic<float> limGrMax { 0.0f };
+    std::atomic<float> lockAutoGain { 0.0f };
+
+    // Low Lock meter history, one entry per 20 ms; lockHistPos is the next entry to write.
+    float lockHistIn[LowLockHistory::size] {};
+    float lockHistOut[LowLockHistory::size] {};
+    float lockHistGain[LowLockHistory::size] {};
+    float lockHistRef[LowLockHistory::size] {};
+    std::atomic<int> lockHistPos { 0 };
+
+    // Learn: 0 idle, 1 listening, 2 ready for analysis; learnDb holds learnCount values.
+    std::atomic<int> learnState { LearnCapture::idle };
+    std::atomic<int> learnCount { 0 };
+    float learnDb[LearnCapture::capacity] {};
+
+    double sampleRate = 48000.0;
+    qm::DynEq dynEq;
+    qm::Scope scope;
+    std::atomic<bool> eqOpen { true };
+
+private:
+    struct MainParams
+    {
+        explicit MainParams (juce::AudioProcessorValueTreeState& tree);
+        std::atomic<float>* bypass;
+        std::atomic<float>* sub;
+        std::atomic<float>* lock;
+        std::atomic<float>* lowgain;
+        std::atomic<float>* lowauto;
+        std::atomic<float>* compon;
+        std::atomic<float>* mode;
+        std::atomic<float>* style;
+        std::atomic<float>* thr;
+        std::atomic<float>* ratio;
+        std::atomic<float>* att;
+        std::atomic<float>* rel;
+        std::atomic<float>* mix;
+        std::atomic<float>* sc;
+        std::atomic<float>* learn;
+        std::atomic<float>* harm;
+        std::atomic<float>* drive;
+        std::atomic<float>* hz[3];
+        std::atomic<float>* ha[4];
+        std::atomic<float>* drvlo;
+        std::atomic<float>* drvhi;
+        std::atomic<float>* lim;
+        std::atomic<float>* ceil;
+        std::atomic<float>* out;
+        std::atomic<float>* lockbyp;
+        std::atomic<float>* harmbyp;
+        std::atomic<float>* drivebyp;
+    };
+
+    juce::AudioProcessorValueTreeState tree;
+    int lastMode = -1;
+    float compGrHoldState = 0.0f;
+
+    SubFilter subFilter;
+    LowLock lowLock { { lockHistIn, lockHistOut, lockHistGain, lockHistRef, &lockHistPos } };
+    Compressor compressor;
+    LearnCapture learnCapture { learnState, learnCount, learnDb };
+    HarmonicZones harmonicZones;
+    Drive drive;
+    Limiter limiter;
+
+    qm::SpectrumShare spectrumShare { scope, "Bass" };
+    qm::BassHeartbeat bassHeartbeat;
+    qm::GainReductionInfo gainReductionInfo;
+    MainParams params { tree };
+
+    void readControls (int numChannels);
+    void runChain (float* const* channels, int numChannels, int numSamples) noexcept;
+    void publish (int numSamples) noexcept;
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassProcessor)
+};
