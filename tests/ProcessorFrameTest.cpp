@@ -1,0 +1,198 @@
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+struct LayoutCase
+{
+    Set in, out;
+    bool supported;
+};
+
+class ProcessorFrame : public ::testing::Test
+{
+protected:
+    static constexpr double rate = 48000.0;
+    BassProcessor processor;
+
+    void SetUp() override { processor.prepareToPlay (rate, 512); }
+
+    float published (const std::atomic<float>& v) const { return v.load(); }
+
+    // A loud sine with a low ceiling and threshold, so that every published value has work to show.
+    void runLoudBlocks (int blocks, int channels = 2)
+    {
+        test::setParam (processor, "ceil", -18.0f);
+        test::setParam (processor, "thr", -40.0f);
+        test::setParam (processor, "lock", 100.0f);
+        juce::AudioBuffer<float> buffer (channels, 480);
+        long long phase = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            test::fillSine (buffer, 60.0 + 20.0 * (b % 3), rate, b % 10 == 9 ? 1.0f : 0.25f, phase);
+            test::process (processor, buffer);
+        }
+    }
+};
+} // namespace
+
+TEST (ProcessorBuses, AcceptsOnlyMatchingMonoOrStereo)
+{
+    BassProcessor processor;
+    const LayoutCase cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorBuses, DefaultIsStereoInputAndOutputBus)
+{
+    BassProcessor processor;
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+}
+
+TEST (ProcessorAnswers, FixedValues)
+{
+    BassProcessor processor;
+    EXPECT_EQ (processor.getName(), "Deepline");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (3);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.sampleRate, 48000.0);
+    EXPECT_TRUE (processor.eqOpen.load());
+}
+
+TEST_F (ProcessorFrame, BypassIsBitExactAndPublishesZeros)
+{
+    runLoudBlocks (50);
+    ASSERT_GT (published (processor.limGrMax), 0.0f) << "the chain must have had work to show";
+    ASSERT_GT (published (processor.compGrHold), 0.0f);
+
+    test::setParam (processor, "bypass", 1.0f);
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, 512);
+    test::fillNoise (buffer, random, 1.5f);
+    const auto input = buffer;
+    test::process (processor, buffer);
+
+    EXPECT_TRUE (test::sameSamples (buffer, input));
+    for (const auto* v : { &processor.compGrHold, &processor.compGrMax, &processor.lockCutMax,
+                           &processor.limGrMax, &processor.lockAutoGain })
+        EXPECT_EQ (v->load(), 0.0f);
+}
+
+TEST_F (ProcessorFrame, HeldGainReductionFallsAt60DbPerSecond)
+{
+    runLoudBlocks (100);
+    const float held = published (processor.compGrHold);
+    ASSERT_GT (held, 1.0f);
+
+    test::setParam (processor, "compon", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+    test::process (processor, buffer);
+
+    EXPECT_EQ (published (processor.compGrMax), 0.0f);
+    EXPECT_NEAR (published (processor.compGrHold), held - 0.6f, 1.0e-4f);
+}
+
+TEST_F (ProcessorFrame, EmptyBlockPublishesZeroMaximaAndKeepsTheHold)
+{
+    runLoudBlocks (50);
+    const float held = published (processor.compGrHold);
+    ASSERT_GT (held, 0.0f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    test::process (processor, empty);
+
+    EXPECT_EQ (published (processor.compGrMax), 0.0f);
+    EXPECT_EQ (published (processor.lockCutMax), 0.0f);
+    EXPECT_EQ (published (processor.limGrMax), 0.0f);
+    EXPECT_EQ (published (processor.compGrHold), held);
+}
+
+TEST_F (ProcessorFrame, ZeroChannelBufferCapturesSilence)
+{
+    runLoudBlocks (5);
+    juce::AudioBuffer<float> none (0, 256);
+    const int before = processor.scope.position.load();
+    test::process (processor, none);
+
+    EXPECT_EQ (processor.scope.position.load(), (before + 256) % qm::Scope::size);
+    for (int i = 0; i < 256; ++i)
+    {
+        const int at = (before + i) % qm::Scope::size;
+        ASSERT_EQ (processor.scope.input[at], 0.0f);
+        ASSERT_EQ (processor.scope.output[at], 0.0f);
+    }
+}
+
+TEST_F (ProcessorFrame, ChannelsBeyondTheSecondAreLeftAlone)
+{
+    juce::AudioBuffer<float> buffer (3, 512);
+    juce::Random random (3);
+    test::fillNoise (buffer, random, 0.9f);
+    test::setParam (processor, "ceil", -12.0f);
+    const auto input = buffer;
+    test::process (processor, buffer);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        ASSERT_EQ (buffer.getSample (2, i), input.getSample (2, i));
+    EXPECT_FALSE (test::sameSamples (buffer, input));
+}
+
+TEST_F (ProcessorFrame, OutputStaysFiniteAcrossSampleRatesAndBlockSizes)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 1 }, { 48000.0, 17 }, { 96000.0, 512 }, { 192000.0, 4096 } };
+    test::setParam (processor, "drive", 60.0f);
+    test::setParam (processor, "ha2", 100.0f);
+    test::setParam (processor, "fq1on", 1.0f);
+    test::setParam (processor, "fq1g", 6.0f);
+    test::setParam (processor, "fq1dyn", 1.0f);
+
+    for (const auto& [rate, block] : cases)
+    {
+        processor.prepareToPlay (rate, block);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::Random random (11);
+        for (int done = 0; done < (int) rate / 4; done += block)
+        {
+            test::fillNoise (buffer, random, 1.0f);
+            test::process (processor, buffer);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << rate << " Hz, block " << block;
+        }
+        EXPECT_LE (buffer.getMagnitude (0, block), 1.0f) << "limiter ceiling at " << rate;
+    }
+}
