@@ -1,11 +1,76 @@
 #include "dsp/BassHeartbeat.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm
 {
-BassHeartbeat::~BassHeartbeat() = default;
+namespace
+{
+constexpr float soundingPeak = 0.002f;
+constexpr double holdSeconds = 0.3;
+} // namespace
+
+BassHeartbeat::~BassHeartbeat()
+{
+    if (table == nullptr || ! holdsSlot())
+        return;
+    table->activity[slotIndex].store (0);
+    table->identity[slotIndex].store (0);
+}
 
 void BassHeartbeat::beat (const float* const* channels, int numChannels, int numSamples, double sampleRate) noexcept
 {
-    (void) channels; (void) numChannels; (void) numSamples; (void) sampleRate;
+    if (table == nullptr)
+        return;
+
+    updateHold (channels, numChannels, numSamples, sampleRate);
+    const uint32_t now = juce::Time::getMillisecondCounter();
+
+    if (! holdsSlot())
+    {
+        claim (now);
+        if (slotIndex < 0)
+            return;
+    }
+
+    table->activity[slotIndex].store (holdSamples >= 1 ? 1u : 0u, std::memory_order_relaxed);
+    table->stamp[slotIndex].store (now, std::memory_order_relaxed);
+}
+
+void BassHeartbeat::updateHold (const float* const* channels, int numChannels, int numSamples, double sampleRate) noexcept
+{
+    float peak = 0.0f;
+    for (int c = 0; c < std::min (numChannels, 2); ++c)
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (channels[c][i]));
+
+    if (peak > soundingPeak)
+        holdSamples = (int) (sampleRate * holdSeconds);
+    else
+        holdSamples = std::max (0, holdSamples - std::max (0, numSamples));
+}
+
+bool BassHeartbeat::holdsSlot() const noexcept
+{
+    return slotIndex >= 0 && table->identity[slotIndex].load() == identity;
+}
+
+// Two instances may pick the same free slot at once; the later store wins and the other finds
+// the foreign identity on its next block and claims again.
+void BassHeartbeat::claim (uint32_t now) noexcept
+{
+    slotIndex = -1;
+    for (int i = 0; i < BassTable::numSlots; ++i)
+    {
+        const bool free = table->identity[i].load() == 0
+                          || now - table->stamp[i].load (std::memory_order_relaxed) >= staleMs;
+        if (free)
+        {
+            table->identity[i].store (identity);
+            slotIndex = i;
+            return;
+        }
+    }
 }
 } // namespace qm

@@ -69,8 +69,26 @@ static_assert (offsetof (BassTable, activity) == 32);
 static_assert (offsetof (BassTable, stamp) == 64);
 static_assert (sizeof (BassTable) == 96);
 
-// The shared folder: $TMPDIR (or /tmp) / Quillmoor.
+// The shared folder: $TMPDIR (or /tmp) / Quillmoor, created for the current user only.
 juce::File sharedDir();
+
+// The same path, without creating anything.
+juce::File sharedDirPath();
+
+// Maps a table file shared and writable, replacing a missing or wrong-size file by a zero-filled
+// one first. Null unless the file is a regular file of this user (never through a symbolic link)
+// and the mapping covers `size` bytes. Every page is touched before returning; the mapping is
+// never released.
+void* mapSharedFile (const juce::File& file, size_t size);
+
+// For readers that must not create or replace anything: maps an existing table file as it is,
+// under the same ownership rules. Exactly one of the two members is set.
+struct ExistingMapping
+{
+    void* memory = nullptr;
+    const char* problem = nullptr;
+};
+ExistingMapping mapExistingFile (const juce::File& file, size_t size);
 
 // The process-wide mappings of the two tables, opened on first use; null when unavailable.
 SpectraTable* spectraTable();
