@@ -1,15 +1,97 @@
 #include "processor/Compressor.h"
 
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+bool sameControls (const CompressorControls& a, const CompressorControls& b)
+{
+    return a.on == b.on && a.style == b.style && a.thresholdDb == b.thresholdDb && a.ratio == b.ratio
+        && a.attackMs == b.attackMs && a.releaseMs == b.releaseMs && a.mixPercent == b.mixPercent
+        && a.sideChainHz == b.sideChainHz;
+}
+
+float kneeWidthDb (int style)
+{
+    constexpr float widths[] = { 6.0f, 8.0f, 10.0f, 2.0f };
+    return widths[style];
+}
+
+double attackSeconds (int style, double attackMs, double ratio)
+{
+    // Feedback styles respond faster the higher the ratio, so their attack is stretched by it.
+    const double loopScale = std::min (ratio, 20.0);
+    switch (style)
+    {
+        case Compressor::clean: return std::max (attackMs, 0.1) / 1000.0;
+        case Compressor::opto: return std::max (attackMs, 10.0) / 1000.0 * loopScale;
+        case Compressor::fet: return attackMs / 1000.0 * loopScale;
+        default: return attackMs / 1000.0;
+    }
+}
+} // namespace
+
 void Compressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     reset();
 }
 
-void Compressor::reset() {}
+void Compressor::reset()
+{
+    lowPass[0] = lowPass[1] = 0.0f;
+    ms = 0.0f;
+    envelopeDb = -120.0f;
+    reduction = 0.0f;
+    slow = 0.0f;
+    feedbackGain = 1.0f;
+    grMax = 0.0f;
+    derived = false;
+}
 
 void Compressor::begin (const CompressorControls& controls, int channels)
 {
-    (void) controls;
-    numChannels = channels;
+    numChannels = std::clamp (channels, 0, 2);
+    grMax = 0.0f;
+
+    if (derived && sameControls (controls, derivedFrom))
+        return;
+
+    derive (controls);
+    derivedFrom = controls;
+    derived = true;
+}
+
+void Compressor::derive (const CompressorControls& controls)
+{
+    const auto coefficient = [this] (double seconds)
+    {
+        return (float) std::exp (-1.0 / (sampleRate * std::max (seconds, 0.00001)));
+    };
+
+    on = controls.on;
+    style = std::clamp (controls.style, 0, 3);
+    const bool feedback = style == opto || style == fet;
+
+    const double r = std::max ((double) controls.ratio, 1.0);
+    const double slopeFeedForward = 1.0 - 1.0 / r;
+    threshold = controls.thresholdDb;
+    slope = (float) (feedback ? std::min (r - 1.0, 19.0) : slopeFeedForward);
+
+    const float kneeWidth = kneeWidthDb (style);
+    halfKnee = 0.5f * kneeWidth;
+    kneeScale = slope / (2.0f * kneeWidth);
+
+    attackCoeff = coefficient (attackSeconds (style, controls.attackMs, r));
+    releaseCoeff = coefficient ((style == opto ? 0.4 : 1.0) * controls.releaseMs / 1000.0);
+    riseCoeff = coefficient (0.5);
+    fallCoeff = coefficient (std::max (0.005 * controls.releaseMs, 0.8));
+    rmsCoeff = coefficient (style == opto ? 0.01 : 0.005);
+    sideChainCoeff = (float) (1.0 - std::exp (-twoPi * controls.sideChainHz / sampleRate));
+
+    // Make-up restores about a third of what the threshold and ratio would take from loud material.
+    const double makeUp = on ? std::pow (10.0, -0.35 * slopeFeedForward * controls.thresholdDb / 20.0) : 1.0;
+    const double mix = controls.mixPercent * 0.01;
+    wet = (float) (mix * makeUp);
+    dry = (float) (1.0 - mix);
 }

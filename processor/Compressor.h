@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 struct CompressorControls
 {
     bool on = true;
@@ -23,19 +26,145 @@ struct SideChain
 class Compressor
 {
 public:
+    enum Style { clean = 0, vox, opto, fet };
+
     void prepare (double sampleRate);
     void reset();
     void begin (const CompressorControls& controls, int numChannels);
 
-    // Side-chain high-pass of one frame (numChannels of begin).
-    SideChain sideChain (const float* frame) noexcept { (void) frame; return { 0.0f, 0.0f }; }
+    // Side-chain high-pass of one frame (numChannels of begin). Runs also while the compressor
+    // is off, because learn listens to its full-band level.
+    SideChain sideChain (const float* frame) noexcept
+    {
+        float full = 0.0f;
+        float det = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            lowPass[c] += sideChainCoeff * (frame[c] - lowPass[c]);
+            full = std::max (full, std::abs (frame[c]));
+            det = std::max (det, std::abs (frame[c] - lowPass[c]));
+        }
+        return { full, det };
+    }
 
     // Gain computer and ballistics; returns the factor that every channel is multiplied by.
-    float gain (float det) noexcept { (void) det; return 1.0f; }
+    float gain (float det) noexcept
+    {
+        // The detectors keep running while off, so switching on starts from a settled state.
+        updateReduction (det);
 
-    float grMaxDb() const noexcept { return 0.0f; }
+        if (! on)
+        {
+            reduction = 0.0f;
+            feedbackGain = 1.0f;
+            return 1.0f;
+        }
+
+        grMax = std::max (grMax, reduction);
+        const float g = reduction <= 0.0f ? 1.0f : (reduction < 100.0f ? dbToGain (-reduction) : 0.0f);
+        feedbackGain = g;
+        return wet * g + dry;
+    }
+
+    float grMaxDb() const noexcept { return grMax; }
 
 private:
     double sampleRate = 48000.0;
     int numChannels = 2;
+
+    // Per-block constants, derived again only when the controls change.
+    CompressorControls derivedFrom;
+    bool derived = false;
+    bool on = true;
+    int style = vox;
+    float threshold = 0.0f;
+    float slope = 0.0f;
+    float halfKnee = 0.0f;
+    float kneeScale = 0.0f;
+    float attackCoeff = 0.0f;
+    float releaseCoeff = 0.0f;
+    float riseCoeff = 0.0f;
+    float fallCoeff = 0.0f;
+    float rmsCoeff = 0.0f;
+    float sideChainCoeff = 0.0f;
+    float wet = 1.0f;
+    float dry = 0.0f;
+
+    // State.
+    float lowPass[2] {};
+    float ms = 0.0f;
+    float envelopeDb = -120.0f;
+    float reduction = 0.0f;
+    float slow = 0.0f;
+    float feedbackGain = 1.0f;
+    float grMax = 0.0f;
+
+    void derive (const CompressorControls& controls);
+
+    static float dbToGain (float db) noexcept { return std::exp (db * 0.11512925465f); }
+    static float peakDb (float x) noexcept { return x > 1.0e-6f ? 20.0f * std::log10 (x) : -120.0f; }
+
+    float knee (float over) const noexcept
+    {
+        if (over > halfKnee)
+            return over * slope;
+        if (over > -halfKnee)
+        {
+            const float x = over + halfKnee;
+            return kneeScale * x * x;
+        }
+        return 0.0f;
+    }
+
+    float rmsDb (float det) noexcept
+    {
+        ms = rmsCoeff * ms + (1.0f - rmsCoeff) * det * det;
+        // +3 dB reads a sine's RMS as its peak level.
+        return 10.0f * std::log10 (ms + 1.0e-12f) + 3.0f;
+    }
+
+    void updateReduction (float det) noexcept
+    {
+        switch (style)
+        {
+            case clean: follow (std::min (knee (rmsDb (det) - threshold), 40.0f)); break;
+            case fet: follow (std::min (knee (peakDb (det * feedbackGain) - threshold), 40.0f)); break;
+            case opto: optoFollow (std::min (knee (rmsDb (det * feedbackGain) - threshold), 40.0f)); break;
+            default: voxFollow (peakDb (det)); break;
+        }
+    }
+
+    // Vox smooths the level in decibels and has no further ballistics.
+    void voxFollow (float levelDb) noexcept
+    {
+        const float k = levelDb > envelopeDb ? attackCoeff : releaseCoeff;
+        envelopeDb = levelDb + k * (envelopeDb - levelDb);
+        reduction = knee (envelopeDb - threshold);
+    }
+
+    void follow (float target) noexcept
+    {
+        const float k = reduction < target ? attackCoeff : releaseCoeff;
+        reduction = target + k * (reduction - target);
+        slow = reduction;
+    }
+
+    // Two-stage release: a fast fall towards 60 % of a slow state that rises over 0.5 s and
+    // falls over at least 0.8 s, so long compression recovers slowly.
+    void optoFollow (float target) noexcept
+    {
+        float next;
+        if (target > reduction)
+        {
+            next = target + attackCoeff * (reduction - target);
+        }
+        else
+        {
+            const float floor = std::min (0.6f * slow, reduction);
+            next = floor + releaseCoeff * (reduction - floor);
+        }
+        reduction = std::max (next, 0.0f);
+        const float k = reduction > slow ? riseCoeff : fallCoeff;
+        slow = reduction + k * (slow - reduction);
+    }
 };

@@ -1,15 +1,106 @@
 #include "processor/LowLock.h"
 
-void LowLock::prepare (double newSampleRate)
+#include "dsp/FreeEq.h"
+
+namespace
 {
-    sampleRate = newSampleRate;
+constexpr double crossoverHz = 150.0;
+constexpr double linkwitzRileyQ = 0.7071;
+
+float coefficient (double seconds, double sampleRate)
+{
+    return (float) std::exp (-1.0 / (seconds * sampleRate));
+}
+} // namespace
+
+void LowLock::Crossover::prepare (double sampleRate)
+{
+    qm::FreeEq::lowPassSection (lowPass[0][0], sampleRate, crossoverHz, linkwitzRileyQ);
+    qm::FreeEq::highPassSection (highPass[0][0], sampleRate, crossoverHz, linkwitzRileyQ);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            lowPass[c][s].copyCoefficients (lowPass[0][0]);
+            highPass[c][s].copyCoefficients (highPass[0][0]);
+        }
+    }
     reset();
 }
 
-void LowLock::reset() {}
+void LowLock::Crossover::reset()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            lowPass[c][s].clear();
+            highPass[c][s].clear();
+        }
+    }
+}
+
+void LowLock::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    crossover.prepare (sampleRate);
+
+    detectorCoeff = coefficient (0.025, sampleRate);
+    attackCoeff = coefficient (0.015, sampleRate);
+    releaseCoeff = coefficient (0.1, sampleRate);
+    autoCoeff = std::exp (-1.0 / (4.0 * sampleRate));
+    secondsPerSample = 1.0 / sampleRate;
+    windowLength = std::max (1, (int) (0.02 * sampleRate));
+
+    reset();
+}
+
+void LowLock::reset()
+{
+    crossover.reset();
+    ms = 0.0f;
+    ref = 0.0;
+    noteTime = 0.0;
+    gain = 0.0f;
+    autoGain = 0.0f;
+    avgIn = avgOut = 0.0;
+    cutMax = 0.0f;
+    inPeak = outPeak = -120.0f;
+    gainExt = 0.0f;
+    counter = 0;
+}
 
 void LowLock::begin (const LowLockControls& controls, int channels)
 {
-    (void) controls;
-    numChannels = channels;
+    numChannels = std::clamp (channels, 0, 2);
+    detectorWeight = (1.0f - detectorCoeff) / (float) std::max (numChannels, 1);
+
+    amount = controls.bypassed ? 0.0f : 0.008f * controls.lockPercent;
+    lockActive = amount > 0.0f;
+    autoOn = lockActive && controls.autoGain;
+    if (! autoOn)
+    {
+        autoGain = 0.0f;
+        avgIn = avgOut = 0.0;
+    }
+
+    lowGainDb = controls.bypassed ? 0.0f : controls.lowGainDb;
+    lowGain = lowGainDb <= -100.0f ? 0.0f : std::pow (10.0f, lowGainDb / 20.0f);
+    split = lockActive || std::abs (lowGain - 1.0f) > 0.0001f;
+
+    cutMax = 0.0f;
+}
+
+void LowLock::writeHistory() noexcept
+{
+    const int p = history.pos->load();
+    history.in[p] = inPeak;
+    history.out[p] = outPeak;
+    history.gain[p] = gainExt;
+    history.ref[p] = noteTime > 0.3 ? (float) ref : -200.0f;
+    history.pos->store ((p + 1) % LowLockHistory::size);
+
+    inPeak = outPeak = -120.0f;
+    gainExt = 0.0f;
+    counter = 0;
 }

@@ -2,7 +2,9 @@
 
 #include "dsp/Biquad.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 // Where Low Lock writes its 20 ms meter history (arrays owned by the processor).
 struct LowLockHistory
@@ -27,7 +29,29 @@ struct LowLockControls
 class LowLock
 {
 public:
-    explicit LowLock (LowLockHistory history) : history (history) {}
+    // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.
+    struct Crossover
+    {
+        void prepare (double sampleRate);
+        void reset();
+
+        float low (int channel, float x) noexcept
+        {
+            auto& s = lowPass[channel];
+            return s[1].process (s[0].process (x));
+        }
+
+        float high (int channel, float x) noexcept
+        {
+            auto& s = highPass[channel];
+            return s[1].process (s[0].process (x));
+        }
+
+        qm::Biquad lowPass[2][2];
+        qm::Biquad highPass[2][2];
+    };
+
+    explicit LowLock (LowLockHistory arrays) : history (arrays) {}
 
     void prepare (double sampleRate);
     void reset();
@@ -36,13 +60,134 @@ public:
     void begin (const LowLockControls& controls, int numChannels);
 
     // One frame of sub-filtered samples (numChannels of begin), processed in place.
-    void process (float* frame) noexcept { (void) frame; }
+    void process (float* frame) noexcept
+    {
+        float low[2] {};
+        float power = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            low[c] = crossover.low (c, frame[c]);
+            power += low[c] * low[c];
+        }
 
-    float cutMaxDb() const noexcept { return 0.0f; }
-    float autoGainDb() const noexcept { return 0.0f; }
+        ms = detectorWeight * power + detectorCoeff * ms;
+        const float levelDb = 10.0f * std::log10 (ms + 1.0e-12f);
+
+        float target = 0.0f;
+        const bool counted = levelDb > -60.0f && track (levelDb, target);
+
+        gain = target + (gain > target ? attackCoeff : releaseCoeff) * (gain - target);
+
+        if (autoOn && counted)
+            updateAutoGain();
+
+        float outputOffsetDb = 0.0f;
+        if (split)
+        {
+            const float lowScale = lowGain * dbToGain (autoGain + gain);
+            for (int c = 0; c < numChannels; ++c)
+                frame[c] = lowScale * low[c] + crossover.high (c, frame[c]);
+            outputOffsetDb = lowGainDb + autoGain;
+        }
+
+        meter (levelDb, outputOffsetDb);
+    }
+
+    float cutMaxDb() const noexcept { return cutMax; }
+    float autoGainDb() const noexcept { return autoGain; }
 
 private:
     LowLockHistory history;
     double sampleRate = 48000.0;
     int numChannels = 2;
+    Crossover crossover;
+
+    // Depend on the sample rate only.
+    float detectorCoeff = 0.0f;
+    float attackCoeff = 0.0f;
+    float releaseCoeff = 0.0f;
+    double autoCoeff = 0.0;
+    double secondsPerSample = 0.0;
+    int windowLength = 1;
+
+    // Per block.
+    float detectorWeight = 0.0f;
+    float amount = 0.0f;
+    float lowGain = 1.0f;
+    float lowGainDb = 0.0f;
+    bool lockActive = false;
+    bool autoOn = false;
+    bool split = false;
+
+    // Detector, reference and gain. The reference and the loudness averages move by a few
+    // millionths of their value per sample, which single precision would round away.
+    float ms = 0.0f;
+    double ref = 0.0;
+    double noteTime = 0.0;
+    float gain = 0.0f;
+    float autoGain = 0.0f;
+    double avgIn = 0.0;
+    double avgOut = 0.0;
+
+    // Metering.
+    float cutMax = 0.0f;
+    float inPeak = -120.0f;
+    float outPeak = -120.0f;
+    float gainExt = 0.0f;
+    int counter = 0;
+
+    static float dbToGain (float db) noexcept { return std::exp (db * 0.11512925465f); }
+
+    // Follows the reference and the note timer; returns whether the sample counts as a note
+    // and sets the attenuation target.
+    bool track (float levelDb, float& target) noexcept
+    {
+        const bool counted = noteTime < 0.3 || levelDb > ref - 18.0;
+
+        if (noteTime < 0.05)
+        {
+            ref = levelDb;
+            noteTime += secondsPerSample;
+        }
+        else if (levelDb > ref - 8.0)
+        {
+            noteTime += secondsPerSample;
+            // The longer normal notes have played, the slower the reference moves (0.3 s to 15 s).
+            const double tau = noteTime < 0.3 ? 0.3 : std::min (noteTime, 15.0);
+            ref -= std::expm1 (-secondsPerSample / tau) * (levelDb - ref);
+        }
+        else if (levelDb > ref - 30.0)
+        {
+            ref -= secondsPerSample;
+        }
+
+        if (counted && noteTime > 0.3)
+            target = std::max (-10.0f, std::min (0.0f, amount * (float) (ref - levelDb)));
+
+        return counted;
+    }
+
+    void updateAutoGain() noexcept
+    {
+        const double x = (1.0 - autoCoeff) * (double) ms;
+        avgIn = autoCoeff * avgIn + x;
+        avgOut = autoCoeff * avgOut + x * (double) dbToGain (2.0f * gain);
+        const double ratioDb = 10.0 * std::log10 ((avgIn + 1.0e-12) / (avgOut + 1.0e-12));
+        autoGain = (float) std::clamp (ratioDb, 0.0, 10.0);
+    }
+
+    void meter (float levelDb, float outputOffsetDb) noexcept
+    {
+        cutMax = std::max (cutMax, -gain);
+        const float shownGain = lockActive ? gain : 0.0f;
+        inPeak = std::max (inPeak, levelDb);
+        outPeak = std::max (outPeak, levelDb + shownGain + outputOffsetDb);
+        if (std::abs (shownGain) > std::abs (gainExt))
+            gainExt = shownGain;
+
+        if (++counter >= windowLength)
+            writeHistory();
+    }
+
+    void writeHistory() noexcept;
 };

@@ -1,0 +1,363 @@
+#include "processor/BassProcessor.h"
+#include "processor/Compressor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double sampleRate = 48000.0;
+
+double amplitudeDb (double x) { return 20.0 * std::log10 (x); }
+float dbToAmplitude (double db) { return (float) std::pow (10.0, db / 20.0); }
+
+CompressorControls controlsFor (int style, float thresholdDb, float ratio, float attackMs = 25.0f)
+{
+    CompressorControls c;
+    c.style = style;
+    c.thresholdDb = thresholdDb;
+    c.ratio = ratio;
+    c.attackMs = attackMs;
+    return c;
+}
+
+// Gain reduction of every sample for a steady detector input.
+std::vector<float> reductionTrace (const CompressorControls& controls, float det, double seconds)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate);
+    std::vector<float> trace;
+    for (int i = 0; i < (int) (seconds * sampleRate); ++i)
+    {
+        compressor.begin (controls, 2);
+        compressor.gain (det);
+        trace.push_back (compressor.grMaxDb());
+    }
+    return trace;
+}
+
+// Soft-knee static curve: reduction for a level `over` dB above the threshold.
+double kneeCurve (double over, double slope, double width)
+{
+    if (over > width / 2.0)
+        return over * slope;
+    if (over > -width / 2.0)
+        return slope * (over + width / 2.0) * (over + width / 2.0) / (2.0 * width);
+    return 0.0;
+}
+
+struct StyleShape
+{
+    double kneeWidth;
+    double detectorOffsetDb; // the RMS detectors read a sine's peak level
+    bool feedback;
+};
+
+StyleShape shapeOf (int style)
+{
+    const StyleShape shapes[] = { { 6.0, 3.0, false }, { 8.0, 0.0, false }, { 10.0, 3.0, true }, { 2.0, 0.0, true } };
+    return shapes[style];
+}
+
+// Steady reduction for a constant level. A feedback compressor hears its own output, so its
+// reduction solves GR = curve (level - GR - threshold) with slope ratio - 1.
+double staticReductionDb (int style, double thresholdDb, double ratio, double levelDb)
+{
+    const auto shape = shapeOf (style);
+    const double level = levelDb + shape.detectorOffsetDb - thresholdDb;
+    if (! shape.feedback)
+        return kneeCurve (level, 1.0 - 1.0 / ratio, shape.kneeWidth);
+
+    double low = 0.0, high = 40.0;
+    for (int i = 0; i < 60; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+        (std::min (kneeCurve (level - mid, ratio - 1.0, shape.kneeWidth), 40.0) > mid ? low : high) = mid;
+    }
+    return 0.5 * (low + high);
+}
+
+struct StaticCase
+{
+    int style;
+    float thresholdDb;
+    float ratio;
+    float levelDb;
+};
+} // namespace
+
+TEST (Compressor, SteadyReductionFollowsEachStylesCurve)
+{
+    const StaticCase cases[] = {
+        { Compressor::clean, -20.0f, 4.0f, -10.0f }, { Compressor::clean, -20.0f, 4.0f, -24.0f },
+        { Compressor::vox, -30.0f, 8.0f, -20.0f },   { Compressor::vox, -20.0f, 4.0f, -18.0f },
+        { Compressor::opto, -30.0f, 4.0f, -10.0f },  { Compressor::opto, -20.0f, 2.0f, -25.0f },
+        { Compressor::fet, -30.0f, 20.0f, -10.0f },  { Compressor::fet, -20.0f, 20.0f, -18.0f },
+        { Compressor::fet, -20.0f, 3.0f, -40.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "style " << c.style << ", thr " << c.thresholdDb << ", ratio "
+                                         << c.ratio << ", level " << c.levelDb);
+        const auto trace = reductionTrace (controlsFor (c.style, c.thresholdDb, c.ratio), dbToAmplitude (c.levelDb), 4.0);
+        EXPECT_NEAR (trace.back(), staticReductionDb (c.style, c.thresholdDb, c.ratio, c.levelDb), 0.02);
+    }
+}
+
+TEST (Compressor, CleanOnAFullScaleSineAtZeroThreshold)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate);
+    auto controls = controlsFor (Compressor::clean, 0.0f, 4.0f);
+    controls.sideChainHz = 20.0f;
+
+    double sum = 0.0;
+    int count = 0;
+    for (int i = 0; i < (int) sampleRate; ++i)
+    {
+        const float x = (float) std::sin (2.0 * pi * 1000.0 * i / sampleRate);
+        const float frame[2] { x, x };
+        compressor.begin (controls, 2);
+        compressor.gain (compressor.sideChain (frame).det);
+        if (i >= (int) sampleRate / 2)
+        {
+            sum += compressor.grMaxDb();
+            ++count;
+        }
+    }
+    // RMS + 3 dB reads 0 dB, in the middle of the 6 dB knee: 0.75 x 3^2 / 12.
+    EXPECT_NEAR (sum / count, 0.5625, 0.02);
+}
+
+TEST (Compressor, SideChainHighPassesTheDetector)
+{
+    struct Case { float sideChainHz; double signalHz; };
+    for (const auto& c : { Case { 100.0f, 100.0 }, Case { 400.0f, 40.0 }, Case { 20.0f, 1000.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "sc " << c.sideChainHz << " Hz, sine " << c.signalHz << " Hz");
+        Compressor compressor;
+        compressor.prepare (sampleRate);
+        auto controls = controlsFor (Compressor::vox, -18.0f, 4.0f);
+        controls.sideChainHz = c.sideChainHz;
+        compressor.begin (controls, 2);
+
+        float peak = 0.0f, full = 0.0f;
+        for (int i = 0; i < (int) sampleRate; ++i)
+        {
+            const float frame[2] { 0.5f * (float) std::sin (2.0 * pi * c.signalHz * i / sampleRate), 0.0f };
+            const auto side = compressor.sideChain (frame);
+            if (i >= (int) sampleRate / 2)
+            {
+                peak = std::max (peak, side.det);
+                full = std::max (full, side.full);
+            }
+        }
+        const double ratio = c.signalHz / c.sideChainHz;
+        EXPECT_NEAR (amplitudeDb (peak / 0.5), amplitudeDb (ratio / std::sqrt (1.0 + ratio * ratio)), 0.3);
+        EXPECT_NEAR (full, 0.5f, 1.0e-4f);
+    }
+}
+
+struct AttackCase
+{
+    int style;
+    float attackMs;
+    float ratio;
+    double expectedSeconds;
+};
+
+// A level far above a low threshold asks for the 40 dB limit (or, for Vox, a fixed 60 dB), so
+// the approach follows the attack time constant alone.
+TEST (Compressor, AttackTimeConstantsPerStyle)
+{
+    const AttackCase cases[] = {
+        { Compressor::clean, 25.0f, 4.0f, 0.025 }, { Compressor::vox, 25.0f, 4.0f, 0.025 },
+        { Compressor::opto, 25.0f, 4.0f, 0.100 },  { Compressor::opto, 2.0f, 4.0f, 0.040 },
+        { Compressor::fet, 1.0f, 4.0f, 0.004 },    { Compressor::fet, 1.0f, 20.0f, 0.020 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "style " << c.style << ", attack " << c.attackMs << " ms, ratio " << c.ratio);
+        const auto trace = reductionTrace (controlsFor (c.style, -60.0f, c.ratio, c.attackMs), 10.0f, 6.0 * c.expectedSeconds);
+        const double target = c.style == Compressor::vox ? (1.0 - 1.0 / c.ratio) * 80.0 : 40.0;
+
+        const auto firstWithin = [&] (double distance)
+        {
+            for (size_t i = 0; i < trace.size(); ++i)
+                if (target - trace[i] <= distance)
+                    return (double) i;
+            return -1.0;
+        };
+        const double start = firstWithin (30.0);
+        const double end = firstWithin (30.0 / std::exp (1.0));
+        ASSERT_GE (start, 0.0);
+        ASSERT_GE (end, 0.0);
+        EXPECT_NEAR ((end - start) / sampleRate, c.expectedSeconds, 0.02 * c.expectedSeconds);
+    }
+}
+
+TEST (Compressor, OptoReleasesFastThenSlowly)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate);
+    auto controls = controlsFor (Compressor::opto, -40.0f, 4.0f);
+    controls.releaseMs = 100.0f; // fast stage 40 ms, slow stage 0.8 s
+    const auto run = [&] (float det, double seconds)
+    {
+        for (int i = 0; i < (int) (seconds * sampleRate); ++i)
+        {
+            compressor.begin (controls, 2);
+            compressor.gain (det);
+        }
+        return compressor.grMaxDb();
+    };
+
+    const float held = run (1.0f, 3.0);
+    ASSERT_GT (held, 20.0f);
+    // Within 0.25 s of silence the fast stage has fallen to about 60 % of the slow state, where a
+    // single 40 ms release would be near zero. From then on it rides at 60 % of the slow state,
+    // which falls by 40 % of its distance per 0.8 s: a 2 s time constant.
+    const float released = run (0.0f, 0.25);
+    EXPECT_GT (released, 0.45f * held);
+    EXPECT_LT (released, 0.6f * held);
+    EXPECT_NEAR (run (0.0f, 2.0) / released, std::exp (-1.0f), 0.03f);
+}
+
+TEST (Compressor, RatioOneNeitherReducesNorMakesUp)
+{
+    for (int style = 0; style < 4; ++style)
+    {
+        SCOPED_TRACE (testing::Message() << "style " << style);
+        Compressor compressor;
+        compressor.prepare (sampleRate);
+        const auto controls = controlsFor (style, -60.0f, 1.0f);
+        float factor = 0.0f;
+        for (int i = 0; i < 4800; ++i)
+        {
+            compressor.begin (controls, 2);
+            factor = compressor.gain (2.0f);
+            ASSERT_EQ (compressor.grMaxDb(), 0.0f);
+        }
+        EXPECT_FLOAT_EQ (factor, 1.0f);
+    }
+}
+
+TEST (Compressor, MakeUpGainFromThresholdAndRatio)
+{
+    struct Case { float thresholdDb; float ratio; double makeUpDb; };
+    for (const auto& c : { Case { -18.0f, 4.0f, 4.725 }, Case { -60.0f, 2.0f, 10.5 }, Case { 0.0f, 10.0f, 0.0 } })
+    {
+        for (int style = 0; style < 4; ++style)
+        {
+            SCOPED_TRACE (testing::Message() << "thr " << c.thresholdDb << ", ratio " << c.ratio << ", style " << style);
+            Compressor compressor;
+            compressor.prepare (sampleRate);
+            compressor.begin (controlsFor (style, c.thresholdDb, c.ratio), 2);
+            EXPECT_NEAR (amplitudeDb (compressor.gain (1.0e-7f)), c.makeUpDb, 1.0e-4);
+        }
+    }
+}
+
+struct BypassCase
+{
+    const char* name;
+    bool on;
+    float mixPercent;
+    bool reportsReduction;
+};
+
+TEST (Compressor, OffOrDryPassesAudioExactly)
+{
+    const BypassCase cases[] = { { "off", false, 100.0f, false }, { "off, mix 37 %", false, 37.0f, false },
+                                 { "on, mix 0", true, 0.0f, true } };
+    for (const auto& c : cases)
+    {
+        for (int style = 0; style < 4; ++style)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", style " << style);
+            Compressor compressor;
+            compressor.prepare (sampleRate);
+            auto controls = controlsFor (style, -40.0f, 8.0f);
+            controls.on = c.on;
+            controls.mixPercent = c.mixPercent;
+
+            float fullPeak = 0.0f;
+            for (int i = 0; i < 9600; ++i)
+            {
+                const float x = 0.8f * (float) std::sin (2.0 * pi * 80.0 * i / sampleRate);
+                const float frame[2] { x, -0.5f * x };
+                compressor.begin (controls, 2);
+                const auto side = compressor.sideChain (frame);
+                ASSERT_EQ (compressor.gain (side.det), 1.0f);
+                fullPeak = std::max (fullPeak, side.full);
+            }
+            // The side-chain still runs for learn.
+            EXPECT_NEAR (fullPeak, 0.8f, 0.001f);
+            if (c.reportsReduction)
+                EXPECT_GT (compressor.grMaxDb(), 10.0f);
+            else
+                EXPECT_EQ (compressor.grMaxDb(), 0.0f);
+        }
+    }
+}
+
+TEST (Compressor, MixBlendsCompressedAndDry)
+{
+    Compressor compressor;
+    compressor.prepare (sampleRate);
+    auto controls = controlsFor (Compressor::clean, -30.0f, 4.0f);
+    controls.mixPercent = 50.0f;
+    float factor = 0.0f;
+    for (int i = 0; i < (int) sampleRate; ++i)
+    {
+        compressor.begin (controls, 2);
+        factor = compressor.gain (dbToAmplitude (-10.0));
+    }
+    const double wet = std::pow (10.0, (0.35 * 0.75 * 30.0 - staticReductionDb (Compressor::clean, -30.0, 4.0, -10.0)) / 20.0);
+    EXPECT_NEAR (factor, 0.5 * wet + 0.5, 1.0e-3);
+}
+
+namespace
+{
+void setParameter (BassProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float publishedReduction (BassProcessor& processor, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    int n = 0;
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * 1000.0 * n / sampleRate));
+        processor.processBlock (buffer, midi);
+    }
+    return processor.compGrMax.load();
+}
+} // namespace
+
+TEST (Compressor, ProcessorPublishesTheBlockReduction)
+{
+    BassProcessor processor;
+    processor.prepareToPlay (sampleRate, 480);
+    setParameter (processor, ids::lockbyp, 1.0f);
+    setParameter (processor, ids::style, (float) Compressor::clean);
+    setParameter (processor, ids::thr, 0.0f);
+    setParameter (processor, ids::ratio, 4.0f);
+    setParameter (processor, ids::sc, 20.0f);
+
+    EXPECT_NEAR (publishedReduction (processor, 1.0f), 0.5625f, 0.05f);
+    EXPECT_NEAR (processor.compGrHold.load(), processor.compGrMax.load(), 0.05f);
+
+    setParameter (processor, ids::compon, 1.0f);
+    EXPECT_EQ (publishedReduction (processor, 1.0f), 0.0f);
+}

@@ -1,0 +1,260 @@
+#include "processor/LowLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 48; // 1 ms
+constexpr float referenceAmplitude = 0.05f;
+
+float dbToAmplitude (double db) { return (float) std::pow (10.0, db / 20.0); }
+
+// A Low Lock with the history arrays that the processor would own.
+struct LockRig
+{
+    float in[LowLockHistory::size] {};
+    float out[LowLockHistory::size] {};
+    float gain[LowLockHistory::size] {};
+    float ref[LowLockHistory::size] {};
+    std::atomic<int> pos { 0 };
+    LowLock lock { { in, out, gain, ref, &pos } };
+    LowLockControls controls { 100.0f, 0.0f, false, false };
+    double phase = 0.0;
+
+    LockRig() { lock.prepare (sampleRate); }
+
+    // Plays a 50 Hz quadrature pair (sine left, cosine right): its low-band power is constant,
+    // so the level detector reads a steady level without ripple. Returns the largest
+    // attenuation of the last millisecond.
+    float play (double seconds, float amplitude)
+    {
+        const int blocks = (int) std::lround (seconds * 1000.0);
+        for (int b = 0; b < blocks; ++b)
+        {
+            lock.begin (controls, 2);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float frame[2] { amplitude * (float) std::sin (phase), amplitude * (float) std::cos (phase) };
+                lock.process (frame);
+                phase += 2.0 * pi * 50.0 / sampleRate;
+            }
+        }
+        return lock.cutMaxDb();
+    }
+
+    int lastEntry() const { return (pos.load() + LowLockHistory::size - 1) % LowLockHistory::size; }
+};
+
+struct NoteCase
+{
+    double aboveDb;
+    double shareDb; // attenuation against a reference that stood still
+};
+} // namespace
+
+TEST (LowLock, LoudNotesAreTurnedDownByTheirShareAboveTheReference)
+{
+    const NoteCase cases[] = { { 12.0, 9.6 }, { 20.0, 16.0 }, { 5.0, 4.0 }, { -5.0, 0.0 } };
+    for (const auto& note : cases)
+    {
+        SCOPED_TRACE (testing::Message() << note.aboveDb << " dB above the reference");
+        LockRig rig;
+        EXPECT_LT (rig.play (16.0, referenceAmplitude), 0.05f);
+        // After 150 ms the detector and the 15 ms attack have settled, and the reference, now
+        // averaging over 15 s, has moved 1 % of the way towards the note. At most 10 dB is taken.
+        const double expected = std::min (10.0, note.shareDb * std::exp (-0.15 / 15.0));
+        EXPECT_NEAR (rig.play (0.15, referenceAmplitude * dbToAmplitude (note.aboveDb)), expected, 0.05);
+    }
+}
+
+TEST (LowLock, SilenceFreezesTheReferenceAndReleasesTheGain)
+{
+    LockRig rig;
+    rig.play (16.0, referenceAmplitude);
+    ASSERT_NEAR (rig.play (0.2, referenceAmplitude * dbToAmplitude (12.0)), 9.6f, 0.1f);
+
+    // Once the level has fallen away, the attenuation decays with a 100 ms release.
+    rig.play (0.2, 0.0f);
+    const float cutAt200 = rig.lock.cutMaxDb();
+    const float cutAt300 = rig.play (0.1, 0.0f);
+    EXPECT_NEAR (cutAt300 / cutAt200, std::exp (-1.0f), 0.01f);
+
+    rig.play (0.2, 0.0f);
+    const float frozenRef = rig.ref[rig.lastEntry()];
+    rig.play (2.5, 0.0f);
+    EXPECT_EQ (rig.ref[rig.lastEntry()], frozenRef);
+    EXPECT_LT (rig.lock.cutMaxDb(), 0.001f);
+
+    // A normal note after the pause is still normal: the reference did not sink.
+    EXPECT_LT (rig.play (0.5, referenceAmplitude), 0.2f);
+}
+
+namespace
+{
+// Loudness averages of the automatic gain over 4 s, integrated in 1 ms steps: 16 s of normal
+// notes, then notes aboveDb louder whose attenuation shrinks as the 15 s reference follows them.
+double modelAutoGainDb (double aboveDb, double secondsAfterStep)
+{
+    const double step = 0.001;
+    const double k = 1.0 - std::exp (-step / 4.0);
+    double avgIn = 0.0, avgOut = 0.0;
+    for (double t = 0.0; t < 16.0 + secondsAfterStep - step / 2.0; t += step)
+    {
+        const bool loud = t >= 16.0;
+        const double power = loud ? std::pow (10.0, aboveDb / 10.0) : 1.0;
+        const double cutDb = loud ? std::min (10.0, 0.8 * aboveDb * std::exp (-(t - 16.0) / 15.0)) : 0.0;
+        avgIn += k * (power - avgIn);
+        avgOut += k * (power * std::pow (10.0, -cutDb / 10.0) - avgOut);
+    }
+    return 10.0 * std::log10 (avgIn / avgOut);
+}
+} // namespace
+
+TEST (LowLock, AutomaticGainFollowsTheAttenuationOverFourSeconds)
+{
+    for (const double aboveDb : { 3.75, 20.0 })
+    {
+        SCOPED_TRACE (testing::Message() << aboveDb << " dB above the reference");
+        LockRig rig;
+        rig.controls.autoGain = true;
+        rig.play (16.0, referenceAmplitude);
+        EXPECT_NEAR (rig.lock.autoGainDb(), 0.0f, 0.05f);
+
+        double elapsed = 0.0;
+        for (const double checkpoint : { 1.0, 2.0, 4.0, 8.0 })
+        {
+            float lowest = 10.0f, highest = 0.0f;
+            for (; elapsed < checkpoint - 0.0005; elapsed += 0.001)
+            {
+                rig.play (0.001, referenceAmplitude * dbToAmplitude (aboveDb));
+                lowest = std::min (lowest, rig.lock.autoGainDb());
+                highest = std::max (highest, rig.lock.autoGainDb());
+            }
+            EXPECT_NEAR (rig.lock.autoGainDb(), modelAutoGainDb (aboveDb, checkpoint), 0.1) << "at " << checkpoint << " s";
+            EXPECT_GE (lowest, 0.0f);
+            EXPECT_LE (highest, 10.0f);
+        }
+    }
+}
+
+TEST (LowLock, AutomaticGainIsClearedWhenSwitchedOff)
+{
+    LockRig rig;
+    rig.controls.autoGain = true;
+    rig.play (16.0, referenceAmplitude);
+    rig.play (2.0, referenceAmplitude * dbToAmplitude (12.0));
+    ASSERT_GT (rig.lock.autoGainDb(), 1.0f);
+
+    rig.controls.autoGain = false;
+    rig.play (0.001, referenceAmplitude * dbToAmplitude (12.0));
+    EXPECT_EQ (rig.lock.autoGainDb(), 0.0f);
+}
+
+TEST (LowLock, ReferenceHistoryWaitsForCountedSignal)
+{
+    LockRig rig;
+    rig.play (1.0, 0.0f); // 50 entries of silence
+    rig.play (1.0, referenceAmplitude);
+
+    // Entry k closes 20 ms x (k - 49) after the signal started.
+    for (int k = 0; k < 100; ++k)
+    {
+        const double closesAfter = 0.02 * (k - 49);
+        if (closesAfter <= 0.3)
+            EXPECT_EQ (rig.ref[k], -200.0f) << "entry " << k;
+        else if (closesAfter > 0.34)
+            EXPECT_NEAR (rig.ref[k], rig.in[k], 0.5f) << "entry " << k;
+    }
+    EXPECT_EQ (rig.pos.load(), 100);
+}
+
+struct PassCase
+{
+    const char* name;
+    LowLockControls controls;
+    bool passesUnchanged;
+};
+
+TEST (LowLock, LeavesTheSignalAloneWhenNothingIsAsked)
+{
+    const PassCase cases[] = {
+        { "lock 0, low gain 0 dB", { 0.0f, 0.0f, true, false }, true },
+        { "bypassed with lock and low gain", { 100.0f, 6.0f, true, true }, true },
+        { "lock 100", { 100.0f, 0.0f, true, false }, false },
+        { "low gain only", { 0.0f, 3.0f, false, false }, false },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        LockRig rig;
+        rig.controls = test.controls;
+
+        float largestDifference = 0.0f;
+        for (int block = 0; block < 2000; ++block)
+        {
+            // Notes alternating between two levels every 200 ms.
+            const float amplitude = (block / 200) % 2 == 0 ? 0.05f : 0.4f;
+            rig.lock.begin (rig.controls, 2);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const int n = block * blockSize + i;
+                const float x[2] { amplitude * (float) std::sin (2.0 * pi * 60.0 * n / sampleRate),
+                                   amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate) };
+                float frame[2] { x[0], x[1] };
+                rig.lock.process (frame);
+                largestDifference = std::max ({ largestDifference, std::abs (frame[0] - x[0]), std::abs (frame[1] - x[1]) });
+            }
+        }
+
+        if (test.passesUnchanged)
+        {
+            EXPECT_EQ (largestDifference, 0.0f);
+            // The meter still records levels, with no gain.
+            EXPECT_GT (rig.in[rig.lastEntry()], -60.0f);
+            for (float g : rig.gain)
+                EXPECT_EQ (g, 0.0f);
+        }
+        else
+        {
+            EXPECT_GT (largestDifference, 0.01f);
+        }
+    }
+}
+
+TEST (LowLock, MonoReadsChannelZeroOnly)
+{
+    LockRig mono, stereo;
+    for (int block = 0; block < 3000; ++block)
+    {
+        const float amplitude = (block / 300) % 2 == 0 ? 0.05f : 0.3f;
+        mono.lock.begin (mono.controls, 1);
+        stereo.lock.begin (stereo.controls, 2);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const int n = block * blockSize + i;
+            const float x = amplitude * (float) std::sin (2.0 * pi * 70.0 * n / sampleRate);
+            const float noise = (n % 7) * 0.3f; // never meant to be read
+            float monoFrame[2] { x, noise };
+            float stereoFrame[2] { x, x };
+            mono.lock.process (monoFrame);
+            stereo.lock.process (stereoFrame);
+            ASSERT_NEAR (monoFrame[0], stereoFrame[0], 1.0e-4f);
+            ASSERT_EQ (monoFrame[1], noise);
+        }
+    }
+    for (int k = 0; k < LowLockHistory::size; ++k)
+    {
+        EXPECT_NEAR (mono.in[k], stereo.in[k], 0.01f) << "entry " << k;
+        EXPECT_NEAR (mono.gain[k], stereo.gain[k], 0.01f) << "entry " << k;
+    }
+    float deepest = 0.0f;
+    for (float g : mono.gain)
+        deepest = std::min (deepest, g);
+    EXPECT_LT (deepest, -3.0f); // the comparison covered attenuated notes
+}

@@ -1,0 +1,169 @@
+#include "processor/BassProcessor.h"
+#include "processor/LowLock.h"
+#include "processor/SubFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Gain in dB that a filter applies to a unit sine, from the RMS of whole periods after settling.
+double sineGainDb (const std::function<float (float)>& filter, double sampleRate, double hz)
+{
+    const auto settle = (int) (1.0 * sampleRate);
+    const auto periods = std::max (1.0, std::floor (2.0 * hz));
+    const auto measured = (int) std::lround (periods * sampleRate / hz);
+
+    double sumSquares = 0.0;
+    for (int i = 0; i < settle + measured; ++i)
+    {
+        const double y = filter ((float) std::sin (2.0 * pi * hz * i / sampleRate));
+        if (i >= settle)
+            sumSquares += y * y;
+    }
+    return 10.0 * std::log10 (2.0 * sumSquares / measured);
+}
+
+double powerDb (double x) { return 10.0 * std::log10 (x); }
+} // namespace
+
+TEST (SubFilter, IsAFourthOrderButterworthHighPass)
+{
+    // One filter for every case: a new sample rate with an unchanged frequency must still
+    // produce the new rate's coefficients.
+    SubFilter filter;
+    for (const float sub : { 20.0f, 30.0f, 80.0f })
+    {
+        for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        {
+            for (const double ratio : { 0.25, 0.5, 1.0, 2.0, 4.0 })
+            {
+                SCOPED_TRACE (testing::Message() << "sub " << sub << " Hz, rate " << sampleRate << ", f/sub " << ratio);
+                filter.prepare (sampleRate);
+                filter.setFrequency (sub);
+
+                const double r8 = std::pow (ratio, 8.0);
+                const double expected = powerDb (r8 / (1.0 + r8));
+                const double measured = sineGainDb ([&] (float x) { return filter.process (0, x); },
+                                                    sampleRate, ratio * sub);
+                // Coefficients stored in single precision drift further from the ideal the closer
+                // the cut-off sits to DC relative to the sample rate.
+                const double precision = std::max (1.0, std::pow (sampleRate / sub / 1600.0, 2.0));
+                EXPECT_NEAR (measured, expected, (expected < -40.0 ? 0.5 : 0.05) * precision);
+            }
+        }
+    }
+}
+
+TEST (SubFilter, ChannelsAreIndependentAndFollowFrequencyChanges)
+{
+    SubFilter filter;
+    filter.prepare (48000.0);
+    filter.setFrequency (80.0f);
+    filter.setFrequency (20.0f);
+
+    // At 20 Hz the cut-off is -3 dB; the second channel sees only its own silence.
+    double sumSquares = 0.0;
+    double otherChannel = 0.0;
+    for (int i = 0; i < 96000; ++i)
+    {
+        const float y = filter.process (0, (float) std::sin (2.0 * pi * 20.0 * i / 48000.0));
+        otherChannel += std::abs (filter.process (1, 0.0f));
+        if (i >= 48000)
+            sumSquares += (double) y * y;
+    }
+    EXPECT_NEAR (powerDb (2.0 * sumSquares / 48000.0), -3.01, 0.05);
+    EXPECT_EQ (otherChannel, 0.0);
+}
+
+TEST (LowLockCrossover, BandsAreLinkwitzRileyAndSumToUnity)
+{
+    constexpr double sampleRate = 48000.0;
+    LowLock::Crossover crossover;
+
+    for (const double hz : { 30.0, 75.0, 150.0, 300.0, 600.0, 2000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << hz << " Hz");
+        crossover.prepare (sampleRate);
+        const double r4 = std::pow (hz / 150.0, 4.0);
+
+        const double low = sineGainDb ([&] (float x) { return crossover.low (0, x); }, sampleRate, hz);
+        const double high = sineGainDb ([&] (float x) { return crossover.high (1, x); }, sampleRate, hz);
+        const double sum = sineGainDb ([&] (float x) { return crossover.low (0, x) + crossover.high (0, x); },
+                                       sampleRate, hz);
+
+        EXPECT_NEAR (low, -2.0 * powerDb (1.0 + r4), low < -40.0 ? 0.3 : 0.05);
+        EXPECT_NEAR (high, -2.0 * powerDb (1.0 + 1.0 / r4), high < -40.0 ? 0.3 : 0.05);
+        EXPECT_NEAR (sum, 0.0, 0.01);
+    }
+}
+
+namespace
+{
+void setParameter (BassProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+} // namespace
+
+// With Low Lock bypassed and every later stage switched off, the processor's output is the
+// sub-filtered input, sample for sample, whatever the lock and low-gain settings say.
+TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    BassProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    setParameter (processor, ids::sub, 45.0f);
+    setParameter (processor, ids::lockbyp, 1.0f);
+    setParameter (processor, ids::lock, 100.0f);
+    setParameter (processor, ids::lowgain, 6.0f);
+    setParameter (processor, ids::compon, 1.0f);
+    setParameter (processor, ids::harmbyp, 1.0f);
+    setParameter (processor, ids::drivebyp, 1.0f);
+    setParameter (processor, ids::lim, 0.0f);
+    setParameter (processor, ids::out, 0.0f);
+    setParameter (processor, "fqbyp", 1.0f);
+
+    SubFilter reference;
+    reference.prepare (sampleRate);
+    reference.setFrequency (45.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    int mismatches = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+        std::vector<float> expected[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const int n = block * blockSize + i;
+                // Notes that change level every 0.1 s, so an active Low Lock would act.
+                const float level = (n / 4800) % 2 == 0 ? 0.05f : 0.5f;
+                const float x = level * (float) std::sin (2.0 * pi * 55.0 * n / sampleRate)
+                              + 0.01f * (random.nextFloat() - 0.5f);
+                buffer.setSample (c, i, x);
+                expected[c].push_back (reference.process (c, x));
+            }
+        }
+
+        processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                mismatches += buffer.getSample (c, i) != expected[c][(size_t) i] ? 1 : 0;
+    }
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (processor.lockCutMax.load(), 0.0f);
+}
