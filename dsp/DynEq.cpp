@@ -1,19 +1,163 @@
 #include "dsp/DynEq.h"
+#include "processor/ParamIds.h"
 
 namespace qm
 {
-void DynEq::prepare (double sampleRate, juce::AudioProcessorValueTreeState& tree)
+namespace
 {
-    (void) sampleRate; (void) tree;
+bool above (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
+int typeOf (const std::atomic<float>* p) noexcept { return (int) std::lround (p->load()); }
+} // namespace
+
+bool DynEq::BandParams::complete() const noexcept
+{
+    for (auto* p : { on, f, g, q, byp, t, dyn, rng, thr, athr, att, rel, arel, aatt })
+        if (p == nullptr)
+            return false;
+    return true;
+}
+
+void DynEq::prepare (double newSampleRate, juce::AudioProcessorValueTreeState& tree)
+{
+    namespace field = ids::band;
+
+    sampleRate = newSampleRate;
+    timings = DynTimings::forSampleRate (newSampleRate);
+    eqBypass = tree.getRawParameterValue (juce::String (ids::eqPrefix) + ids::eqBypassSuffix);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto raw = [&] (const char* name) { return tree.getRawParameterValue (FreeEq::pid (b, name, ids::eqPrefix)); };
+        params[b] = { raw (field::on), raw (field::f), raw (field::g), raw (field::q), raw (field::byp),
+                      raw (field::t), raw (field::dyn), raw (field::rng), raw (field::thr), raw (field::athr),
+                      raw (field::att), raw (field::rel), raw (field::arel), raw (field::aatt) };
+
+        filters[b].reset();
+        dynamics[b].reset();
+        gainChangeDb[b].store (0.0f);
+        levelDb[b].store (-100.0f);
+        thresholdDb[b].store (-30.0f);
+    }
+}
+
+BandSnapshot DynEq::snapshotOf (int band, bool eqOn) const noexcept
+{
+    const BandParams& p = params[band];
+    BandSnapshot s;
+    if (! p.complete())
+        return s;
+
+    s.type = typeOf (p.t);
+    s.freq = p.f->load();
+    s.gain = p.g->load();
+    s.q = p.q->load();
+    s.range = p.rng->load();
+    s.threshold = p.thr->load();
+    s.autoThreshold = above (p.athr);
+    s.autoRelease = above (p.arel);
+
+    const bool passType = s.type == FreeEq::highPass || s.type == FreeEq::lowPass;
+    s.dynamic = above (p.dyn) && ! passType && std::abs (s.range) > 0.05f;
+    // A static band at 0 dB would only cost time: it is left out.
+    s.active = eqOn && above (p.on) && ! above (p.byp) && (s.dynamic || passType || std::abs (s.gain) > 0.02f);
+
+    if (s.active && s.dynamic)
+        setBallistics (s, sampleRate, p.att->load(), above (p.aatt), p.rel->load());
+    return s;
+}
+
+void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
+{
+    filters[band].updateStatic (snapshot, sampleRate);
+
+    if (snapshot.active && snapshot.dynamic)
+    {
+        dynamics[band].setUp (snapshot, sampleRate);
+        dynamicBands[numDynamic++] = band;
+    }
+    else
+    {
+        if (dynamics[band].stop())
+            filters[band].forceRedesign();
+        gainChangeDb[band].store (0.0f);
+    }
+
+    if (snapshot.active)
+        activeBands[numActive++] = band;
 }
 
 void DynEq::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    (void) channels; (void) numChannels; (void) numSamples;
+    const bool eqOn = eqBypass == nullptr || eqBypass->load() < 0.5f;
+    numActive = 0;
+    numDynamic = 0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        snapshots[b] = snapshotOf (b, eqOn);
+        prepareBand (b, snapshots[b]);
+    }
+
+    const int k = std::min (numChannels, 2);
+    if (numActive == 0 || k <= 0)
+        return;
+
+    if (numDynamic == 0)
+    {
+        filter (channels, k, 0, numSamples);
+        return;
+    }
+
+    // Every detector hears a chunk before any band has filtered it.
+    for (int start = 0; start < numSamples; start += dynChunk)
+    {
+        const int length = std::min (dynChunk, numSamples - start);
+        for (int d = 0; d < numDynamic; ++d)
+            runDynamics (dynamicBands[d], channels, k, start, length, start == 0);
+        filter (channels, k, start, length);
+    }
+}
+
+void DynEq::runDynamics (int band, float* const* channels, int numChannels, int start, int length, bool publish) noexcept
+{
+    BandDynamics& dyn = dynamics[band];
+    const BandSnapshot& s = snapshots[band];
+
+    const float peak = dyn.detect (channels, numChannels, start, length);
+    const BandDynamics::Reading reading = dyn.update (peak, s, timings);
+    const float change = dyn.amount() * s.range;
+    filters[band].followGain (s, s.gain + change, sampleRate);
+
+    if (publish)
+    {
+        gainChangeDb[band].store (change);
+        levelDb[band].store (reading.levelDb);
+        thresholdDb[band].store (reading.thresholdDb);
+    }
 }
 
 void DynEq::audition (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    (void) channels; (void) numChannels; (void) numSamples;
+    const int band = soloBand.load();
+    if ((unsigned) band >= (unsigned) numBands || ! params[band].complete())
+    {
+        auditionPrimed = false;
+        return;
+    }
+
+    const BandParams& p = params[band];
+    designRegion (auditionSections[0], typeOf (p.t), sampleRate, p.f->load(), p.q->load(), 1.0);
+    auditionSections[1].copyCoefficients (auditionSections[0]);
+
+    if (! auditionPrimed)
+    {
+        for (auto& s : auditionSections)
+            s.clear();
+        auditionPrimed = true;
+    }
+
+    for (int c = 0; c < std::min (numChannels, 2); ++c)
+        for (int i = 0; i < numSamples; ++i)
+            channels[c][i] = auditionSections[c].process (channels[c][i]);
 }
 } // namespace qm

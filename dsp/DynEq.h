@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/DynEqBand.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,5 +31,64 @@ public:
     std::atomic<float> levelDb[numBands] {};
     std::atomic<float> thresholdDb[numBands] {};
     std::atomic<int> soloBand { -1 };
+
+private:
+    // Raw values of one band's fields; a band missing any of them is never processed or heard.
+    struct BandParams
+    {
+        std::atomic<float>* on = nullptr;
+        std::atomic<float>* f = nullptr;
+        std::atomic<float>* g = nullptr;
+        std::atomic<float>* q = nullptr;
+        std::atomic<float>* byp = nullptr;
+        std::atomic<float>* t = nullptr;
+        std::atomic<float>* dyn = nullptr;
+        std::atomic<float>* rng = nullptr;
+        std::atomic<float>* thr = nullptr;
+        std::atomic<float>* athr = nullptr;
+        std::atomic<float>* att = nullptr;
+        std::atomic<float>* rel = nullptr;
+        std::atomic<float>* arel = nullptr;
+        std::atomic<float>* aatt = nullptr;
+
+        bool complete() const noexcept;
+    };
+
+    BandSnapshot snapshotOf (int band, bool eqOn) const noexcept;
+    void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
+    void runDynamics (int band, float* const* channels, int numChannels, int start, int length, bool publish) noexcept;
+
+    // Runs a stretch of samples through every active band, in band order.
+    void filter (float* const* channels, int numChannels, int start, int length) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* x = channels[c] + start;
+            for (int i = 0; i < length; ++i)
+            {
+                float v = x[i];
+                for (int a = 0; a < numActive; ++a)
+                    v = filters[activeBands[a]].process (c, v);
+                x[i] = v;
+            }
+        }
+    }
+
+    double sampleRate = 48000.0;
+    DynTimings timings = DynTimings::forSampleRate (48000.0);
+    std::atomic<float>* eqBypass = nullptr;
+    BandParams params[numBands];
+    BandSnapshot snapshots[numBands];
+    BandFilter filters[numBands];
+    BandDynamics dynamics[numBands];
+
+    // Bands that take part in the current block, in band order.
+    int activeBands[numBands] {};
+    int numActive = 0;
+    int dynamicBands[numBands] {};
+    int numDynamic = 0;
+
+    Biquad auditionSections[2];
+    bool auditionPrimed = false;
 };
 } // namespace qm

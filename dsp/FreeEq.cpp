@@ -106,31 +106,41 @@ juce::String pid (int band, const juce::String& field, const juce::String& prefi
 
 int slopeSections (double qOrSlope)
 {
-    // std::nearbyint rounds half to even in the default rounding mode.
-    return (int) std::clamp (std::nearbyint (qOrSlope), 1.0, 4.0);
+    // Rounded half to even by hand rather than through the floating-point rounding mode, which a
+    // host may have changed; NaN and anything below 1 fall to one section.
+    if (! (qOrSlope > 0.0))
+        return 1;
+
+    const double limited = std::min (qOrSlope, (double) maxSections);
+    const double whole = std::floor (limited);
+    const double fraction = limited - whole;
+    int n = (int) whole;
+    if (fraction > 0.5 || (fraction == 0.5 && n % 2 != 0))
+        ++n;
+    return std::clamp (n, 1, maxSections);
 }
 
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb)
 {
     const double fc = std::min (freq, 0.45 * sampleRate);
-    const Angle w = angle (sampleRate, fc);
 
     switch (type)
     {
-        case lowShelf:  shelfSection (out[0], w, gainDb, false); return 1;
-        case highShelf: shelfSection (out[0], w, gainDb, true); return 1;
+        case lowShelf:  shelfSection (out[0], angle (sampleRate, fc), gainDb, false); return 1;
+        case highShelf: shelfSection (out[0], angle (sampleRate, fc), gainDb, true); return 1;
         case air:       airSection (out[0], sampleRate, fc, gainDb); return 1;
 
         case highPass:
         case lowPass:
         {
+            const Angle w = angle (sampleRate, fc);
             const int n = slopeSections (qOrSlope);
             for (int k = 0; k < n; ++k)
                 passSection (out[k], w, butterworthQ[n - 1][k], type == highPass);
             return n;
         }
 
-        default: peakSection (out[0], w, qOrSlope, gainDb); return 1;
+        default: peakSection (out[0], angle (sampleRate, fc), qOrSlope, gainDb); return 1;
     }
 }
 

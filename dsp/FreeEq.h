@@ -33,6 +33,7 @@ void highPassSection (Biquad& out, double sampleRate, double freq, double q);
 // Band-pass with 0 dB peak gain.
 void bandPassSection (Biquad& out, double sampleRate, double freq, double q);
 
-// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value.
+// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value:
+// q rounded to the nearest integer, ties to even, limited to 1..4.
 int slopeSections (double qOrSlope);
 } // namespace qm::FreeEq

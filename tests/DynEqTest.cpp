@@ -1,0 +1,303 @@
+#include "EqTestHelpers.h"
+#include "processor/BassProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace fe = qm::FreeEq;
+namespace field = ids::band;
+using namespace eqtest;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+// An equaliser on the parameters of a processor's tree; the processor itself never runs.
+class DynEqTest : public ::testing::Test
+{
+protected:
+    BassProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.parameters();
+    qm::DynEq eq;
+
+    void SetUp() override { eq.prepare (fs, tree); }
+
+    void set (int band, const char* name, float value) { setBand (tree, band, name, value); }
+
+    void run (std::vector<float>* channels, int numChannels, int blockSize = 512)
+    {
+        runBlocks ([this] (float* const* c, int n, int s) { eq.process (c, n, s); }, channels, numChannels, blockSize);
+    }
+
+    // A dynamic bell at 3 kHz: a 3 kHz cosine puts one full period in every 16-sample chunk, so
+    // the detector's chunk peak equals the sine's amplitude once it has settled.
+    void dynamicBell (int band, float thresholdDb)
+    {
+        set (band, field::on, 1.0f);
+        set (band, field::f, 3000.0f);
+        set (band, field::dyn, 1.0f);
+        set (band, field::athr, 0.0f);
+        set (band, field::thr, thresholdDb);
+    }
+
+    double bandGainDb (double freq)
+    {
+        return sineGainDb ([this] (float* const* c, int n, int s) { eq.process (c, n, s); }, fs, freq);
+    }
+};
+
+std::vector<float> levelSine (float levelDb, int length)
+{
+    return sine (3000.0, fs, juce::Decibels::decibelsToGain (levelDb), length);
+}
+} // namespace
+
+TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
+{
+    // All bands off.
+    const auto input = noise (48000, 1, 0.5f);
+    std::vector<float> stereo[2] = { input, noise (48000, 2, 0.5f) };
+    const auto right = stereo[1];
+    run (stereo, 2);
+    EXPECT_EQ (stereo[0], input);
+    EXPECT_EQ (stereo[1], right);
+
+    // Bands working, one of them dynamic and pulled down, then the whole equaliser bypassed.
+    dynamicBell (0, -40.0f);
+    set (1, field::on, 1.0f);
+    set (1, field::g, 6.0f);
+    std::vector<float> loud[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
+    run (loud, 2);
+    ASSERT_LT (eq.gainChangeDb[0].load(), -1.0f);
+
+    setParam (tree, juce::String (ids::eqPrefix) + ids::eqBypassSuffix, 1.0f);
+    std::vector<float> bypassed[2] = { input, right };
+    run (bypassed, 2);
+    EXPECT_EQ (bypassed[0], input);
+    EXPECT_EQ (bypassed[1], right);
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f) << b;
+}
+
+TEST_F (DynEqTest, StaticBandsAtZeroGainOrZeroRangeAreLeftOut)
+{
+    struct Case { const char* what; float gain, range; bool dynamic, processed; };
+    const Case cases[] = {
+        { "bell at 0 dB", 0.0f, -6.0f, false, false },
+        { "bell at 0.1 dB", 0.1f, -6.0f, false, true },
+        { "bell at -0.1 dB", -0.1f, -6.0f, false, true },
+        { "dynamic bell with no range at 0 dB", 0.0f, 0.0f, true, false },
+        { "dynamic bell with no range at 3 dB", 3.0f, 0.0f, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        eq.prepare (fs, tree);
+        set (0, field::on, 1.0f);
+        set (0, field::f, 3000.0f);
+        set (0, field::g, c.gain);
+        set (0, field::rng, c.range);
+        set (0, field::dyn, c.dynamic ? 1.0f : 0.0f);
+        set (0, field::athr, 0.0f);
+        set (0, field::thr, -70.0f);
+
+        const auto input = levelSine (-6.0f, 48000);
+        std::vector<float> x[2] = { input, input };
+        run (x, 2);
+        EXPECT_EQ (x[0] != input, c.processed) << c.what;
+        EXPECT_NEAR (bandGainDb (3000.0), c.gain, 0.005) << c.what;
+        // Never dynamic, so the band's level is never published.
+        EXPECT_EQ (eq.levelDb[0].load(), -100.0f) << c.what;
+        EXPECT_EQ (eq.gainChangeDb[0].load(), 0.0f) << c.what;
+    }
+}
+
+TEST_F (DynEqTest, ManualThresholdMovesTheAmountTenDecibelsAboveIt)
+{
+    struct Case { float levelDb, amount; };
+    for (const Case c : { Case { -10.0f, 1.0f }, Case { -20.0f, 1.0f }, Case { -25.0f, 0.5f }, Case { -30.0f, 0.0f },
+                          Case { -45.0f, 0.0f } })
+    {
+        eq.prepare (fs, tree);
+        dynamicBell (0, -30.0f);
+        std::vector<float> x[2] = { levelSine (c.levelDb, 48000), levelSine (c.levelDb, 48000) };
+        run (x, 2);
+
+        const float range = -6.0f; // the default
+        EXPECT_NEAR (eq.levelDb[0].load(), c.levelDb, 0.05) << c.levelDb;
+        EXPECT_EQ (eq.thresholdDb[0].load(), -30.0f) << c.levelDb;
+        EXPECT_NEAR (eq.gainChangeDb[0].load(), c.amount * range, 0.03) << c.levelDb;
+
+        // The band's gain follows: the output sine is that much quieter than the input.
+        const std::vector<float> tail (x[0].end() - 4800, x[0].end());
+        const auto reference = levelSine (c.levelDb, 4800);
+        EXPECT_NEAR (rmsDb (tail, 0) - rmsDb (reference, 0), c.amount * range, 0.05) << c.levelDb;
+    }
+}
+
+TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
+{
+    struct Case { float attackMs, releaseMs; };
+    for (const Case c : { Case { 10.0f, 100.0f }, Case { 50.0f, 400.0f } })
+    {
+        eq.prepare (fs, tree);
+        dynamicBell (0, -40.0f);
+        set (0, field::aatt, 0.0f);
+        set (0, field::arel, 0.0f);
+        set (0, field::att, c.attackMs);
+        set (0, field::rel, c.releaseMs);
+
+        // 20 dB above the threshold: the target amount is 1 from the first settled chunk.
+        // Blocks of 480 samples publish the amount after 30 chunks each.
+        const int blocks = (int) std::lround (c.attackMs * 48.0 / 480.0);
+        std::vector<float> x[2] = { levelSine (-20.0f, blocks * 480 + 480), levelSine (-20.0f, blocks * 480 + 480) };
+        run (x, 2, 480);
+        const double attackT = (blocks * 30 + 1) * 16.0 / 48.0;
+        EXPECT_NEAR (eq.gainChangeDb[0].load() / -6.0, 1.0 - std::exp (-attackT / c.attackMs), 0.03) << c.attackMs;
+
+        std::vector<float> settle[2] = { levelSine (-20.0f, 96000), levelSine (-20.0f, 96000) };
+        run (settle, 2, 480);
+        ASSERT_NEAR (eq.gainChangeDb[0].load(), -6.0f, 0.01);
+
+        // Measured two time constants after the sound stops; the envelope takes a few chunks to
+        // fall below the threshold, which the tolerance covers.
+        const int releaseBlocks = (int) std::lround (2.0 * c.releaseMs * 48.0 / 480.0);
+        std::vector<float> quiet[2] = { std::vector<float> ((size_t) releaseBlocks * 480 + 480),
+                                        std::vector<float> ((size_t) releaseBlocks * 480 + 480) };
+        run (quiet, 2, 480);
+        const double releaseT = (releaseBlocks * 30 + 1) * 16.0 / 48.0;
+        EXPECT_NEAR (eq.gainChangeDb[0].load() / -6.0, std::exp (-releaseT / c.releaseMs), 0.02) << c.releaseMs;
+    }
+}
+
+TEST_F (DynEqTest, AutomaticThresholdSitsThreeDecibelsAboveTheGatedMeanLevel)
+{
+    dynamicBell (0, -30.0f);
+    set (0, field::athr, 1.0f);
+
+    std::vector<float> silence[2] = { std::vector<float> (4800), std::vector<float> (4800) };
+    run (silence, 2);
+    EXPECT_EQ (eq.thresholdDb[0].load(), 0.0f);
+    EXPECT_EQ (eq.levelDb[0].load(), -120.0f);
+
+    std::vector<float> x[2] = { levelSine (-20.0f, 48000), levelSine (-20.0f, 48000) };
+    run (x, 2);
+    EXPECT_NEAR (eq.thresholdDb[0].load(), -17.0f, 0.05);
+    EXPECT_NEAR (eq.gainChangeDb[0].load(), 0.0f, 0.01); // 3 dB below the threshold
+
+    // Material below -70 dB does not count (only the envelope's fall through the gate does).
+    std::vector<float> faint[2] = { levelSine (-80.0f, 96000), levelSine (-80.0f, 96000) };
+    run (faint, 2);
+    EXPECT_NEAR (eq.levelDb[0].load(), -80.0f, 0.1);
+    EXPECT_GT (eq.thresholdDb[0].load(), -17.5f);
+    EXPECT_LT (eq.thresholdDb[0].load(), -16.9f);
+}
+
+TEST_F (DynEqTest, PassBandsStayStaticWithDynamicOn)
+{
+    for (const int type : { (int) fe::highPass, (int) fe::lowPass })
+    {
+        eq.prepare (fs, tree);
+        set (0, field::on, 1.0f);
+        set (0, field::t, (float) type);
+        set (0, field::f, 1000.0f);
+        set (0, field::dyn, 1.0f);
+        set (0, field::athr, 0.0f);
+        set (0, field::thr, -70.0f);
+
+        EXPECT_NEAR (bandGainDb (1000.0), -3.01, 0.02) << type;
+        EXPECT_EQ (eq.gainChangeDb[0].load(), 0.0f) << type;
+        EXPECT_EQ (eq.levelDb[0].load(), -100.0f) << type;
+        EXPECT_EQ (eq.thresholdDb[0].load(), -30.0f) << type;
+    }
+}
+
+TEST_F (DynEqTest, SectionsBroughtBackIntoUseStartFromSilence)
+{
+    // A loud high pass leaves state in its sections; a change takes a section out of use, silence
+    // lets the rest die away, and bringing the section back must not replay its old state.
+    struct Case { const char* what; const char* name; float away, back; };
+    const Case cases[] = {
+        { "slope 24 -> 12 -> 24 dB/oct", field::q, 1.0f, 2.0f },
+        { "band off and on again", field::on, 0.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        eq.prepare (fs, tree);
+        set (0, field::on, 1.0f);
+        set (0, field::t, (float) fe::highPass);
+        set (0, field::f, 1000.0f);
+        set (0, field::q, 2.0f);
+
+        std::vector<float> loud[2] = { sine (2000.0, fs, 0.9f, 24000), sine (2500.0, fs, 0.9f, 24000) };
+        run (loud, 2);
+
+        const juce::ScopedNoDenormals noDenormals;
+        set (0, c.name, c.away);
+        std::vector<float> quiet[2] = { std::vector<float> (48000), std::vector<float> (48000) };
+        run (quiet, 2);
+
+        set (0, c.name, c.back);
+        std::vector<float> after[2] = { std::vector<float> (4800), std::vector<float> (4800) };
+        run (after, 2);
+        EXPECT_LT (peakOf (after[0]), 1.0e-6) << c.what;
+        EXPECT_LT (peakOf (after[1]), 1.0e-6) << c.what;
+    }
+}
+
+TEST_F (DynEqTest, MonoUsesTheChannelZeroFiltersAndDetectorOnly)
+{
+    dynamicBell (0, -40.0f);
+    set (0, field::q, 2.0f);
+    set (1, field::on, 1.0f);
+    set (1, field::t, (float) fe::lowShelf);
+    set (1, field::f, 200.0f);
+    set (1, field::g, 4.0f);
+
+    // One equaliser goes from stereo to mono half way; the other stays stereo with a silent right
+    // channel. The left channel must not notice the difference.
+    qm::DynEq stereoOnly;
+    stereoOnly.prepare (fs, tree);
+
+    const auto input = noise (48000, 3, 0.3f);
+    std::vector<float> a[2] = { input, std::vector<float> (48000) };
+    std::vector<float> b[2] = { input, std::vector<float> (48000) };
+
+    // The switch falls on a block boundary of the stereo run, so both publish from the same chunk.
+    const int half = 47 * 512;
+    std::vector<float> firstA[2] = { { a[0].begin(), a[0].begin() + half }, { a[1].begin(), a[1].begin() + half } };
+    std::vector<float> secondA[1] = { { a[0].begin() + half, a[0].end() } };
+    run (firstA, 2);
+    run (secondA, 1);
+    runBlocks ([&] (float* const* c, int n, int s) { stereoOnly.process (c, n, s); }, b, 2);
+
+    firstA[0].insert (firstA[0].end(), secondA[0].begin(), secondA[0].end());
+    EXPECT_NE (firstA[0], input);
+    EXPECT_EQ (firstA[0], b[0]);
+    EXPECT_EQ (eq.gainChangeDb[0].load(), stereoOnly.gainChangeDb[0].load());
+    EXPECT_EQ (eq.levelDb[0].load(), stereoOnly.levelDb[0].load());
+}
+
+TEST_F (DynEqTest, PrepareResetsThePublishedValues)
+{
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+    {
+        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f);
+        EXPECT_EQ (eq.levelDb[b].load(), -100.0f);
+        EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f);
+    }
+
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+        dynamicBell (b, -60.0f);
+    std::vector<float> x[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
+    run (x, 2);
+    ASSERT_LT (eq.gainChangeDb[7].load(), -1.0f);
+
+    eq.prepare (44100.0, tree);
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+    {
+        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f) << b;
+        EXPECT_EQ (eq.levelDb[b].load(), -100.0f) << b;
+        EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f) << b;
+    }
+}

@@ -1,0 +1,177 @@
+#include "dsp/DynEqBand.h"
+
+namespace qm
+{
+namespace
+{
+constexpr float silentEnvelope = 1.0e-6f;
+constexpr float silentLevelDb = -120.0f;
+constexpr float gatedLevelDb = -70.0f;
+constexpr float nothingMeasuredDb = -150.0f;
+constexpr int maxMeanCount = 1048576;
+constexpr double butterworthQ = 0.7071;
+
+double lowestFrequency (double freq) noexcept { return std::max (freq, 20.0); }
+} // namespace
+
+float chunkFactor (double sampleRate, double ms) noexcept
+{
+    return (float) std::exp (-1000.0 * dynChunk / (sampleRate * ms));
+}
+
+void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept
+{
+    const double freq = lowestFrequency (band.freq);
+    const double attack = autoAttack ? std::clamp (2000.0 / freq, 1.0, 20.0) : std::max ((double) attackMs, 0.05);
+    const double release = band.autoRelease ? std::clamp (8000.0 / freq, 40.0, 400.0) : (double) releaseMs;
+
+    band.attackCoef = chunkFactor (sampleRate, attack);
+    band.releaseCoef = chunkFactor (sampleRate, release);
+    band.historyFallWeight = 1.0f - std::pow (band.releaseCoef, 0.25f);
+}
+
+void BandFilter::reset() noexcept
+{
+    for (auto& set : sections)
+        for (auto& s : set)
+            s.clear();
+    sectionCount = std::max (sectionCount, 1);
+    forceRedesign();
+}
+
+void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noexcept
+{
+    const DesignKey next { band.active ? 1.0f : 0.0f, band.freq, band.gain, band.q, (float) band.type };
+    if (next == key)
+        return;
+
+    key = next;
+    const int previousCount = sectionCount;
+    for (auto& set : sections)
+        sectionCount = FreeEq::design (set, band.type, sampleRate, band.freq, band.q, band.gain);
+
+    // An inactive band forgets everything; an active one keeps its states, except that sections
+    // newly brought into use start from silence.
+    const int from = band.active ? previousCount : 0;
+    const int to = band.active ? sectionCount : FreeEq::maxSections;
+    for (auto& set : sections)
+        for (int s = from; s < to; ++s)
+            set[s].clear();
+
+    lastGainDb = band.gain;
+}
+
+void BandFilter::followGain (const BandSnapshot& band, float gainDb, double sampleRate) noexcept
+{
+    if (std::abs (gainDb - lastGainDb) <= 0.005f)
+        return;
+
+    lastGainDb = gainDb;
+    Biquad scratch[FreeEq::maxSections];
+    FreeEq::design (scratch, band.type, sampleRate, band.freq, band.q, gainDb);
+    for (auto& set : sections)
+        set[0].copyCoefficients (scratch[0]);
+}
+
+DynTimings DynTimings::forSampleRate (double sampleRate) noexcept
+{
+    return { chunkFactor (sampleRate, 200.0), chunkFactor (sampleRate, 3000.0) };
+}
+
+void BandDynamics::reset() noexcept
+{
+    for (auto& d : detector)
+        d.clear();
+    detectorKey.freq = -1.0f;
+    envelopeNow = 0.0f;
+    amountNow = 0.0f;
+    history = 0.0f;
+    meanLevelDb = -200.0f;
+    meanCount = 0;
+}
+
+void BandDynamics::setUp (const BandSnapshot& band, double sampleRate) noexcept
+{
+    const DetectorKey next { band.freq, band.q, (float) band.type };
+    if (next.freq != detectorKey.freq || next.q != detectorKey.q || next.type != detectorKey.type)
+    {
+        detectorKey = next;
+        designRegion (detector[0], band.type, sampleRate, band.freq, band.q, 0.7);
+        detector[1].copyCoefficients (detector[0]);
+    }
+
+    envDecay = chunkFactor (sampleRate, std::clamp (1500.0 / lowestFrequency (band.freq), 2.0, 60.0));
+}
+
+bool BandDynamics::stop() noexcept
+{
+    const bool moved = amountNow != 0.0f || history != 0.0f;
+    amountNow = 0.0f;
+    history = 0.0f;
+    return moved;
+}
+
+BandDynamics::Reading BandDynamics::update (float peak, const BandSnapshot& band, const DynTimings& timings) noexcept
+{
+    envelopeNow = std::max (envelopeNow * envDecay, peak);
+    const bool audible = envelopeNow > silentEnvelope;
+    const float level = audible ? 20.0f * std::log10 (envelopeNow) : silentLevelDb;
+
+    if (audible && level > gatedLevelDb)
+        learnLevel (level, timings);
+
+    const float threshold = thresholdInEffect (band);
+    moveAmount (std::clamp ((level - threshold) / 10.0f, 0.0f, 1.0f), band, timings);
+    return { level, threshold };
+}
+
+float BandDynamics::thresholdInEffect (const BandSnapshot& band) const noexcept
+{
+    if (! band.autoThreshold)
+        return band.threshold;
+    return meanLevelDb < nothingMeasuredDb ? 0.0f : meanLevelDb + 3.0f;
+}
+
+// A true average over the first chunks, then a three-second exponential average.
+void BandDynamics::learnLevel (float levelDb, const DynTimings& timings) noexcept
+{
+    meanCount = std::min (meanCount + 1, maxMeanCount);
+    const float weight = std::max (1.0f / (float) meanCount, 1.0f - timings.meanWindow);
+    if (meanLevelDb < nothingMeasuredDb)
+        meanLevelDb = levelDb;
+    else
+        meanLevelDb += (levelDb - meanLevelDb) * weight;
+}
+
+// With automatic release the amount lets go no lower than 0.6 x its slow history, so that a band
+// that has been working for a while recovers gently.
+void BandDynamics::moveAmount (float target, const BandSnapshot& band, const DynTimings& timings) noexcept
+{
+    if (target > amountNow)
+    {
+        amountNow = target + (amountNow - target) * band.attackCoef;
+    }
+    else
+    {
+        const float releaseTo = band.autoRelease ? std::max (target, std::min (0.6f * history, amountNow)) : target;
+        amountNow = releaseTo + (amountNow - releaseTo) * band.releaseCoef;
+    }
+
+    if (amountNow > history)
+        history = history * timings.historyRise + amountNow * (1.0f - timings.historyRise);
+    else
+        history += (amountNow - history) * band.historyFallWeight;
+}
+
+void designRegion (Biquad& out, int type, double sampleRate, double freq, double q, double minQ) noexcept
+{
+    const double fc = freq < 20.0 ? 20.0 : std::min (freq, 0.45 * sampleRate);
+
+    if (type == FreeEq::lowShelf || type == FreeEq::highPass)
+        FreeEq::lowPassSection (out, sampleRate, fc, butterworthQ);
+    else if (type == FreeEq::highShelf || type == FreeEq::lowPass || type == FreeEq::air)
+        FreeEq::highPassSection (out, sampleRate, fc, butterworthQ);
+    else
+        FreeEq::bandPassSection (out, sampleRate, fc, std::clamp (q, minQ, 30.0));
+}
+} // namespace qm

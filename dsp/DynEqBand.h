@@ -1,0 +1,155 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/FreeEq.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm
+{
+// Dynamic quantities move once per chunk of this many samples; only the filters run per sample.
+inline constexpr int dynChunk = 16;
+
+// Smoothing factor per chunk for a time constant of `ms` milliseconds (also for a shorter chunk).
+float chunkFactor (double sampleRate, double ms) noexcept;
+
+// One band's settings as read at the start of a block; the block works only from these.
+struct BandSnapshot
+{
+    bool active = false;
+    bool dynamic = false;
+    int type = FreeEq::bell;
+    float freq = 1000.0f;
+    float gain = 0.0f;
+    float q = 1.0f;
+    float range = 0.0f;
+    float threshold = 0.0f;
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float historyFallWeight = 0.0f; // 1 - releaseCoef^(1/4): the history falls four times slower
+    bool autoThreshold = false;
+    bool autoRelease = false;
+};
+
+// Derives attack and release factors of a dynamic band, automatic or manual.
+void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept;
+
+// The band's filter sections for channel 0 (also mono) and channel 1, with the settings they were
+// last designed from, so that a design happens only when those settings change.
+class BandFilter
+{
+public:
+    void reset() noexcept;
+
+    // Redesigns at the band's static gain if anything that shapes the filter changed. A band that
+    // is inactive has its states cleared so that it starts from silence when it comes back.
+    void updateStatic (const BandSnapshot& band, double sampleRate) noexcept;
+
+    // Moves a dynamic band's single section to a new gain, keeping its states.
+    void followGain (const BandSnapshot& band, float gainDb, double sampleRate) noexcept;
+
+    // The next block designs the band again at its static gain.
+    void forceRedesign() noexcept { key.active = -1.0f; }
+
+    float process (int channel, float x) noexcept
+    {
+        Biquad* set = sections[channel];
+        for (int s = 0; s < sectionCount; ++s)
+            x = set[s].process (x);
+        return x;
+    }
+
+    int sectionsInUse() const noexcept { return sectionCount; }
+
+private:
+    struct DesignKey
+    {
+        float active = -1.0f, freq = 0.0f, gain = 0.0f, q = 0.0f, type = 0.0f;
+
+        bool operator== (const DesignKey& o) const noexcept
+        {
+            return active == o.active && freq == o.freq && gain == o.gain && q == o.q && type == o.type;
+        }
+    };
+
+    Biquad sections[2][FreeEq::maxSections];
+    int sectionCount = 1;
+    DesignKey key;
+    float lastGainDb = 0.0f;
+};
+
+// Factors that depend only on the sample rate.
+struct DynTimings
+{
+    float historyRise = 0.0f; // 200 ms
+    float meanWindow = 0.0f;  // 3000 ms
+
+    static DynTimings forSampleRate (double sampleRate) noexcept;
+};
+
+// Level detection and gain movement of a dynamic band.
+class BandDynamics
+{
+public:
+    struct Reading
+    {
+        float levelDb;
+        float thresholdDb;
+    };
+
+    void reset() noexcept;
+
+    // Per block: the detector follows the band's region, the envelope's decay its frequency.
+    void setUp (const BandSnapshot& band, double sampleRate) noexcept;
+
+    // Leaves the dynamic state; returns whether the gain had moved away from the static one.
+    bool stop() noexcept;
+
+    // Largest detector output over one chunk of the band's input, both channels.
+    float detect (float* const* channels, int numChannels, int start, int length) noexcept
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            Biquad& d = detector[c];
+            const float* x = channels[c] + start;
+            for (int i = 0; i < length; ++i)
+            {
+                peak = std::max (peak, std::abs (d.process (x[i])));
+            }
+        }
+        return peak;
+    }
+
+    // Moves the envelope, the threshold statistics and the amount by one chunk.
+    Reading update (float peak, const BandSnapshot& band, const DynTimings& timings) noexcept;
+
+    float amount() const noexcept { return amountNow; }
+    float envelope() const noexcept { return envelopeNow; }
+
+private:
+    struct DetectorKey
+    {
+        float freq = -1.0f, q = 0.0f, type = 0.0f;
+    };
+
+    float thresholdInEffect (const BandSnapshot& band) const noexcept;
+    void learnLevel (float levelDb, const DynTimings& timings) noexcept;
+    void moveAmount (float target, const BandSnapshot& band, const DynTimings& timings) noexcept;
+
+    Biquad detector[2];
+    DetectorKey detectorKey;
+    float envelopeNow = 0.0f;
+    float amountNow = 0.0f;
+    float history = 0.0f;
+    float meanLevelDb = -200.0f;
+    int meanCount = 0;
+    float envDecay = 0.0f;
+};
+
+// One section that isolates the region a band works on: below a low shelf or high pass, above a
+// high shelf, low pass or air band, around a bell (band-pass, Q at least minQ). Used by the
+// detectors and by the audition filter; the frequency is kept within 20 Hz .. 0.45 x sample rate.
+void designRegion (Biquad& out, int type, double sampleRate, double freq, double q, double minQ) noexcept;
+} // namespace qm
