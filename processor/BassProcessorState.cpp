@@ -1,5 +1,7 @@
 #include "processor/BassProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr const char* eqOpenProperty = "eqOpen";
@@ -16,6 +18,28 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBy
     const auto stored = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
     const auto length = std::min (stored, (size_t) sizeInBytes - 8);
     return juce::XmlDocument::parse (juce::String::fromUTF8 (bytes + 8, (int) length));
+}
+
+// Left alone, the framework resets a parameter that the block does not mention to its default, and
+// hands a "value" of "nan" straight to the parameter and on to the audio thread. Entries without a
+// numeric value are dropped, and every parameter that then has no entry keeps its current value.
+void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
+{
+    static const juce::Identifier idProperty ("id"), valueProperty ("value"), paramType ("PARAM");
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto value = state.getChild (i).getProperty (valueProperty);
+        if (value.isVoid() || std::isnan ((double) value))
+            state.removeChild (i, nullptr);
+    }
+
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! state.getChildWithProperty (idProperty, ranged->paramID).isValid())
+                state.appendChild (juce::ValueTree (paramType, { { idProperty, ranged->paramID },
+                                                                 { valueProperty, tree.getRawParameterValue (ranged->paramID)->load() } }),
+                                   nullptr);
 }
 } // namespace
 
@@ -36,6 +60,8 @@ void BassProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Rebuilt under the tree's own type, so a tag that differs only in case is not carried over.
     juce::ValueTree restored (tree.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+
+    keepUnmentionedParameters (restored, tree);
 
     eqOpen.store (restored.getProperty (eqOpenProperty, true));
     tree.replaceState (restored);

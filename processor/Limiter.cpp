@@ -3,17 +3,21 @@
 void Limiter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    release = (float) std::exp (-1.0 / (0.06 * sampleRate));
+    releaseRest = 1.0f - release;
     reset();
 }
 
-void Limiter::reset() {}
+void Limiter::reset()
+{
+    G = 1.0f;
+    lowestGain = 1.0f;
+}
 
 void Limiter::begin (const LimiterControls& controls)
 {
-    (void) controls;
-}
-
-void Limiter::process (float* const* channels, int numChannels, int numSamples) noexcept
-{
-    (void) channels; (void) numChannels; (void) numSamples;
+    on = controls.on;
+    ceiling = decibelsToGain (controls.ceilingDb);
+    outGain = decibelsToGain (controls.outputDb);
+    lowestGain = 1.0f;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 struct LimiterControls
 {
     bool on = true;
@@ -17,11 +20,48 @@ public:
 
     float outputGain() const noexcept { return outGain; }
 
-    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    void process (float* const* channels, int numChannels, int numSamples) noexcept
+    {
+        if (on)
+            limit (channels, numChannels, numSamples);
+        else
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < numSamples; ++i)
+                    channels[c][i] *= outGain;
+    }
 
-    float grMaxDb() const noexcept { return 0.0f; }
+    // Largest gain reduction of the last processed block, in positive dB (at most 100).
+    float grMaxDb() const noexcept { return std::min (-20.0f * std::log10 (lowestGain), 100.0f); }
+
+    // The running limiter gain; exposed for metering and tests.
+    float gain() const noexcept { return G; }
 
 private:
+    void limit (float* const* channels, int numChannels, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float peak = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                peak = std::max (peak, std::abs (channels[c][i]) * outGain);
+
+            const float target = peak > ceiling ? ceiling / peak : 1.0f;
+            G = target < G ? target : release * G + releaseRest * target;
+            lowestGain = std::min (lowestGain, G);
+
+            // The clamp only absorbs the last rounding step of gain times sample.
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] = std::clamp (channels[c][i] * outGain * G, -ceiling, ceiling);
+        }
+    }
+
+    static float decibelsToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+
     double sampleRate = 48000.0;
+    bool on = true;
+    float ceiling = 1.0f;
     float outGain = 1.0f;
+    float release = 0.0f, releaseRest = 1.0f;
+    float G = 1.0f;
+    float lowestGain = 1.0f;
 };

@@ -1,0 +1,167 @@
+#include "processor/Drive.h"
+#include "ToneMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+DriveControls drive (float percent, float lowHz = 30.0f, float highHz = 20000.0f, bool bypassed = false)
+{
+    return { bypassed, percent, lowHz, highHz };
+}
+
+Drive prepared (const DriveControls& controls, double sampleRate = rate)
+{
+    Drive stage;
+    stage.prepare (sampleRate);
+    stage.begin (controls);
+    return stage;
+}
+
+std::vector<float> noise (int length, float amplitude, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+    std::vector<float> out ((size_t) length);
+    for (auto& v : out)
+        v = uniform (random);
+    return out;
+}
+
+// Both channels in turn, as the processor calls them; channel 1 gets a scaled copy.
+std::vector<float> run (Drive& stage, const std::vector<float>& in)
+{
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        out[i] = stage.process (0, in[i]);
+        stage.process (1, 0.5f * in[i]);
+    }
+    return out;
+}
+
+std::vector<float> tail (std::vector<float> v, size_t keep)
+{
+    v.erase (v.begin(), v.end() - (long) keep);
+    return v;
+}
+} // namespace
+
+struct PassCase
+{
+    const char* name;
+    DriveControls controls;
+};
+
+class DrivePassThrough : public testing::TestWithParam<PassCase> {};
+
+TEST_P (DrivePassThrough, IsExactAndFreezesStates)
+{
+    auto stage = prepared (drive (50.0f, 100.0f, 3000.0f));
+    run (stage, noise (4800, 0.7f, 1));
+    auto untouched = stage;
+
+    stage.begin (GetParam().controls);
+    EXPECT_FALSE (stage.active());
+    const auto in = noise (4800, 0.7f, 2);
+    EXPECT_EQ (run (stage, in), in);
+
+    stage.begin (drive (50.0f, 100.0f, 3000.0f));
+    untouched.begin (drive (50.0f, 100.0f, 3000.0f));
+    const auto probe = noise (2400, 0.7f, 3);
+    EXPECT_EQ (run (stage, probe), run (untouched, probe));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, DrivePassThrough,
+                          testing::Values (PassCase { "zeroPercent", drive (0.0f, 100.0f, 3000.0f) },
+                                           PassCase { "bypassed", drive (50.0f, 100.0f, 3000.0f, true) },
+                                           PassCase { "bypassedAtZero", drive (0.0f, 100.0f, 3000.0f, true) }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// At a low level the network is linear and its output, divided by the input gain, no longer
+// depends on the drive amount: what changes the output is the wet share alone.
+TEST (Drive, WetShareGrowsTenfoldWithDriveUpToFullReplacement)
+{
+    const auto in = test::sine (68.0, rate, 0.001f, 48000);
+    const auto changeAt = [&in] (float percent)
+    {
+        auto stage = prepared (drive (percent));
+        return test::rms (test::difference (tail (run (stage, in), 24000), tail (in, 24000)));
+    };
+
+    const double full = changeAt (10.0f);
+    ASSERT_GT (full, 1.0e-4);
+
+    const std::pair<float, double> cases[] = { { 2.0f, 0.2 }, { 5.0f, 0.5 }, { 8.0f, 0.8 }, { 50.0f, 1.0 }, { 100.0f, 1.0 } };
+    for (const auto& [percent, wet] : cases)
+        EXPECT_NEAR (changeAt (percent) / full, wet, 0.01) << percent << " %";
+}
+
+// Limits at or beyond 31 Hz and 19.9 kHz mean no band filter at all: the result equals the full-band one.
+TEST (Drive, FullBandBeyondTheLimitFrequencies)
+{
+    struct Case
+    {
+        double sampleRate;
+        float lowHz, highHz;
+        bool fullBand;
+    };
+    const Case cases[] = {
+        { 48000.0, 31.0f, 19900.0f, true },  { 48000.0, 30.0f, 19950.0f, true },
+        { 44100.0, 30.0f, 20000.0f, true },  { 48000.0, 32.0f, 20000.0f, false },
+        { 48000.0, 30.0f, 19890.0f, false }, { 44100.0, 30.0f, 19890.0f, false },
+    };
+
+    const auto in = noise (9600, 0.6f, 5);
+    for (const auto& c : cases)
+    {
+        auto reference = prepared (drive (50.0f, 30.0f, 20000.0f), c.sampleRate);
+        auto stage = prepared (drive (50.0f, c.lowHz, c.highHz), c.sampleRate);
+        const auto expected = run (reference, in);
+        EXPECT_EQ (run (stage, in) == expected, c.fullBand) << c.sampleRate << " " << c.lowHz << " " << c.highHz;
+    }
+}
+
+// Outside the band the signal passes nearly untouched; inside it gets driven.
+TEST (Drive, OnlyTheBandIsDriven)
+{
+    const auto measure = [] (double frequency)
+    {
+        auto stage = prepared (drive (100.0f, 200.0f, 1500.0f));
+        const auto in = test::sine (frequency, rate, 0.8f, 48000);
+        const auto out = run (stage, in);
+        return test::rms (test::difference (tail (out, 24000), tail (in, 24000))) / test::rms (tail (in, 24000));
+    };
+    EXPECT_LT (measure (8000.0), 0.05);
+    EXPECT_GT (measure (500.0), 0.2);
+}
+
+// The clipper and the added harmonics are asymmetric, so a driven tone gains even harmonics,
+// which a symmetric saturation could not produce.
+TEST (Drive, AsymmetricSaturationAddsEvenHarmonics)
+{
+    auto stage = prepared (drive (100.0f));
+    const auto out = tail (run (stage, test::sine (100.0, rate, 0.8f, 48000)), 24000);
+    const double fundamental = test::amplitudeAt (out, 100.0, rate);
+    EXPECT_GT (fundamental, 0.2);
+    EXPECT_GT (test::amplitudeAt (out, 200.0, rate), 0.01 * fundamental);
+    EXPECT_GT (test::amplitudeAt (out, 300.0, rate), 0.01 * fundamental);
+    EXPECT_LT (*std::max_element (out.begin(), out.end()), 1.0f);
+}
+
+TEST (Drive, PrepareClearsStates)
+{
+    const auto in = noise (4800, 0.7f, 9);
+    auto fresh = prepared (drive (60.0f, 80.0f, 5000.0f));
+    const auto first = run (fresh, in);
+
+    auto reused = prepared (drive (60.0f, 80.0f, 5000.0f));
+    run (reused, noise (4800, 0.7f, 10));
+    reused.prepare (rate);
+    reused.begin (drive (60.0f, 80.0f, 5000.0f));
+    EXPECT_EQ (run (reused, in), first);
+}

@@ -1,0 +1,151 @@
+#include "processor/Limiter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+
+    explicit Stereo (int length, float value = 0.0f) : left ((size_t) length, value), right ((size_t) length, value) {}
+
+    void processWith (Limiter& limiter)
+    {
+        float* channels[] { left.data(), right.data() };
+        limiter.process (channels, 2, (int) left.size());
+    }
+};
+
+Limiter prepared (bool on, float ceilingDb, float outputDb)
+{
+    Limiter limiter;
+    limiter.prepare (rate);
+    limiter.begin ({ on, ceilingDb, outputDb });
+    return limiter;
+}
+
+float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
+} // namespace
+
+// Random bursts at random levels, over the whole range of output gains and ceilings.
+TEST (Limiter, OutputNeverExceedsTheCeiling)
+{
+    std::mt19937 random (42);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    std::uniform_real_distribution<float> levelDb (-30.0f, 12.0f);
+
+    for (float outputDb : { -12.0f, -3.0f, 0.0f, 6.0f, 12.0f })
+        for (float ceilingDb : { -18.0f, -6.0f, -1.0f, -0.1f, 0.0f })
+        {
+            auto limiter = prepared (true, ceilingDb, outputDb);
+            const float ceiling = dbToGain (ceilingDb);
+            for (int block = 0; block < 20; ++block)
+            {
+                Stereo s (512);
+                const float level = dbToGain (levelDb (random));
+                for (size_t i = 0; i < s.left.size(); ++i)
+                {
+                    s.left[i] = level * unit (random);
+                    s.right[i] = level * unit (random);
+                }
+                s.processWith (limiter);
+                for (size_t i = 0; i < s.left.size(); ++i)
+                {
+                    ASSERT_LE (std::abs (s.left[i]), ceiling) << outputDb << " dB out, " << ceilingDb << " dB ceiling";
+                    ASSERT_LE (std::abs (s.right[i]), ceiling) << outputDb << " dB out, " << ceilingDb << " dB ceiling";
+                }
+            }
+        }
+}
+
+TEST (Limiter, SinglePeakIsCutToTheCeiling)
+{
+    struct Case
+    {
+        float input, outputDb, ceilingDb, expectedOut, expectedGrDb;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.0f, -1.0f, 0.891251f, 1.0f },
+        { 0.5f, 6.0f, -1.0f, 0.891251f, 0.979399f },
+        { 0.5f, 0.0f, -1.0f, 0.5f, 0.0f },
+        { 2.0f, 0.0f, 0.0f, 1.0f, 6.0206f },
+    };
+    for (const auto& c : cases)
+    {
+        auto limiter = prepared (true, c.ceilingDb, c.outputDb);
+        Stereo s (1, c.input);
+        s.right[0] = -0.5f * c.input;
+        s.processWith (limiter);
+        EXPECT_NEAR (s.left[0], c.expectedOut, 1.0e-4f);
+        EXPECT_NEAR (s.right[0], -0.5f * c.expectedOut, 1.0e-4f);
+        EXPECT_NEAR (limiter.grMaxDb(), c.expectedGrDb, 1.0e-3f);
+    }
+}
+
+// After an over the gain climbs back with a 60 ms time constant.
+TEST (Limiter, RecoversSixtyThreePercentInSixtyMilliseconds)
+{
+    auto limiter = prepared (true, -6.0f, 0.0f);
+    Stereo over (1, 1.0f);
+    over.processWith (limiter);
+    const float reduced = limiter.gain();
+    ASSERT_NEAR (reduced, dbToGain (-6.0f), 1.0e-5f);
+
+    Stereo quiet ((int) (0.06 * rate), 0.01f);
+    quiet.processWith (limiter);
+    const float recovered = quiet.left.back() / 0.01f;
+    EXPECT_NEAR ((recovered - reduced) / (1.0f - reduced), 1.0f - std::exp (-1.0f), 2.0e-3f);
+    EXPECT_GT (limiter.grMaxDb(), 0.0f);
+}
+
+// Off: only the output gain; the limiter gain waits untouched for the limiter to come back.
+TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
+{
+    auto limiter = prepared (true, -6.0f, 0.0f);
+    Stereo over (1, 1.0f);
+    over.processWith (limiter);
+    const float reduced = limiter.gain();
+
+    limiter.begin ({ false, -6.0f, 6.0f });
+    Stereo loud (256);
+    for (size_t i = 0; i < loud.left.size(); ++i)
+    {
+        loud.left[i] = 0.01f * (float) i - 1.0f;
+        loud.right[i] = -loud.left[i];
+    }
+    const auto original = loud;
+    loud.processWith (limiter);
+    for (size_t i = 0; i < loud.left.size(); ++i)
+    {
+        ASSERT_EQ (loud.left[i], original.left[i] * limiter.outputGain());
+        ASSERT_EQ (loud.right[i], original.right[i] * limiter.outputGain());
+    }
+    EXPECT_NEAR (limiter.outputGain(), 1.99526f, 1.0e-4f);
+    EXPECT_EQ (limiter.grMaxDb(), 0.0f);
+    EXPECT_EQ (limiter.gain(), reduced);
+
+    limiter.begin ({ true, -6.0f, 0.0f });
+    Stereo probe (1, 0.01f);
+    probe.processWith (limiter);
+    EXPECT_LT (probe.left[0], 0.01f * (reduced + 0.01f));
+}
+
+TEST (Limiter, MonoAndEmptyBlocks)
+{
+    auto limiter = prepared (true, -1.0f, 0.0f);
+    std::vector<float> mono { 0.2f, 1.5f, -3.0f };
+    float* channels[] { mono.data() };
+    limiter.process (channels, 1, 3);
+    EXPECT_NEAR (mono[1], 0.891251f, 1.0e-4f);
+    EXPECT_NEAR (mono[2], -0.891251f, 1.0e-4f);
+
+    limiter.begin ({ true, -1.0f, 0.0f });
+    limiter.process (channels, 1, 0);
+    EXPECT_EQ (limiter.grMaxDb(), 0.0f);
+}
