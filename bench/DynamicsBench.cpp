@@ -1,0 +1,169 @@
+#include "processor/Compressor.h"
+#include "processor/LowLock.h"
+#include "processor/SubFilter.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numBlocks = 64;
+
+// Bass-like stereo material: notes of changing level every 0.2 s over a little noise, long
+// enough that the stages see attacks, releases and reference changes.
+struct Material
+{
+    std::vector<float> channel[2];
+
+    Material()
+    {
+        unsigned noise = 1;
+        for (int i = 0; i < blockSize * numBlocks; ++i)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            const float level = (i / 9600) % 3 == 0 ? 0.6f : 0.15f;
+            const float x = level * (float) std::sin (2.0 * 3.14159265358979 * 55.0 * i / sampleRate)
+                          + 0.01f * ((float) (noise >> 8) / 16777216.0f - 0.5f);
+            channel[0].push_back (x);
+            channel[1].push_back (0.9f * x);
+        }
+    }
+
+    float at (int c, int block, int i) const { return channel[c][(size_t) (block * blockSize + i)]; }
+};
+
+const Material& material()
+{
+    static const Material m;
+    return m;
+}
+
+// Reports the time per stereo sample (shown in seconds, e.g. "12.3n").
+void reportPerSample (benchmark::State& state)
+{
+    state.counters["per_stereo_sample"] =
+        benchmark::Counter ((double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void subFilter (benchmark::State& state)
+{
+    SubFilter filter;
+    filter.prepare (sampleRate);
+    const auto& m = material();
+    int block = 0;
+    float sink = 0.0f;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        filter.setFrequency (30.0f);
+        for (int i = 0; i < blockSize; ++i)
+            sink += filter.process (0, m.at (0, block, i)) + filter.process (1, m.at (1, block, i));
+        block = (block + 1) % numBlocks;
+    }
+    benchmark::DoNotOptimize (sink);
+    reportPerSample (state);
+}
+
+struct LockArrays
+{
+    float in[LowLockHistory::size] {}, out[LowLockHistory::size] {}, gain[LowLockHistory::size] {},
+        ref[LowLockHistory::size] {};
+    std::atomic<int> pos { 0 };
+};
+
+void lowLock (benchmark::State& state)
+{
+    LockArrays arrays;
+    LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
+    lock.prepare (sampleRate);
+    const LowLockControls controls { 100.0f, 2.0f, true, false };
+    const auto& m = material();
+    int block = 0;
+    float sink = 0.0f;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        lock.begin (controls, 2);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] { m.at (0, block, i), m.at (1, block, i) };
+            lock.process (frame);
+            sink += frame[0] + frame[1];
+        }
+        block = (block + 1) % numBlocks;
+    }
+    benchmark::DoNotOptimize (sink);
+    reportPerSample (state);
+}
+
+void compressor (benchmark::State& state)
+{
+    Compressor comp;
+    comp.prepare (sampleRate);
+    CompressorControls controls;
+    controls.style = (int) state.range (0);
+    controls.thresholdDb = -24.0f;
+    controls.mixPercent = 80.0f;
+    const auto& m = material();
+    int block = 0;
+    float sink = 0.0f;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        comp.begin (controls, 2);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float frame[2] { m.at (0, block, i), m.at (1, block, i) };
+            const float gain = comp.gain (comp.sideChain (frame).det);
+            sink += frame[0] * gain + frame[1] * gain;
+        }
+        block = (block + 1) % numBlocks;
+    }
+    benchmark::DoNotOptimize (sink);
+    reportPerSample (state);
+}
+
+// The three stages in the processor's order, each with everything on.
+void dynamicsChain (benchmark::State& state)
+{
+    SubFilter filter;
+    LockArrays arrays;
+    LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
+    Compressor comp;
+    filter.prepare (sampleRate);
+    lock.prepare (sampleRate);
+    comp.prepare (sampleRate);
+    CompressorControls controls;
+    controls.style = (int) state.range (0);
+    const auto& m = material();
+    int block = 0;
+    float sink = 0.0f;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        filter.setFrequency (30.0f);
+        lock.begin ({ 100.0f, 2.0f, true, false }, 2);
+        comp.begin (controls, 2);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] { filter.process (0, m.at (0, block, i)), filter.process (1, m.at (1, block, i)) };
+            lock.process (frame);
+            const float gain = comp.gain (comp.sideChain (frame).det);
+            sink += frame[0] * gain + frame[1] * gain;
+        }
+        block = (block + 1) % numBlocks;
+    }
+    benchmark::DoNotOptimize (sink);
+    reportPerSample (state);
+}
+} // namespace
+
+BENCHMARK (subFilter);
+BENCHMARK (lowLock);
+BENCHMARK (compressor)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
+BENCHMARK (dynamicsChain)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");

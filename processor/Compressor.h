@@ -102,7 +102,7 @@ private:
     void derive (const CompressorControls& controls);
 
     static float dbToGain (float db) noexcept { return std::exp (db * 0.11512925465f); }
-    static float peakDb (float x) noexcept { return x > 1.0e-6f ? 20.0f * std::log10 (x) : -120.0f; }
+    static float peakDb (float x) noexcept { return x > 1.0e-6f ? 6.0205999133f * std::log2 (x) : -120.0f; }
 
     float knee (float over) const noexcept
     {
@@ -120,7 +120,7 @@ private:
     {
         ms = rmsCoeff * ms + (1.0f - rmsCoeff) * det * det;
         // +3 dB reads a sine's RMS as its peak level.
-        return 10.0f * std::log10 (ms + 1.0e-12f) + 3.0f;
+        return 3.0102999566f * std::log2 (ms + 1.0e-12f) + 3.0f;
     }
 
     void updateReduction (float det) noexcept

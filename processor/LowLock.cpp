@@ -50,6 +50,8 @@ void LowLock::prepare (double newSampleRate)
     releaseCoeff = coefficient (0.1, sampleRate);
     autoCoeff = std::exp (-1.0 / (4.0 * sampleRate));
     secondsPerSample = 1.0 / sampleRate;
+    shortReferenceWeight = -std::expm1 (-secondsPerSample / 0.3);
+    longReferenceWeight = -std::expm1 (-secondsPerSample / 15.0);
     windowLength = std::max (1, (int) (0.02 * sampleRate));
 
     reset();
@@ -63,6 +65,7 @@ void LowLock::reset()
     noteTime = 0.0;
     gain = 0.0f;
     autoGain = 0.0f;
+    autoGainLinear = 1.0f;
     avgIn = avgOut = 0.0;
     cutMax = 0.0f;
     inPeak = outPeak = -120.0f;
@@ -81,6 +84,7 @@ void LowLock::begin (const LowLockControls& controls, int channels)
     if (! autoOn)
     {
         autoGain = 0.0f;
+        autoGainLinear = 1.0f;
         avgIn = avgOut = 0.0;
     }
 

@@ -71,20 +71,21 @@ public:
         }
 
         ms = detectorWeight * power + detectorCoeff * ms;
-        const float levelDb = 10.0f * std::log10 (ms + 1.0e-12f);
+        const float levelDb = powerToDb (ms + 1.0e-12f);
 
         float target = 0.0f;
         const bool counted = levelDb > -60.0f && track (levelDb, target);
 
         gain = target + (gain > target ? attackCoeff : releaseCoeff) * (gain - target);
+        const float gainLinear = std::exp (gain * dbToNeper);
 
         if (autoOn && counted)
-            updateAutoGain();
+            updateAutoGain (gainLinear);
 
         float outputOffsetDb = 0.0f;
         if (split)
         {
-            const float lowScale = lowGain * dbToGain (autoGain + gain);
+            const float lowScale = lowGain * autoGainLinear * gainLinear;
             for (int c = 0; c < numChannels; ++c)
                 frame[c] = lowScale * low[c] + crossover.high (c, frame[c]);
             outputOffsetDb = lowGainDb + autoGain;
@@ -108,6 +109,8 @@ private:
     float releaseCoeff = 0.0f;
     double autoCoeff = 0.0;
     double secondsPerSample = 0.0;
+    double shortReferenceWeight = 0.0;
+    double longReferenceWeight = 0.0;
     int windowLength = 1;
 
     // Per block.
@@ -126,6 +129,7 @@ private:
     double noteTime = 0.0;
     float gain = 0.0f;
     float autoGain = 0.0f;
+    float autoGainLinear = 1.0f;
     double avgIn = 0.0;
     double avgOut = 0.0;
 
@@ -136,7 +140,8 @@ private:
     float gainExt = 0.0f;
     int counter = 0;
 
-    static float dbToGain (float db) noexcept { return std::exp (db * 0.11512925465f); }
+    static constexpr float dbToNeper = 0.11512925465f; // ln 10 / 20
+    static float powerToDb (float power) noexcept { return 3.0102999566f * std::log2 (power); }
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
     // and sets the attenuation target.
@@ -152,9 +157,7 @@ private:
         else if (levelDb > ref - 8.0)
         {
             noteTime += secondsPerSample;
-            // The longer normal notes have played, the slower the reference moves (0.3 s to 15 s).
-            const double tau = noteTime < 0.3 ? 0.3 : std::min (noteTime, 15.0);
-            ref -= std::expm1 (-secondsPerSample / tau) * (levelDb - ref);
+            ref += referenceWeight() * (levelDb - ref);
         }
         else if (levelDb > ref - 30.0)
         {
@@ -167,13 +170,26 @@ private:
         return counted;
     }
 
-    void updateAutoGain() noexcept
+    // 1 - exp (-1 / (tau x rate)): the longer normal notes have played, the slower the reference
+    // moves (tau from 0.3 s to 15 s). The series is exact to double precision for these steps.
+    double referenceWeight() const noexcept
+    {
+        if (noteTime < 0.3)
+            return shortReferenceWeight;
+        if (noteTime >= 15.0)
+            return longReferenceWeight;
+        const double x = secondsPerSample / noteTime;
+        return x * (1.0 - 0.5 * x + x * x / 6.0);
+    }
+
+    void updateAutoGain (float gainLinear) noexcept
     {
         const double x = (1.0 - autoCoeff) * (double) ms;
         avgIn = autoCoeff * avgIn + x;
-        avgOut = autoCoeff * avgOut + x * (double) dbToGain (2.0f * gain);
-        const double ratioDb = 10.0 * std::log10 ((avgIn + 1.0e-12) / (avgOut + 1.0e-12));
-        autoGain = (float) std::clamp (ratioDb, 0.0, 10.0);
+        avgOut = autoCoeff * avgOut + x * (double) (gainLinear * gainLinear);
+        const float ratio = std::clamp ((float) ((avgIn + 1.0e-12) / (avgOut + 1.0e-12)), 1.0f, 10.0f);
+        autoGain = powerToDb (ratio);
+        autoGainLinear = std::sqrt (ratio);
     }
 
     void meter (float levelDb, float outputOffsetDb) noexcept
