@@ -16,7 +16,7 @@ build: configure
 run: build
 	@scripts/install-plugins $(BUILD_DIR)
 	@mkdir -p out
-	@$(BUILD_DIR)/tools/deepline-render --demo --out out/demo-out.wav
+	@$(BUILD_DIR)/bin/deepline-render --demo --out out/demo-out.wav
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)

@@ -1,0 +1,66 @@
+#include "RenderSummary.h"
+
+#include "processor/BassProcessor.h"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+namespace
+{
+constexpr float floorDb = -120.0f;
+
+std::string dbText (float db)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision (1) << std::setw (6) << db;
+    return text.str();
+}
+} // namespace
+
+void LevelMeter::add (const juce::AudioBuffer<float>& block)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+    {
+        const auto* data = block.getReadPointer (c);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, std::abs (data[i]));
+            sumOfSquares += (double) data[i] * data[i];
+        }
+    }
+    samples += (juce::int64) block.getNumChannels() * block.getNumSamples();
+}
+
+float LevelMeter::peakDb() const { return juce::Decibels::gainToDecibels (peak, floorDb); }
+
+float LevelMeter::rmsDb() const
+{
+    const auto rms = samples > 0 ? std::sqrt (sumOfSquares / (double) samples) : 0.0;
+    return juce::Decibels::gainToDecibels ((float) rms, floorDb);
+}
+
+void printSummary (std::ostream& out, const RenderStats& stats)
+{
+    const auto factor = stats.cpuSeconds > 0.0 ? stats.audioSeconds / stats.cpuSeconds : 0.0;
+    out << "Input   peak " << dbText (stats.input.peakDb()) << " dBFS   RMS " << dbText (stats.input.rmsDb()) << " dBFS\n"
+        << "Output  peak " << dbText (stats.output.peakDb()) << " dBFS   RMS " << dbText (stats.output.rmsDb()) << " dBFS\n"
+        << "Compressor gain reduction, largest " << dbText (stats.compressorMaxDb) << " dB\n"
+        << "Low Lock cut, largest              " << dbText (stats.lowLockMaxDb) << " dB\n"
+        << "Limiter reduction, largest         " << dbText (stats.limiterMaxDb) << " dB\n"
+        << std::fixed << std::setprecision (3)
+        << "CPU time " << stats.cpuSeconds << " s for " << std::setprecision (2) << stats.audioSeconds
+        << " s of audio (" << std::setprecision (1) << factor << "x realtime)\n";
+}
+
+void printLearnedSettings (std::ostream& out, BassProcessor& processor)
+{
+    out << "Learned:";
+    for (const auto* id : { ids::thr, ids::ratio, ids::att, ids::rel })
+    {
+        auto* parameter = processor.parameters().getParameter (id);
+        const auto value = parameter->convertFrom0to1 (parameter->getValue());
+        out << " " << id << " " << juce::String (value, 2) << " " << parameter->getLabel();
+    }
+    out << "\n";
+}

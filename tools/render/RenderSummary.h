@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <ostream>
+
+class BassProcessor;
+
+// Peak and RMS over every sample of every channel that passed.
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& block);
+    float peakDb() const;
+    float rmsDb() const;
+
+private:
+    float peak = 0.0f;
+    double sumOfSquares = 0.0;
+    juce::int64 samples = 0;
+};
+
+struct RenderStats
+{
+    LevelMeter input, output;
+    float compressorMaxDb = 0.0f; // largest per-block compGrMax
+    float lowLockMaxDb = 0.0f;    // largest per-block lockCutMax
+    float limiterMaxDb = 0.0f;    // largest per-block limGrMax
+    double cpuSeconds = 0.0;      // processing time only, not file access
+    double audioSeconds = 0.0;
+};
+
+void printSummary (std::ostream& out, const RenderStats& stats);
+void printLearnedSettings (std::ostream& out, BassProcessor& processor);
