@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/LevelMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +63,7 @@ public:
         }
 
         grMax = std::max (grMax, reduction);
-        const float g = reduction <= 0.0f ? 1.0f : (reduction < 100.0f ? dbToGain (-reduction) : 0.0f);
+        const float g = reduction <= 0.0f ? 1.0f : (reduction < 100.0f ? levels::dbToGain (-reduction) : 0.0f);
         feedbackGain = g;
         return wet * g + dry;
     }
@@ -101,8 +103,7 @@ private:
 
     void derive (const CompressorControls& controls);
 
-    static float dbToGain (float db) noexcept { return std::exp (db * 0.11512925465f); }
-    static float peakDb (float x) noexcept { return x > 1.0e-6f ? 6.0205999133f * std::log2 (x) : -120.0f; }
+    static float peakDb (float x) noexcept { return x > 1.0e-6f ? levels::powerToDb (x * x) : -120.0f; }
 
     float knee (float over) const noexcept
     {
@@ -120,7 +121,7 @@ private:
     {
         ms = rmsCoeff * ms + (1.0f - rmsCoeff) * det * det;
         // +3 dB reads a sine's RMS as its peak level.
-        return 3.0102999566f * std::log2 (ms + 1.0e-12f) + 3.0f;
+        return levels::powerToDb (ms + 1.0e-12f) + 3.0f;
     }
 
     void updateReduction (float det) noexcept

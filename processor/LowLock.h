@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "processor/LevelMath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -71,13 +72,13 @@ public:
         }
 
         ms = detectorWeight * power + detectorCoeff * ms;
-        const float levelDb = powerToDb (ms + 1.0e-12f);
+        const float levelDb = levels::powerToDb (ms + 1.0e-12f);
 
         float target = 0.0f;
         const bool counted = levelDb > -60.0f && track (levelDb, target);
 
         gain = target + (gain > target ? attackCoeff : releaseCoeff) * (gain - target);
-        const float gainLinear = std::exp (gain * dbToNeper);
+        const float gainLinear = levels::dbToGain (gain);
 
         if (autoOn && counted)
             updateAutoGain (gainLinear);
@@ -140,8 +141,6 @@ private:
     float gainExt = 0.0f;
     int counter = 0;
 
-    static constexpr float dbToNeper = 0.11512925465f; // ln 10 / 20
-    static float powerToDb (float power) noexcept { return 3.0102999566f * std::log2 (power); }
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
     // and sets the attenuation target.
@@ -188,7 +187,7 @@ private:
         avgIn = autoCoeff * avgIn + x;
         avgOut = autoCoeff * avgOut + x * (double) (gainLinear * gainLinear);
         const float ratio = std::clamp ((float) ((avgIn + 1.0e-12) / (avgOut + 1.0e-12)), 1.0f, 10.0f);
-        autoGain = powerToDb (ratio);
+        autoGain = levels::powerToDb (ratio);
         autoGainLinear = std::sqrt (ratio);
     }
 

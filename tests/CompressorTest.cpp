@@ -320,6 +320,16 @@ TEST (Compressor, MixBlendsCompressedAndDry)
     EXPECT_NEAR (factor, 0.5 * wet + 0.5, 1.0e-3);
 }
 
+TEST (LevelMath, DecibelConversionsMatchTheLibrary)
+{
+    for (double db = -125.0; db < 40.0; db += 0.0731)
+    {
+        const float power = (float) std::pow (10.0, db / 10.0);
+        ASSERT_NEAR (levels::powerToDb (power), 10.0 * std::log10 ((double) power), 1.0e-4) << db << " dB";
+        ASSERT_NEAR (levels::dbToGain ((float) db) / std::pow (10.0, db / 20.0), 1.0, 1.0e-5) << db << " dB";
+    }
+}
+
 namespace
 {
 void setParameter (BassProcessor& processor, const char* id, float value)
