@@ -84,5 +84,5 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "StateFolderMissing", { "@tone.wav", "--out", "@out.wav", "--save-state", "@nowhere/s.state" }, "folder does not exist" },
         ErrorCase { "UnknownOption", { "@tone.wav", "--out", "@out.wav", "--fast" }, "unknown option --fast" },
         ErrorCase { "NoInput", { "--out", "@out.wav" }, "no input file" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

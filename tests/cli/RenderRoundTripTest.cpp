@@ -1,6 +1,7 @@
 #include "RenderRunner.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P (
                      RoundTripCase { "FlacStereoParallelMode", ".flac", 96000.0, 2, 50000,
                                      { "--set", "mode=Parallel", "--set", "drive=40", "--block", "4096" } },
                      RoundTripCase { "AiffMonoOneSampleBlocks", ".aiff", 22050.0, 1, 11111, { "--block", "1" } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 class RenderFiles : public testing::Test
 {
@@ -133,7 +134,8 @@ TEST_F (RenderFiles, LearnOnInputShorterThanThePassChangesNothing)
 TEST_F (RenderFiles, LearnAppliesWhatItPrintsAndRendersWithIt)
 {
     // A steady -12 dBFS tone: the analysis finds no onsets (attack falls back to 30 ms, capped at
-    // 25) and a threshold 8 dB under the level's 95th percentile, well away from the default -18.
+    // 25; release to min (360, 300)) and a threshold 8 dB under the level's 95th percentile, well
+    // away from the default -18.
     writeTone (input, 48000.0, 1, 48000 * 7, 220.0f, -12.0f);
     const auto state = scratch.file ("learned.state");
     const auto run = runRender ({ input.getFullPathName(), "--out", output.getFullPathName(), "--learn",
@@ -142,7 +144,7 @@ TEST_F (RenderFiles, LearnAppliesWhatItPrintsAndRendersWithIt)
     EXPECT_EQ (readAudio (output).samples.getNumSamples(), 48000 * 7);
 
     const auto line = run.text.fromFirstOccurrenceOf ("Learned:", false, false).upToFirstOccurrenceOf ("\n", false, false);
-    const auto printed = juce::StringArray::fromTokens (line, " ", "");
+    const auto printed = juce::StringArray::fromTokens (line.trim(), " ", "");
     ASSERT_EQ (printed.size(), 12) << run.text; // id, value, unit for thr, ratio, att, rel
 
     juce::MemoryBlock data;
@@ -156,6 +158,7 @@ TEST_F (RenderFiles, LearnAppliesWhatItPrintsAndRendersWithIt)
         EXPECT_NEAR (param->getDoubleAttribute ("value"), printed[i + 1].getDoubleValue(), 0.01) << printed[i];
     }
     EXPECT_EQ (printed[7], "25.00");                   // att
+    EXPECT_EQ (printed[10], "300.00");                 // rel: min (360, 300)
     EXPECT_LT (printed[1].getDoubleValue(), -19.0);    // thr
     const auto* trigger = xml->getChildByAttribute ("id", "learn");
     ASSERT_NE (trigger, nullptr);
