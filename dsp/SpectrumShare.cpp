@@ -1,6 +1,7 @@
 #include "dsp/SpectrumShare.h"
 
 #include "dsp/FreeEq.h"
+#include "processor/ParamIds.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -166,7 +167,7 @@ void SpectrumShare::applyInbox (SpectraSlot& s)
     for (int band = 0; band < bandCount; ++band)
         for (int field = 0; field < (int) std::size (recordFields); ++field)
         {
-            auto* param = tree->getParameter (FreeEq::pid (band, recordFields[field], "fq"));
+            auto* param = tree->getParameter (FreeEq::pid (band, recordFields[field], ids::eqPrefix));
             const float plain = *fieldOf (inbox[band], field);
             if (param == nullptr || ! std::isfinite (plain))
                 continue;
@@ -182,7 +183,7 @@ void SpectrumShare::publishSettings (SpectraSlot& s)
     BandRecord records[SpectraSlot::numRecords] {};
     for (int band = 0; band < bandCount; ++band)
         for (int field = 0; field < (int) std::size (recordFields); ++field)
-            if (auto* raw = tree->getRawParameterValue (FreeEq::pid (band, recordFields[field], "fq")))
+            if (auto* raw = tree->getRawParameterValue (FreeEq::pid (band, recordFields[field], ids::eqPrefix)))
                 *fieldOf (records[band], field) = raw->load();
 
     if (s.bandCount.load() == bandCount && std::memcmp (records, s.published, sizeof (records)) == 0)
