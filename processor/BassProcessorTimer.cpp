@@ -1,4 +1,42 @@
 #include "processor/BassProcessor.h"
+#include "processor/LearnAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+struct ModePreset
+{
+    int style; // 0 Clean, 1 Vox, 2 Opto, 3 FET
+    float ratio;
+    float attackMs;
+    float releaseMs;
+    float mixPercent;
+    float sideChainHz;
+};
+
+// Indexed by `mode`: Steady, Punch, Round, Parallel.
+constexpr ModePreset modePresets[] = {
+    { 1, 4.0f, 25.0f, 150.0f, 100.0f, 100.0f },
+    { 3, 4.0f, 45.0f, 80.0f, 100.0f, 100.0f },
+    { 2, 3.0f, 10.0f, 300.0f, 100.0f, 80.0f },
+    { 3, 10.0f, 5.0f, 120.0f, 50.0f, 100.0f },
+};
+constexpr int lastPreset = (int) std::size (modePresets) - 1;
+
+// Changes a parameter the way a user would, so the host records it: one complete gesture with
+// the host-notifying setter. A parameter that does not exist is left alone.
+void write (juce::AudioProcessorValueTreeState& tree, const char* id, float value)
+{
+    if (auto* parameter = tree.getParameter (id))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+}
+} // namespace
 
 void BassProcessor::timerCallback()
 {
@@ -6,6 +44,45 @@ void BassProcessor::timerCallback()
     finishLearn();
 }
 
-void BassProcessor::applyModePreset() {}
+void BassProcessor::applyModePreset()
+{
+    const int mode = (int) std::lround (params.mode->load());
 
-void BassProcessor::finishLearn() {}
+    // The first mode seen (fresh or just restored) is adopted as it stands, so restored
+    // compressor settings are not overwritten by the preset.
+    const bool changed = lastMode >= 0 && mode != lastMode;
+    lastMode = mode;
+    if (! changed)
+        return;
+
+    const auto& preset = modePresets[std::clamp (mode, 0, lastPreset)];
+    write (tree, ids::style, (float) preset.style);
+    write (tree, ids::ratio, preset.ratio);
+    write (tree, ids::att, preset.attackMs);
+    write (tree, ids::rel, preset.releaseMs);
+    write (tree, ids::mix, preset.mixPercent);
+    write (tree, ids::sc, preset.sideChainHz);
+}
+
+void BassProcessor::finishLearn()
+{
+    if (learnState.load() != LearnCapture::ready)
+        return;
+
+    const int style = (int) std::lround (params.style->load());
+    float db[LearnCapture::capacity];
+    std::copy (std::begin (learnDb), std::end (learnDb), std::begin (db));
+
+    const auto outcome = analyseLearn (db, style);
+    if (outcome.write)
+    {
+        write (tree, ids::thr, outcome.result.thresholdDb);
+        write (tree, ids::ratio, outcome.result.ratio);
+        write (tree, ids::att, outcome.result.attackMs);
+        write (tree, ids::rel, outcome.result.releaseMs);
+    }
+
+    // "Learn" goes back before idle, so the audio side cannot take the old request for a new one.
+    write (tree, ids::learn, 0.0f);
+    learnState.store (LearnCapture::idle);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/LearnCapture.h"
+
 // The compressor settings learnt from one listening pass.
 struct LearnResult
 {
@@ -8,3 +10,15 @@ struct LearnResult
     float attackMs;
     float releaseMs;
 };
+
+struct LearnOutcome
+{
+    bool write = false; // false when the material was too quiet or too short to learn from
+    LearnResult result {};
+};
+
+// Turns one full listening pass (one peak level in dB per millisecond) into compressor settings
+// for the given style (0 Clean, 1 Vox, 2 Opto, 3 FET): threshold and ratio from the level
+// distribution, attack from how fast notes rise, release from how fast they decay and how often
+// they start.
+LearnOutcome analyseLearn (const float (&db)[LearnCapture::capacity], int style);

@@ -1,11 +1,45 @@
 #include "processor/LearnCapture.h"
 
+#include <cmath>
+
 void LearnCapture::prepare (double sampleRate)
 {
-    (void) sampleRate;
+    attack = (float) std::exp (-1.0 / (0.001 * sampleRate));
+    release = (float) std::exp (-1.0 / (0.03 * sampleRate));
+    windowLength = std::max (1, (int) (0.001 * sampleRate));
 }
 
 void LearnCapture::begin (bool learnRequested) noexcept
 {
-    (void) learnRequested;
+    // The request was read before the state. When the timer has just finished a pass it stores
+    // "Learn" into the parameter before it stores idle, so a request read in the same block may
+    // be the stale "Listening" of the pass that just ended. Requiring idle at the previous block
+    // as well means the request was read after the timer's reset and is a genuine new one.
+    const bool idleNow = state.load() == idle;
+    if (learnRequested && idleNow && idleAtLastBlock)
+    {
+        count.store (0);
+        windowPeak = 0.0f;
+        windowSamples = 0;
+        state.store (listening);
+    }
+
+    idleAtLastBlock = idleNow;
+    capturing = state.load() == listening;
+}
+
+void LearnCapture::closeWindow() noexcept
+{
+    windowSamples = 0;
+    const int n = count.load();
+    if (n >= capacity)
+    {
+        capturing = false;
+        state.store (ready);
+        return;
+    }
+
+    db[n] = windowPeak > 0.0f ? std::max (20.0f * std::log10 (windowPeak), -120.0f) : -120.0f;
+    windowPeak = 0.0f;
+    count.store (n + 1);
 }

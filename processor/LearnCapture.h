@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 
 // Audio side of learn: a 1 ms-attack / 30 ms-release envelope of the compressor input, whose
@@ -10,8 +11,8 @@ public:
     static constexpr int capacity = 5000;
     enum State { idle = 0, listening = 1, ready = 2 };
 
-    LearnCapture (std::atomic<int>& state, std::atomic<int>& count, float* db)
-        : state (state), count (count), db (db) {}
+    LearnCapture (std::atomic<int>& stateOut, std::atomic<int>& countOut, float* dbOut)
+        : state (stateOut), count (countOut), db (dbOut) {}
 
     void prepare (double sampleRate);
 
@@ -19,10 +20,39 @@ public:
     void begin (bool learnRequested) noexcept;
 
     // Per sample, with the full-band side-chain peak.
-    void push (float full) noexcept { (void) full; }
+    void push (float full) noexcept
+    {
+        if (! capturing)
+            return;
+
+        const float k = full > envelope ? attack : release;
+        envelope = k * envelope + (1.0f - k) * full;
+
+        // A non-finite input would otherwise stick in the envelope and spoil every later pass.
+        if (! (envelope <= maxEnvelope))
+            envelope = 0.0f;
+
+        windowPeak = std::max (windowPeak, envelope);
+        if (++windowSamples >= windowLength)
+            closeWindow();
+    }
 
 private:
+    static constexpr float maxEnvelope = 1.0e30f;
+
     std::atomic<int>& state;
     std::atomic<int>& count;
     float* db;
+
+    float attack = 0.0f;
+    float release = 0.0f;
+    int windowLength = 48;
+
+    float envelope = 0.0f;
+    float windowPeak = 0.0f;
+    int windowSamples = 0;
+    bool capturing = false;
+    bool idleAtLastBlock = true;
+
+    void closeWindow() noexcept;
 };
