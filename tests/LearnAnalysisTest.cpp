@@ -115,7 +115,7 @@ TEST (LearnAnalysis, ThresholdAndRatioFollowTheActiveLevelDistribution)
     }
 }
 
-TEST (LearnAnalysis, AttackIsThreeQuartersOfTheRampAndRespectsTheStyleMinimum)
+TEST (LearnAnalysis, AttackIsOneAndAHalfTimesTheRampAndRespectsTheStyleMinimum)
 {
     // A rise linear in amplitude takes half its length from 25 % to 75 %; the learned attack is
     // three times that span, so 1.5 times the ramp. A jump counts as a 1 ms span.
