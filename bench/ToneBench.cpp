@@ -1,0 +1,97 @@
+#include "BenchSupport.h"
+#include "processor/Drive.h"
+#include "processor/HarmonicZones.h"
+#include "processor/Limiter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace
+{
+// One block of stereo bass-like material: a low tone with some noise on top.
+struct StereoBlock
+{
+    std::vector<float> left, right;
+
+    StereoBlock() : left (bench::blockSize), right (bench::blockSize)
+    {
+        juce::Random random (1);
+        for (int i = 0; i < bench::blockSize; ++i)
+        {
+            const float tone = 0.5f * std::sin (2.0f * 3.14159265f * 55.0f * (float) i / (float) bench::sampleRate);
+            left[(size_t) i] = tone + 0.05f * (random.nextFloat() - 0.5f);
+            right[(size_t) i] = 0.9f * tone + 0.05f * (random.nextFloat() - 0.5f);
+        }
+    }
+};
+
+void harmonicZonesFourAtFull (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    HarmonicZones zones;
+    zones.prepare (bench::sampleRate);
+    HarmonicControls controls;
+    std::fill (std::begin (controls.zonePercent), std::end (controls.zonePercent), 100.0f);
+    StereoBlock in;
+    float sink = 0.0f;
+
+    for (auto _ : state)
+    {
+        zones.begin (controls);
+        for (int i = 0; i < bench::blockSize; ++i)
+        {
+            float harmonics = 0.0f;
+            sink += zones.process (0, in.left[(size_t) i], harmonics);
+            sink += zones.process (1, in.right[(size_t) i], harmonics);
+            sink += harmonics;
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    bench::reportPerSample (state, bench::blockSize);
+}
+
+void driveHalfOnLimitedBand (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    Drive drive;
+    drive.prepare (bench::sampleRate);
+    StereoBlock in;
+    float sink = 0.0f;
+
+    for (auto _ : state)
+    {
+        drive.begin ({ false, 50.0f, 60.0f, 2500.0f });
+        for (int i = 0; i < bench::blockSize; ++i)
+        {
+            sink += drive.process (0, in.left[(size_t) i]);
+            sink += drive.process (1, in.right[(size_t) i]);
+        }
+        benchmark::DoNotOptimize (sink);
+    }
+    bench::reportPerSample (state, bench::blockSize);
+}
+
+void limiterOn (benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    Limiter limiter;
+    limiter.prepare (bench::sampleRate);
+    StereoBlock in;
+    StereoBlock work;
+
+    for (auto _ : state)
+    {
+        work = in;
+        float* channels[] { work.left.data(), work.right.data() };
+        limiter.begin ({ true, -6.0f, 3.0f });
+        limiter.process (channels, 2, bench::blockSize);
+        benchmark::DoNotOptimize (limiter.grMaxDb());
+    }
+    bench::reportPerSample (state, bench::blockSize);
+}
+} // namespace
+
+BENCHMARK (harmonicZonesFourAtFull);
+BENCHMARK (driveHalfOnLimitedBand);
+BENCHMARK (limiterOn);

@@ -86,12 +86,12 @@ private:
         if (v > 1.1316)
         {
             const double held = std::min (v, 1.8594);
-            return held - (held - 1.1316) * (held - 1.1316) / 1.4556;
+            return held - (held - 1.1316) * (held - 1.1316) * (1.0 / 1.4556);
         }
         if (v < -1.1679)
         {
             const double held = std::min (-v, 1.7417);
-            return -(held - (held - 1.1679) * (held - 1.1679) / 1.1476);
+            return -(held - (held - 1.1679) * (held - 1.1679) * (1.0 / 1.1476));
         }
         return v;
     }
@@ -104,7 +104,7 @@ private:
 
         // Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
         s.integrator = v * inverseSampleRate + integratorKeep * s.integrator;
-        const double e = std::clamp ((s.integrator + 0.00030249) / 0.000038964, -50.0, 50.0);
+        const double e = std::clamp ((s.integrator + 0.00030249) * (1.0 / 0.000038964), -50.0, 50.0);
         v *= 1.0 - 0.2035 / (std::exp (e) + 1.0);
 
         const double q = lowPass4k.process (v, s.lowPass[0], s.lowPass[1]);

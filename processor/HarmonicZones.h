@@ -36,7 +36,8 @@ public:
         if (! anyZoneOn)
             return x;
 
-        const float h = generate (states[channel], x);
+        auto& state = states[channel];
+        const float h = allZonesOn ? generate (state, x) : generateHoldingSilentZones (state, x);
         harmonicSum += h;
         return x + h;
     }
@@ -75,9 +76,18 @@ private:
         return y;
     }
 
-    float generate (ChannelState& state, float x) noexcept
+    // Lanes of silent zones run on a scratch copy, and only the other lanes are written back.
+    float generateHoldingSilentZones (ChannelState& state, float x) noexcept
     {
         ChannelState next = state;
+        const float h = generate (next, x);
+        commit (state, next);
+        return h;
+    }
+
+    // Advances the states of all four lanes and returns the weighted sum of the zones.
+    float generate (ChannelState& next, float x) noexcept
+    {
         const Lanes in = x + Lanes {};
 
         const Lanes b = section (preLowPassK, next.s1[preLowPass], next.s2[preLowPass],
@@ -97,20 +107,12 @@ private:
         z = section (postLowPassK, next.s1[postLowPass1], next.s2[postLowPass1], z);
         z = section (postLowPassK, next.s1[postLowPass2], next.s2[postLowPass2], z);
 
-        commit (state, next);
-
         const Lanes weighted = amounts * z;
         return weighted[0] + weighted[1] + weighted[2] + weighted[3];
     }
 
     void commit (ChannelState& state, const ChannelState& next) const noexcept
     {
-        if (allZonesOn)
-        {
-            state = next;
-            return;
-        }
-
         for (int s = 0; s < numSections; ++s)
         {
             state.s1[s] = select (zoneOn, next.s1[s], state.s1[s]);
