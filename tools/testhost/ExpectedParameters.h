@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+// What a host should see of Deepline, written out independently of the plug-in's code: the
+// parameter count and a sample of parameters across the whole list (main controls, choices,
+// skewed ranges, the first and last equaliser fields) with their position, name and default.
+struct ExpectedParameter
+{
+    int index;
+    const char* name;
+    float start, end, skew, plainDefault; // a choice: 0 to items - 1, skew 1, the default item
+
+    // VST3 carries the plug-in's own (skewed) normalised value; an LV2 host sees the plain range
+    // and normalises it linearly.
+    float normalisedDefault (bool skewed) const;
+};
+
+constexpr int expectedParameterCount = 145;
+// The VST3 and LV2 wrappers add a host bypass parameter of their own, also named "Bypass".
+constexpr int wrapperParameterCount = 1;
+
+std::vector<ExpectedParameter> expectedParameters();

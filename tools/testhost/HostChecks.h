@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Checks on a loaded plug-in instance, each printing one "PASS name: ..." or "FAIL name: ..."
+// line and returning whether it passed.
+// VST3 hosts list the parameters in the plug-in's order with its skewed normalised values; lilv
+// lists LV2 parameters sorted by identifier over their plain ranges, so for LV2 names and linear
+// defaults are checked, not positions.
+bool checkParameters (juce::AudioPluginInstance& instance, bool isVst3);
+bool checkBypassIsBitExact (juce::AudioPluginInstance& instance);
+bool checkAudioProcesses (juce::AudioPluginInstance& instance);
+bool checkStateRoundTrip (juce::AudioPluginInstance& instance);
+
+// Prepares the instance for the checks that process audio (stereo, the host's rate and block).
+void prepareForChecks (juce::AudioPluginInstance& instance);
+
+// One line per parameter of the plug-in (not the wrapper's bypass): index, name, normalised
+// default and the host's identifier, tab-separated.
+void printParameters (juce::AudioPluginInstance& instance);

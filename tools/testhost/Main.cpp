@@ -1,0 +1,86 @@
+#include "GainReductionQuery.h"
+#include "HostChecks.h"
+#include "PluginLoader.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr int passed = 0;
+constexpr int failed = 1;
+constexpr int usageError = 2;
+
+int usage()
+{
+    std::cerr << "Usage: deepline-testhost check vst3 BUNDLE.vst3\n"
+                 "       deepline-testhost check lv2 URI [LV2_FOLDER...]\n"
+                 "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
+                 "       deepline-testhost gain-reduction BUNDLE.vst3\n";
+    return usageError;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::StringArray& args)
+{
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    if (args[1] == "vst3")
+        instance = loadVst3 (args[2], error);
+    else
+    {
+        juce::FileSearchPath folders;
+        for (int i = 3; i < args.size(); ++i)
+            folders.add (juce::File::getCurrentWorkingDirectory().getChildFile (args[i]));
+        instance = loadLv2 (args[2], folders, error);
+    }
+
+    std::cout << (instance != nullptr ? "PASS load: " + instance->getName() + " (" + args[1] + ")"
+                                      : "FAIL load: " + error)
+              << std::endl;
+    return instance;
+}
+
+int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
+{
+    prepareForChecks (instance);
+    // Every check runs, so one failure does not hide the others.
+    bool ok = checkParameters (instance, isVst3);
+    ok = checkBypassIsBitExact (instance) && ok;
+    ok = checkAudioProcesses (instance) && ok;
+    ok = checkStateRoundTrip (instance) && ok;
+    instance.releaseResources();
+    return ok ? passed : failed;
+}
+
+int run (const juce::StringArray& args)
+{
+    const auto command = args[0];
+    const bool pluginCommand = (command == "check" || command == "params") && args.size() >= 3
+                               && (args[1] == "vst3" || args[1] == "lv2") && (args[1] == "lv2" || args.size() == 3);
+    if (command == "gain-reduction" && args.size() == 2)
+    {
+        const auto instance = load ({ "gain-reduction", "vst3", args[1] });
+        return instance != nullptr ? queryGainReduction (*instance) : failed;
+    }
+    if (! pluginCommand)
+        return usage();
+
+    const auto instance = load (args);
+    if (instance == nullptr)
+        return failed;
+    if (command == "params")
+    {
+        printParameters (*instance);
+        return passed;
+    }
+    return runChecks (*instance, args[1] == "vst3");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return args.isEmpty() ? usage() : run (args);
+}
