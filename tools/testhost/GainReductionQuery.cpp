@@ -101,9 +101,11 @@ bool checkController (Vst::IEditController& controller)
         ok = report (db < -0.05, "gain reduction after loud input: " + juce::String (db, 2) + " dB") && ok;
     }
 
+    // The wrapper has the last word on interfaces nobody offers (JUCE 7 answers kResultFalse).
     void* unrelated = &controller;
     const auto result = controller.queryInterface (Presonus::IContextInfoProvider_iid, &unrelated);
-    return report (result == kNoInterface && unrelated == nullptr, "unrelated interface is refused") && ok;
+    return report (result != kResultOk && unrelated == nullptr,
+                   "unrelated interface is refused (result " + juce::String (result) + ")") && ok;
 }
 } // namespace
 
