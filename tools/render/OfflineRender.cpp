@@ -49,7 +49,8 @@ bool OfflineRender::learn (juce::AudioFormatReader& input)
     auto* trigger = processor.parameters().getParameter (ids::learn);
     setParameter (*trigger, 1.0f); // "Listening"
 
-    ProgressBar progress ("learn", input.lengthInSamples);
+    constexpr double listeningSeconds = 5.0;
+    ProgressBar progress ("learn", std::min (input.lengthInSamples, (juce::int64) (input.sampleRate * listeningSeconds)));
     juce::int64 position = 0;
     while (processor.learnState.load() != LearnCapture::ready)
     {
