@@ -1,0 +1,99 @@
+#include "BenchSupport.h"
+#include "dsp/DynEq.h"
+#include "processor/BassProcessor.h"
+
+#include <vector>
+
+namespace
+{
+namespace field = ids::band;
+
+void setBand (juce::AudioProcessorValueTreeState& tree, int band, const char* name, float value)
+{
+    auto* param = tree.getParameter (qm::FreeEq::pid (band, name, ids::eqPrefix));
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// Eight bells spread over the bass range and above; the first `numDynamic` of them are dynamic,
+// with thresholds low enough and ballistics fast enough that their gains move all the time.
+void eightBells (juce::AudioProcessorValueTreeState& tree, int numDynamic)
+{
+    const float freqs[qm::DynEq::numBands] = { 60.0f, 120.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f };
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+    {
+        setBand (tree, b, field::on, 1.0f);
+        setBand (tree, b, field::f, freqs[b]);
+        setBand (tree, b, field::g, b % 2 == 0 ? 3.0f : -3.0f);
+        setBand (tree, b, field::q, 1.5f);
+        if (b < numDynamic)
+        {
+            setBand (tree, b, field::dyn, 1.0f);
+            setBand (tree, b, field::athr, 0.0f);
+            setBand (tree, b, field::thr, -40.0f);
+            setBand (tree, b, field::aatt, 0.0f);
+            setBand (tree, b, field::att, 1.0f);
+        }
+    }
+}
+
+// Noise whose level swings by 30 dB every few milliseconds, so dynamic bands never settle.
+std::vector<float> swingingNoise (int length)
+{
+    juce::Random random (7);
+    std::vector<float> x ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        x[(size_t) i] = ((i / 200) % 2 == 0 ? 0.5f : 0.016f) * (2.0f * random.nextFloat() - 1.0f);
+    return x;
+}
+
+void runEq (benchmark::State& state, int numDynamic)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    BassProcessor processor; // owns the parameter tree
+    eightBells (processor.parameters(), numDynamic);
+    qm::DynEq eq;
+    eq.prepare (bench::sampleRate, processor.parameters());
+
+    constexpr int numBlocks = 32;
+    const auto input = swingingNoise (numBlocks * bench::blockSize);
+    std::vector<float> left ((size_t) bench::blockSize), right ((size_t) bench::blockSize);
+    float* channels[2] = { left.data(), right.data() };
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        const float* source = input.data() + block * bench::blockSize;
+        std::copy (source, source + bench::blockSize, left.begin());
+        std::copy (source, source + bench::blockSize, right.begin());
+        eq.process (channels, 2, bench::blockSize);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        block = (block + 1) % numBlocks;
+    }
+    bench::reportPerSample (state, bench::blockSize);
+}
+
+void EqEightStaticBells (benchmark::State& state) { runEq (state, 0); }
+void EqEightBellsFourDynamic (benchmark::State& state) { runEq (state, 4); }
+} // namespace
+
+BENCHMARK (EqEightStaticBells);
+BENCHMARK (EqEightBellsFourDynamic);
+
+namespace
+{
+// One per chunk for every dynamic band whose gain moves.
+void EqDesignBell (benchmark::State& state)
+{
+    qm::Biquad sections[qm::FreeEq::maxSections];
+    double gain = 0.0;
+    for (auto _ : state)
+    {
+        gain = gain > 12.0 ? -12.0 : gain + 0.01;
+        benchmark::DoNotOptimize (qm::FreeEq::design (sections, qm::FreeEq::bell, bench::sampleRate, 250.0, 1.5, gain));
+        benchmark::DoNotOptimize (sections);
+    }
+}
+} // namespace
+
+BENCHMARK (EqDesignBell);

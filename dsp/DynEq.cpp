@@ -83,14 +83,14 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     }
 
     if (snapshot.active)
-        activeBands[numActive++] = band;
+        filters[band].addTo (chain);
 }
 
 void DynEq::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const bool eqOn = eqBypass == nullptr || eqBypass->load() < 0.5f;
-    numActive = 0;
     numDynamic = 0;
+    chain.clear();
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -99,7 +99,7 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
     }
 
     const int k = std::min (numChannels, 2);
-    if (numActive == 0 || k <= 0)
+    if (chain.empty() || k <= 0)
         return;
 
     if (numDynamic == 0)
@@ -112,18 +112,30 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
     for (int start = 0; start < numSamples; start += dynChunk)
     {
         const int length = std::min (dynChunk, numSamples - start);
+        float peaks[numBands];
+        detect (channels, k, start, length, peaks);
         for (int d = 0; d < numDynamic; ++d)
-            runDynamics (dynamicBands[d], channels, k, start, length, start == 0);
+            followLevel (dynamicBands[d], peaks[d], start == 0);
         filter (channels, k, start, length);
     }
 }
 
-void DynEq::runDynamics (int band, float* const* channels, int numChannels, int start, int length, bool publish) noexcept
+void DynEq::detect (float* const* channels, int numChannels, int start, int length, float* peaks) noexcept
+{
+    for (int d = 0; d < numDynamic; d += 2)
+    {
+        const bool pair = d + 1 < numDynamic;
+        float unused = 0.0f;
+        BandDynamics::detect (dynamics[dynamicBands[d]], pair ? &dynamics[dynamicBands[d + 1]] : nullptr,
+                              channels, numChannels, start, length, peaks[d], pair ? peaks[d + 1] : unused);
+    }
+}
+
+void DynEq::followLevel (int band, float peak, bool publish) noexcept
 {
     BandDynamics& dyn = dynamics[band];
     const BandSnapshot& s = snapshots[band];
 
-    const float peak = dyn.detect (channels, numChannels, start, length);
     const BandDynamics::Reading reading = dyn.update (peak, s, timings);
     const float change = dyn.amount() * s.range;
     filters[band].followGain (s, s.gain + change, sampleRate);

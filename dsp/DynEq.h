@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/DynEqBand.h"
+#include "dsp/SectionChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,22 +57,13 @@ private:
 
     BandSnapshot snapshotOf (int band, bool eqOn) const noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
-    void runDynamics (int band, float* const* channels, int numChannels, int start, int length, bool publish) noexcept;
+    void detect (float* const* channels, int numChannels, int start, int length, float* peaks) noexcept;
+    void followLevel (int band, float peak, bool publish) noexcept;
 
     // Runs a stretch of samples through every active band, in band order.
     void filter (float* const* channels, int numChannels, int start, int length) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* x = channels[c] + start;
-            for (int i = 0; i < length; ++i)
-            {
-                float v = x[i];
-                for (int a = 0; a < numActive; ++a)
-                    v = filters[activeBands[a]].process (c, v);
-                x[i] = v;
-            }
-        }
+        chain.run (channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr, length);
     }
 
     double sampleRate = 48000.0;
@@ -82,11 +74,10 @@ private:
     BandFilter filters[numBands];
     BandDynamics dynamics[numBands];
 
-    // Bands that take part in the current block, in band order.
-    int activeBands[numBands] {};
-    int numActive = 0;
+    // Dynamic bands of the current block in band order, and the sections of all its active bands.
     int dynamicBands[numBands] {};
     int numDynamic = 0;
+    SectionChain chain;
 
     Biquad auditionSections[2];
     bool auditionPrimed = false;

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/FreeEq.h"
+#include "dsp/SectionChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,15 +53,12 @@ public:
     // The next block designs the band again at its static gain.
     void forceRedesign() noexcept { key.active = -1.0f; }
 
-    float process (int channel, float x) noexcept
+    // Puts the sections in use at the end of a block's chain.
+    void addTo (SectionChain& chain) noexcept
     {
-        Biquad* set = sections[channel];
         for (int s = 0; s < sectionCount; ++s)
-            x = set[s].process (x);
-        return x;
+            chain.add (sections[0][s], sections[1][s]);
     }
-
-    int sectionsInUse() const noexcept { return sectionCount; }
 
 private:
     struct DesignKey
@@ -106,33 +104,58 @@ public:
     // Leaves the dynamic state; returns whether the gain had moved away from the static one.
     bool stop() noexcept;
 
-    // Largest detector output over one chunk of the band's input, both channels.
-    float detect (float* const* channels, int numChannels, int start, int length) noexcept
+    // Largest detector output over a stretch of both channels. Two bands and both channels are
+    // run side by side so that their detector recurrences overlap; b may be null.
+    static void detect (BandDynamics& a, BandDynamics* b, float* const* channels, int numChannels,
+                        int start, int length, float& peakA, float& peakB) noexcept
     {
-        float peak = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
+        const float* left = channels[0] + start;
+        const float* right = numChannels > 1 ? channels[1] + start : left;
+        Biquad al = a.detector[0], ar = a.detector[1];
+        Biquad bl = b != nullptr ? b->detector[0] : Biquad {}, br = b != nullptr ? b->detector[1] : Biquad {};
+        float pa = 0.0f, pb = 0.0f;
+        for (int i = 0; i < length; ++i)
         {
-            Biquad& d = detector[c];
-            const float* x = channels[c] + start;
-            for (int i = 0; i < length; ++i)
+            pa = std::max (pa, std::abs (al.process (left[i])));
+            pb = std::max (pb, std::abs (bl.process (left[i])));
+            const float yar = ar.process (right[i]);
+            const float ybr = br.process (right[i]);
+            if (numChannels > 1)
             {
-                peak = std::max (peak, std::abs (d.process (x[i])));
+                pa = std::max (pa, std::abs (yar));
+                pb = std::max (pb, std::abs (ybr));
             }
         }
-        return peak;
+
+        a.keepDetectorState (0, al);
+        if (b != nullptr)
+            b->keepDetectorState (0, bl);
+        if (numChannels > 1)
+        {
+            a.keepDetectorState (1, ar);
+            if (b != nullptr)
+                b->keepDetectorState (1, br);
+        }
+        peakA = pa;
+        peakB = pb;
     }
 
     // Moves the envelope, the threshold statistics and the amount by one chunk.
     Reading update (float peak, const BandSnapshot& band, const DynTimings& timings) noexcept;
 
     float amount() const noexcept { return amountNow; }
-    float envelope() const noexcept { return envelopeNow; }
 
 private:
     struct DetectorKey
     {
         float freq = -1.0f, q = 0.0f, type = 0.0f;
     };
+
+    void keepDetectorState (int channel, const Biquad& worked) noexcept
+    {
+        detector[channel].s1 = worked.s1;
+        detector[channel].s2 = worked.s2;
+    }
 
     float thresholdInEffect (const BandSnapshot& band) const noexcept;
     void learnLevel (float levelDb, const DynTimings& timings) noexcept;
