@@ -56,7 +56,7 @@ TEST_F (SharedByProcesses, TwoInstancesTakeTheFirstSlotsWithNumberedNames)
     EXPECT_NE (bass.identity[0].load(), bass.identity[1].load());
     EXPECT_NE (bass.identity[0].load(), 0);
     EXPECT_NE (bass.identity[1].load(), 0);
-    EXPECT_EQ (spectra.slots[0].bandCount.load(), 8);
+    EXPECT_TRUE (waitFor ([&] { return spectra.slots[0].bandCount.load() == 8; })) << "published from the tick after prepare";
 
     EXPECT_TRUE (first.finish().contains ("audio=finite"));
     EXPECT_TRUE (second.finish().contains ("audio=finite"));
