@@ -14,8 +14,7 @@ inline void reportPerSample (benchmark::State& state, int64_t samplesPerIteratio
 {
     const auto samples = (double) (samplesPerIteration * (int64_t) state.iterations());
     state.SetItemsProcessed ((int64_t) samples);
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
 }
 } // namespace bench

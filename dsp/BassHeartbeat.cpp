@@ -1,5 +1,7 @@
 #include "dsp/BassHeartbeat.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,8 +44,10 @@ void BassHeartbeat::updateHold (const float* const* channels, int numChannels, i
 {
     float peak = 0.0f;
     for (int c = 0; c < std::min (numChannels, 2); ++c)
-        for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (channels[c][i]));
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], std::max (0, numSamples));
+        peak = std::max ({ peak, range.getEnd(), -range.getStart() });
+    }
 
     if (peak > soundingPeak)
         holdSamples = (int) (sampleRate * holdSeconds);

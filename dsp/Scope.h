@@ -1,5 +1,8 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 #include <atomic>
 
 namespace qm
@@ -16,35 +19,24 @@ struct Scope
     float harmonics[size] {};
     std::atomic<int> position { 0 };
 
-    // Mono mix of channels 0 and 1 (channel 0 alone for mono, 0 with no channel).
-    static float mix (const float* const* channels, int numChannels, int i, float inv) noexcept
-    {
-        if (numChannels <= 0)
-            return 0.0f;
-        return numChannels == 1 ? channels[0][i] : inv * (channels[0][i] + channels[1][i]);
-    }
-
     // Block start: the incoming mix, and zeros in the harmonics ring for the chain to fill.
     void writeInput (const float* const* channels, int numChannels, int numSamples) noexcept
     {
-        const int p = position.load();
-        const float inv = inverseCount (numChannels);
-        for (int i = 0; i < numSamples; ++i)
+        forEachSegment (numSamples, [&] (int at, int from, int length)
         {
-            const int at = (p + i) & mask;
-            input[at] = mix (channels, numChannels, i, inv);
-            harmonics[at] = 0.0f;
-        }
+            writeMix (input + at, channels, numChannels, from, length);
+            juce::FloatVectorOperations::clear (harmonics + at, length);
+        });
     }
 
     // Block end: the final mix, then the position moves on once the whole block is in place.
     void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept
     {
-        const int p = position.load();
-        const float inv = inverseCount (numChannels);
-        for (int i = 0; i < numSamples; ++i)
-            output[(p + i) & mask] = mix (channels, numChannels, i, inv);
-        position.store ((p + numSamples) & mask);
+        forEachSegment (numSamples, [&] (int at, int from, int length)
+        {
+            writeMix (output + at, channels, numChannels, from, length);
+        });
+        position.store ((position.load() + numSamples) & mask);
     }
 
     // Index of sample i of the block being written.
@@ -52,8 +44,38 @@ struct Scope
 
     static float inverseCount (int numChannels) noexcept
     {
-        const int k = numChannels < 2 ? numChannels : 2;
-        return 1.0f / (float) (k > 1 ? k : 1);
+        return 1.0f / (float) std::clamp (numChannels, 1, 2);
+    }
+
+private:
+    // Calls write (ringIndex, blockIndex, length) for the contiguous stretches of the ring that
+    // the block's samples land in, oldest first.
+    template <typename Write>
+    void forEachSegment (int numSamples, Write&& write) const noexcept
+    {
+        const int start = position.load();
+        for (int done = 0; done < numSamples;)
+        {
+            const int at = (start + done) & mask;
+            const int length = std::min (numSamples - done, size - at);
+            write (at, done, length);
+            done += length;
+        }
+    }
+
+    // Mono mix of channels 0 and 1: channel 0 alone for mono, their average for stereo, 0 for none.
+    static void writeMix (float* dest, const float* const* channels, int numChannels, int from, int length) noexcept
+    {
+        using FVO = juce::FloatVectorOperations;
+        if (numChannels <= 0)
+            FVO::clear (dest, length);
+        else if (numChannels == 1)
+            FVO::copy (dest, channels[0] + from, length);
+        else
+        {
+            FVO::add (dest, channels[0] + from, channels[1] + from, length);
+            FVO::multiply (dest, 0.5f, length);
+        }
     }
 };
 } // namespace qm
