@@ -71,9 +71,21 @@ private:
         }
     };
 
+    // A bell moves by its gain only: the parts that do not depend on the gain are kept from the
+    // last full design, and the rest is worked out exactly as the design does it. Used only when
+    // it reproduced the full design bit for bit at the static gain.
+    struct BellParts
+    {
+        double cosine = 0.0, alpha = 0.0;
+        bool usable = false;
+
+        void designAt (Biquad& out, double gainDb) const noexcept;
+    };
+
     Biquad sections[2][FreeEq::maxSections];
     int sectionCount = 1;
     DesignKey key;
+    BellParts bell;
     float lastGainDb = 0.0f;
 };
 
@@ -109,35 +121,25 @@ public:
     static void detect (BandDynamics& a, BandDynamics* b, float* const* channels, int numChannels,
                         int start, int length, float& peakA, float& peakB) noexcept
     {
+        // Lanes: a on channel 0, a on channel 1, b on channel 0, b on channel 1.
         const float* left = channels[0] + start;
         const float* right = numChannels > 1 ? channels[1] + start : left;
-        Biquad al = a.detector[0], ar = a.detector[1];
-        Biquad bl = b != nullptr ? b->detector[0] : Biquad {}, br = b != nullptr ? b->detector[1] : Biquad {};
-        float pa = 0.0f, pb = 0.0f;
+        const Biquad passThrough;
+        const Biquad& bl = b != nullptr ? b->detector[0] : passThrough;
+        const Biquad& br = b != nullptr ? b->detector[1] : passThrough;
+        LaneSection d = LaneSection::of (a.detector[0], a.detector[1], bl, br);
+        Lanes peaks = Lanes::zero();
         for (int i = 0; i < length; ++i)
-        {
-            pa = std::max (pa, std::abs (al.process (left[i])));
-            pb = std::max (pb, std::abs (bl.process (left[i])));
-            const float yar = ar.process (right[i]);
-            const float ybr = br.process (right[i]);
-            if (numChannels > 1)
-            {
-                pa = std::max (pa, std::abs (yar));
-                pb = std::max (pb, std::abs (ybr));
-            }
-        }
+            peaks = Lanes::peak (peaks, d.process (Lanes::pairTwice (left + i, right + i)));
 
-        a.keepDetectorState (0, al);
-        if (b != nullptr)
-            b->keepDetectorState (0, bl);
-        if (numChannels > 1)
-        {
-            a.keepDetectorState (1, ar);
-            if (b != nullptr)
-                b->keepDetectorState (1, br);
-        }
-        peakA = pa;
-        peakB = pb;
+        const bool stereo = numChannels > 1;
+        d.keepStates (&a.detector[0], stereo ? &a.detector[1] : nullptr,
+                      b != nullptr ? &b->detector[0] : nullptr,
+                      b != nullptr && stereo ? &b->detector[1] : nullptr);
+        float p[4];
+        peaks.get (p);
+        peakA = stereo ? std::max (p[0], p[1]) : p[0];
+        peakB = stereo ? std::max (p[2], p[3]) : p[2];
     }
 
     // Moves the envelope, the threshold statistics and the amount by one chunk.
@@ -150,12 +152,6 @@ private:
     {
         float freq = -1.0f, q = 0.0f, type = 0.0f;
     };
-
-    void keepDetectorState (int channel, const Biquad& worked) noexcept
-    {
-        detector[channel].s1 = worked.s1;
-        detector[channel].s2 = worked.s2;
-    }
 
     float thresholdInEffect (const BandSnapshot& band) const noexcept;
     void learnLevel (float levelDb, const DynTimings& timings) noexcept;

@@ -2,12 +2,142 @@
 
 #include "dsp/Biquad.h"
 
+#include <cstddef>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define QM_LANES_SSE2 1
+#else
+ #define QM_LANES_SSE2 0
+#endif
+
 namespace qm
 {
-// The sections one block runs through, in order, for channel 0 and channel 1. Sections are run
-// two at a time over a whole stretch, the second one sample behind the first, so that their
-// recurrences overlap; the result is exactly that of running every sample through each section
-// in turn.
+// Four floats worked on together: plain multiplies, adds and subtracts, each rounded exactly like
+// its one-float counterpart, so a section run in a lane gives the same bits as Biquad::process.
+struct Lanes
+{
+#if QM_LANES_SSE2
+    __m128 v;
+
+    static Lanes zero() noexcept { return { _mm_setzero_ps() }; }
+    static Lanes of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    // { x0, x1, x0, x1 }
+    static Lanes pairTwice (const float* x0, const float* x1) noexcept
+    {
+        const __m128 p = _mm_unpacklo_ps (_mm_load_ss (x0), _mm_load_ss (x1));
+        return { _mm_movelh_ps (p, p) };
+    }
+    // { x0, x1, 0, 0 }
+    static Lanes pair (const float* x0, const float* x1) noexcept
+    {
+        return { _mm_unpacklo_ps (_mm_load_ss (x0), _mm_load_ss (x1)) };
+    }
+    void storeFirst (float* x0) const noexcept { _mm_store_ss (x0, v); }
+    void storePair (float* x0, float* x1) const noexcept
+    {
+        _mm_store_ss (x0, v);
+        _mm_store_ss (x1, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+    void get (float* out4) const noexcept { _mm_storeu_ps (out4, v); }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    // Per lane: the larger of peak and |y|; a NaN y leaves the peak as it was.
+    static Lanes peak (Lanes peakSoFar, Lanes y) noexcept
+    {
+        const __m128 magnitude = _mm_and_ps (y.v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+        return { _mm_max_ps (magnitude, peakSoFar.v) };
+    }
+#else
+    float v[4];
+
+    static Lanes zero() noexcept { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
+    static Lanes of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Lanes pairTwice (const float* x0, const float* x1) noexcept { return { { *x0, *x1, *x0, *x1 } }; }
+    static Lanes pair (const float* x0, const float* x1) noexcept { return { { *x0, *x1, 0.0f, 0.0f } }; }
+    void storeFirst (float* x0) const noexcept { *x0 = v[0]; }
+    void storePair (float* x0, float* x1) const noexcept { *x0 = v[0]; *x1 = v[1]; }
+    void get (float* out4) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            out4[i] = v[i];
+    }
+
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            a.v[i] = a.v[i] + b.v[i];
+        return a;
+    }
+    friend Lanes operator- (Lanes a, Lanes b) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            a.v[i] = a.v[i] - b.v[i];
+        return a;
+    }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            a.v[i] = a.v[i] * b.v[i];
+        return a;
+    }
+    static Lanes peak (Lanes peakSoFar, Lanes y) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const float m = y.v[i] < 0.0f ? -y.v[i] : y.v[i];
+            peakSoFar.v[i] = m > peakSoFar.v[i] ? m : peakSoFar.v[i];
+        }
+        return peakSoFar;
+    }
+#endif
+};
+
+// Up to four sections (or one section of up to four channels) with their coefficients and states
+// side by side, one per lane.
+struct LaneSection
+{
+    Lanes b0, b1, b2, a1, a2, s1, s2;
+
+    static LaneSection of (const Biquad& l0, const Biquad& l1, const Biquad& l2, const Biquad& l3) noexcept
+    {
+        return { Lanes::of (l0.b0, l1.b0, l2.b0, l3.b0), Lanes::of (l0.b1, l1.b1, l2.b1, l3.b1),
+                 Lanes::of (l0.b2, l1.b2, l2.b2, l3.b2), Lanes::of (l0.a1, l1.a1, l2.a1, l3.a1),
+                 Lanes::of (l0.a2, l1.a2, l2.a2, l3.a2), Lanes::of (l0.s1, l1.s1, l2.s1, l3.s1),
+                 Lanes::of (l0.s2, l1.s2, l2.s2, l3.s2) };
+    }
+
+    // The same arithmetic, in the same order, as Biquad::process.
+    Lanes process (Lanes x) noexcept
+    {
+        const Lanes y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // Copies lane i's states back into its section.
+    void keepStates (Biquad* l0, Biquad* l1, Biquad* l2, Biquad* l3) const noexcept
+    {
+        float a[4], b[4];
+        s1.get (a);
+        s2.get (b);
+        Biquad* targets[4] = { l0, l1, l2, l3 };
+        for (int i = 0; i < 4; ++i)
+            if (targets[i] != nullptr)
+            {
+                targets[i]->s1 = a[i];
+                targets[i]->s2 = b[i];
+            }
+    }
+};
+
+// The sections one block runs through, in order, for channel 0 and channel 1. Both channels run
+// in two lanes of one register (they share coefficients), and up to four consecutive sections run
+// over a whole stretch together, each one sample behind the one before, so that their recurrences
+// overlap; the result is exactly that of running every sample through each section in turn.
 class SectionChain
 {
 public:
@@ -29,77 +159,106 @@ public:
         if (n <= 0)
             return;
 
-        int s = 0;
-        for (; s + 1 < length; s += 2)
+        for (int s = 0; s < length; s += groupSize)
         {
+            const int count = length - s < groupSize ? length - s : groupSize;
             if (right == nullptr)
-                runTwo (*sections[0][s], *sections[0][s + 1], left, n);
+                runCount<false> (count, s, left, left, n);
             else
-                runTwoStereo (s, left, right, n);
-        }
-
-        if (s < length)
-        {
-            runOne (*sections[0][s], left, n);
-            if (right != nullptr)
-                runOne (*sections[1][s], right, n);
+                runCount<true> (count, s, left, right, n);
         }
     }
 
 private:
+    static constexpr int groupSize = 4;
+
     Biquad* sections[2][capacity] {};
     int length = 0;
 
-    static void keepStates (Biquad& target, const Biquad& worked) noexcept
+    template <bool stereo>
+    void runCount (int count, int first, float* left, float* right, int n) noexcept
     {
-        target.s1 = worked.s1;
-        target.s2 = worked.s2;
-    }
-
-    static void runOne (Biquad& section, float* x, int n) noexcept
-    {
-        Biquad a = section;
-        for (int i = 0; i < n; ++i)
-            x[i] = a.process (x[i]);
-        keepStates (section, a);
-    }
-
-    static void runTwo (Biquad& first, Biquad& second, float* x, int n) noexcept
-    {
-        Biquad a = first, b = second;
-        float fromA = a.process (x[0]);
-        for (int i = 1; i < n; ++i)
+        switch (count)
         {
-            const float out = b.process (fromA);
-            fromA = a.process (x[i]);
-            x[i - 1] = out;
+            case 1: runGroup<1, stereo> (first, left, right, n); break;
+            case 2: runGroup<2, stereo> (first, left, right, n); break;
+            case 3: runGroup<3, stereo> (first, left, right, n); break;
+            default: runGroup<4, stereo> (first, left, right, n); break;
         }
-        x[n - 1] = b.process (fromA);
-        keepStates (first, a);
-        keepStates (second, b);
     }
 
-    void runTwoStereo (int s, float* left, float* right, int n) noexcept
+    // Sections first .. first + G - 1; lane 0 is channel 0, lane 1 channel 1 (in mono a copy of
+    // channel 0 whose result and states are thrown away).
+    template <int G, bool stereo>
+    void runGroup (int first, float* left, float* right, int n) noexcept
     {
-        Biquad la = *sections[0][s], lb = *sections[0][s + 1];
-        Biquad ra = *sections[1][s], rb = *sections[1][s + 1];
-        float fromLa = la.process (left[0]);
-        float fromRa = ra.process (right[0]);
-        for (int i = 1; i < n; ++i)
+        LaneSection sec[static_cast<std::size_t> (G)];
+        const Biquad unused;
+        for (int g = 0; g < G; ++g)
         {
-            const float outL = lb.process (fromLa);
-            const float outR = rb.process (fromRa);
-            fromLa = la.process (left[i]);
-            fromRa = ra.process (right[i]);
-            left[i - 1] = outL;
-            right[i - 1] = outR;
+            const Biquad& l = *sections[0][first + g];
+            const Biquad& r = stereo ? *sections[1][first + g] : l;
+            sec[g] = LaneSection::of (l, r, unused, unused);
         }
-        left[n - 1] = lb.process (fromLa);
-        right[n - 1] = rb.process (fromRa);
-        keepStates (*sections[0][s], la);
-        keepStates (*sections[0][s + 1], lb);
-        keepStates (*sections[1][s], ra);
-        keepStates (*sections[1][s + 1], rb);
+
+        Lanes carry[static_cast<std::size_t> (G > 1 ? G - 1 : 1)];
+        for (auto& c : carry)
+            c = Lanes::zero();
+
+        const int last = n + G - 1; // steps
+        const int mainFrom = G - 1;
+        const int mainTo = n > mainFrom ? n : mainFrom;
+
+        for (int t = 0; t < mainFrom; ++t)
+            guardedStep<G, stereo> (sec, carry, left, right, n, t);
+        for (int t = mainFrom; t < mainTo; ++t)
+            step<G, stereo> (sec, carry, left, right, t);
+        for (int t = mainTo; t < last; ++t)
+            guardedStep<G, stereo> (sec, carry, left, right, n, t);
+
+        for (int g = 0; g < G; ++g)
+            sec[g].keepStates (sections[0][first + g], stereo ? sections[1][first + g] : nullptr, nullptr, nullptr);
+    }
+
+    // Step t: section g works on sample t - g, taking what section g - 1 gave one step earlier.
+    template <int G, bool stereo>
+    static inline void step (LaneSection* sec, Lanes* carry, float* left, float* right, int t) noexcept
+    {
+        for (int g = G - 1; g >= 0; --g)
+        {
+            const Lanes in = g == 0 ? Lanes::pair (left + t, right + t) : carry[g - 1];
+            const Lanes out = sec[g].process (in);
+            if (g == G - 1)
+                store<stereo> (out, left + (t - g), right + (t - g));
+            else
+                carry[g] = out;
+        }
+    }
+
+    template <int G, bool stereo>
+    static inline void guardedStep (LaneSection* sec, Lanes* carry, float* left, float* right, int n, int t) noexcept
+    {
+        for (int g = G - 1; g >= 0; --g)
+        {
+            const int i = t - g;
+            if (i < 0 || i >= n)
+                continue;
+            const Lanes in = g == 0 ? Lanes::pair (left + t, right + t) : carry[g - 1];
+            const Lanes out = sec[g].process (in);
+            if (g == G - 1)
+                store<stereo> (out, left + i, right + i);
+            else
+                carry[g] = out;
+        }
+    }
+
+    template <bool stereo>
+    static inline void store (Lanes out, float* left, float* right) noexcept
+    {
+        if (stereo)
+            out.storePair (left, right);
+        else
+            out.storeFirst (left);
     }
 };
 } // namespace qm
