@@ -62,7 +62,11 @@ void subFilter (benchmark::State& state)
     {
         filter.setFrequency (30.0f);
         for (int i = 0; i < blockSize; ++i)
-            sink += filter.process (0, m.at (0, block, i)) + filter.process (1, m.at (1, block, i));
+        {
+            float frame[2] { m.at (0, block, i), m.at (1, block, i) };
+            filter.process (frame);
+            sink += frame[0] + frame[1];
+        }
         block = (block + 1) % numBlocks;
     }
     benchmark::DoNotOptimize (sink);
@@ -151,7 +155,8 @@ void dynamicsChain (benchmark::State& state)
         comp.begin (controls, 2);
         for (int i = 0; i < blockSize; ++i)
         {
-            float frame[2] { filter.process (0, m.at (0, block, i)), filter.process (1, m.at (1, block, i)) };
+            float frame[2] { m.at (0, block, i), m.at (1, block, i) };
+            filter.process (frame);
             lock.process (frame);
             const float gain = comp.gain (comp.sideChain (frame).det);
             sink += frame[0] * gain + frame[1] * gain;

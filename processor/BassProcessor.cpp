@@ -159,7 +159,8 @@ void BassProcessor::runChain (float* const* channels, int numChannels, int numSa
     {
         float frame[2] {};
         for (int c = 0; c < numChannels; ++c)
-            frame[c] = subFilter.process (c, channels[c][i]);
+            frame[c] = channels[c][i];
+        subFilter.process (frame);
 
         lowLock.process (frame);
 

@@ -15,14 +15,16 @@ float coefficient (double seconds, double sampleRate)
 
 void LowLock::Crossover::prepare (double sampleRate)
 {
-    qm::FreeEq::lowPassSection (lowPass[0][0], sampleRate, crossoverHz, linkwitzRileyQ);
-    qm::FreeEq::highPassSection (highPass[0][0], sampleRate, crossoverHz, linkwitzRileyQ);
-    for (int c = 0; c < 2; ++c)
+    qm::Biquad lowPass;
+    qm::Biquad highPass;
+    qm::FreeEq::lowPassSection (lowPass, sampleRate, crossoverHz, linkwitzRileyQ);
+    qm::FreeEq::highPassSection (highPass, sampleRate, crossoverHz, linkwitzRileyQ);
+    for (auto& s : sections)
     {
-        for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 2; ++c)
         {
-            lowPass[c][s].copyCoefficients (lowPass[0][0]);
-            highPass[c][s].copyCoefficients (highPass[0][0]);
+            s.setLane (lowLane + c, lowPass);
+            s.setLane (highLane + c, highPass);
         }
     }
     reset();
@@ -30,14 +32,8 @@ void LowLock::Crossover::prepare (double sampleRate)
 
 void LowLock::Crossover::reset()
 {
-    for (int c = 0; c < 2; ++c)
-    {
-        for (int s = 0; s < 2; ++s)
-        {
-            lowPass[c][s].clear();
-            highPass[c][s].clear();
-        }
-    }
+    for (auto& s : sections)
+        s.clear();
 }
 
 void LowLock::prepare (double newSampleRate)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Biquad.h"
+#include "processor/BiquadLanes.h"
 #include "processor/LevelMath.h"
 
 #include <algorithm>
@@ -31,25 +31,35 @@ class LowLock
 {
 public:
     // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.
+    // Both bands of both channels run as the four lanes of each section.
     struct Crossover
     {
+        static constexpr int lowLane = 0;
+        static constexpr int highLane = 2;
+
         void prepare (double sampleRate);
         void reset();
 
-        float low (int channel, float x) noexcept
+        // Both bands of a stereo frame.
+        void split (const float* frame, float* low, float* high) noexcept
         {
-            auto& s = lowPass[channel];
-            return s[1].process (s[0].process (x));
+            float lanes[4] { frame[0], frame[1], frame[0], frame[1] };
+            sections[0].process (lanes);
+            sections[1].process (lanes);
+            for (int c = 0; c < 2; ++c)
+            {
+                low[c] = lanes[lowLane + c];
+                high[c] = lanes[highLane + c];
+            }
         }
 
-        float high (int channel, float x) noexcept
-        {
-            auto& s = highPass[channel];
-            return s[1].process (s[0].process (x));
-        }
+        float low (int channel, float x) noexcept { return band (lowLane + channel, x); }
+        float high (int channel, float x) noexcept { return band (highLane + channel, x); }
 
-        qm::Biquad lowPass[2][2];
-        qm::Biquad highPass[2][2];
+        qm::BiquadLanes<4> sections[2];
+
+    private:
+        float band (int lane, float x) noexcept { return sections[1].process (lane, sections[0].process (lane, x)); }
     };
 
     explicit LowLock (LowLockHistory arrays) : history (arrays) {}
@@ -63,13 +73,13 @@ public:
     // One frame of sub-filtered samples (numChannels of begin), processed in place.
     void process (float* frame) noexcept
     {
-        float low[2] {};
-        float power = 0.0f;
+        float in[2] {};
         for (int c = 0; c < numChannels; ++c)
-        {
-            low[c] = crossover.low (c, frame[c]);
-            power += low[c] * low[c];
-        }
+            in[c] = frame[c];
+        float low[2];
+        float high[2];
+        crossover.split (in, low, high);
+        const float power = low[0] * low[0] + low[1] * low[1];
 
         ms = detectorWeight * power + detectorCoeff * ms;
         const float levelDb = levels::powerToDb (ms + 1.0e-12f);
@@ -88,7 +98,7 @@ public:
         {
             const float lowScale = lowGain * autoGainLinear * gainLinear;
             for (int c = 0; c < numChannels; ++c)
-                frame[c] = lowScale * low[c] + crossover.high (c, frame[c]);
+                frame[c] = lowScale * low[c] + high[c];
             outputOffsetDb = lowGainDb + autoGain;
         }
 

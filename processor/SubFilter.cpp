@@ -10,9 +10,8 @@ void SubFilter::prepare (double newSampleRate)
 
 void SubFilter::reset()
 {
-    for (auto& channel : sections)
-        for (auto& s : channel)
-            s.clear();
+    for (auto& s : sections)
+        s.clear();
     cachedHz = -1.0f;
 }
 
@@ -25,8 +24,12 @@ void SubFilter::setFrequency (float hz)
 
     // The two pole pairs of a fourth-order Butterworth response. The states stay as they are,
     // so a moving frequency does not click.
-    qm::FreeEq::highPassSection (sections[0][0], sampleRate, hz, 0.5412);
-    qm::FreeEq::highPassSection (sections[0][1], sampleRate, hz, 1.3066);
-    sections[1][0].copyCoefficients (sections[0][0]);
-    sections[1][1].copyCoefficients (sections[0][1]);
+    const double qs[2] { 0.5412, 1.3066 };
+    for (int s = 0; s < 2; ++s)
+    {
+        qm::Biquad design;
+        qm::FreeEq::highPassSection (design, sampleRate, hz, qs[s]);
+        for (int c = 0; c < 2; ++c)
+            sections[s].setLane (c, design);
+    }
 }

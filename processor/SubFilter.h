@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/Biquad.h"
+#include "processor/BiquadLanes.h"
 
-// Fourth-order Butterworth high-pass at the `sub` frequency, two sections per channel.
+// Fourth-order Butterworth high-pass at the `sub` frequency: two sections, both channels side by side.
 class SubFilter
 {
 public:
@@ -12,14 +12,20 @@ public:
     // Per block: recomputes the coefficients only when the frequency changed.
     void setFrequency (float hz);
 
+    // One stereo frame in place (a silent second channel costs nothing extra).
+    void process (float* frame) noexcept
+    {
+        sections[0].process (frame);
+        sections[1].process (frame);
+    }
+
     float process (int channel, float x) noexcept
     {
-        auto& s = sections[channel];
-        return s[1].process (s[0].process (x));
+        return sections[1].process (channel, sections[0].process (channel, x));
     }
 
 private:
     double sampleRate = 48000.0;
     float cachedHz = -1.0f;
-    qm::Biquad sections[2][2];
+    qm::BiquadLanes<2> sections[2]; // lanes are the channels
 };

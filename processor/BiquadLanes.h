@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+namespace qm
+{
+// N independent second-order sections (channels, bands) stepped together. The lanes share no
+// state, so the fixed-size loops below become vector instructions and the sections' recurrences
+// run side by side instead of one after the other. Same arithmetic, in the same order, as Biquad.
+template <int N>
+struct BiquadLanes
+{
+    alignas (16) float b0[N], b1[N], b2[N], a1[N], a2[N];
+    alignas (16) float s1[N] {}, s2[N] {};
+
+    BiquadLanes()
+    {
+        for (int l = 0; l < N; ++l)
+            setLane (l, Biquad {});
+    }
+
+    // One sample per lane, in place.
+    void process (float* x) noexcept
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            const float y = b0[l] * x[l] + s1[l];
+            s1[l] = b1[l] * x[l] - a1[l] * y + s2[l];
+            s2[l] = b2[l] * x[l] - a2[l] * y;
+            x[l] = y;
+        }
+    }
+
+    // One sample of one lane, for callers that need a single filter.
+    float process (int l, float x) noexcept
+    {
+        const float y = b0[l] * x + s1[l];
+        s1[l] = b1[l] * x - a1[l] * y + s2[l];
+        s2[l] = b2[l] * x - a2[l] * y;
+        return y;
+    }
+
+    // Takes the coefficients of a designed section; the lane's state stays as it is.
+    void setLane (int l, const Biquad& design) noexcept
+    {
+        b0[l] = design.b0;
+        b1[l] = design.b1;
+        b2[l] = design.b2;
+        a1[l] = design.a1;
+        a2[l] = design.a2;
+    }
+
+    void clear() noexcept
+    {
+        for (int l = 0; l < N; ++l)
+            s1[l] = s2[l] = 0.0f;
+    }
+};
+} // namespace qm
