@@ -6,6 +6,27 @@ namespace
 {
 constexpr const char* eqOpenProperty = "eqOpen";
 
+// A saved state is two elements deep. The framework's XML parser recurses once per level, so a
+// block nested many thousands deep would exhaust the host's stack; such text is refused unread.
+bool nestsTooDeep (const char* text, size_t length)
+{
+    constexpr int maxDepth = 64;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < length; ++i)
+    {
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
+        {
+            if (++depth > maxDepth)
+                return true;
+        }
+        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
+        {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The framework's binary wrapping of XML: "VC2!", a little-endian length, the text, a zero byte.
 // The stored length is unsigned and limited to the bytes that are actually there.
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)
@@ -14,10 +35,12 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBy
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return {};
 
-    const auto* bytes = static_cast<const char*> (data);
-    const auto stored = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto stored = (size_t) juce::ByteOrder::littleEndianInt (text - 4);
     const auto length = std::min (stored, (size_t) sizeInBytes - 8);
-    return juce::XmlDocument::parse (juce::String::fromUTF8 (bytes + 8, (int) length));
+    if (nestsTooDeep (text, length))
+        return {};
+    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, (int) length));
 }
 
 // Left alone, the framework resets a parameter that the block does not mention to its default, and

@@ -155,6 +155,7 @@ TEST_F (StateFixture, MalformedBlocksChangeNothing)
         { "zero length", wrapped (text, 0) },
         { "foreign root tag", wrapped (text.replace ("<Deepline ", "<Shallowline ").replace ("</Deepline>", "</Shallowline>")) },
         { "stored length beyond the data", truncated },
+        { "nested a million deep", wrapped ("<Deepline>" + juce::String::repeatedString ("<a>", 1000000)) },
     };
 
     const auto before = snapshot (target);
