@@ -60,32 +60,8 @@ void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noex
 
     lastGainDb = band.gain;
 
-    bell.usable = false;
-    if (band.active && band.type == FreeEq::bell)
-    {
-        constexpr double pi = 3.14159265358979323846;
-        const double w = 2.0 * pi * std::min ((double) band.freq, 0.45 * sampleRate) / sampleRate;
-        bell.cosine = std::cos (w);
-        bell.alpha = std::sin (w) / (2.0 * (double) band.q);
-        bell.usable = true;
-
-        Biquad check;
-        bell.designAt (check, band.gain);
-        const Biquad& full = sections[0][0];
-        bell.usable = check.b0 == full.b0 && check.b1 == full.b1 && check.b2 == full.b2
-                      && check.a1 == full.a1 && check.a2 == full.a2;
-    }
-}
-
-void BandFilter::BellParts::designAt (Biquad& out, double gainDb) const noexcept
-{
-    const double A = std::pow (10.0, gainDb / 40.0);
-    const double a0 = 1.0 + alpha / A;
-    out.b0 = (float) ((1.0 + alpha * A) / a0);
-    out.b1 = (float) (-2.0 * cosine / a0);
-    out.b2 = (float) ((1.0 - alpha * A) / a0);
-    out.a1 = (float) (-2.0 * cosine / a0);
-    out.a2 = (float) ((1.0 - alpha / A) / a0);
+    if (band.type == FreeEq::bell)
+        bellShape = FreeEq::bellShape (sampleRate, std::min ((double) band.freq, 0.45 * sampleRate), band.q);
 }
 
 void BandFilter::followGain (const BandSnapshot& band, float gainDb, double sampleRate) noexcept
@@ -95,8 +71,8 @@ void BandFilter::followGain (const BandSnapshot& band, float gainDb, double samp
 
     lastGainDb = gainDb;
     Biquad scratch[FreeEq::maxSections];
-    if (bell.usable && band.type == FreeEq::bell)
-        bell.designAt (scratch[0], gainDb);
+    if (band.type == FreeEq::bell)
+        FreeEq::designBell (scratch[0], bellShape, gainDb);
     else
         FreeEq::design (scratch, band.type, sampleRate, band.freq, band.q, gainDb);
     for (auto& set : sections)

@@ -71,21 +71,12 @@ private:
         }
     };
 
-    // A bell moves by its gain only: the parts that do not depend on the gain are kept from the
-    // last full design, and the rest is worked out exactly as the design does it. Used only when
-    // it reproduced the full design bit for bit at the static gain.
-    struct BellParts
-    {
-        double cosine = 0.0, alpha = 0.0;
-        bool usable = false;
-
-        void designAt (Biquad& out, double gainDb) const noexcept;
-    };
 
     Biquad sections[2][FreeEq::maxSections];
     int sectionCount = 1;
     DesignKey key;
-    BellParts bell;
+    // A moving bell keeps the gain-independent part of its static design.
+    FreeEq::BellShape bellShape {};
     float lastGainDb = 0.0f;
 };
 

@@ -46,15 +46,6 @@ void passSection (Biquad& out, Angle w, double q, bool high)
     store (out, b0, high ? -edge / a0 : edge / a0, b0, -2.0 * w.c / a0, (1.0 - alpha) / a0);
 }
 
-void peakSection (Biquad& out, Angle w, double q, double gainDb)
-{
-    const double A = std::pow (10.0, gainDb / 40.0);
-    const double alpha = w.s / (2.0 * q);
-    const double a0 = 1.0 + alpha / A;
-    store (out, (1.0 + alpha * A) / a0, -2.0 * w.c / a0, (1.0 - alpha * A) / a0,
-           -2.0 * w.c / a0, (1.0 - alpha / A) / a0);
-}
-
 void shelfSection (Biquad& out, Angle w, double gainDb, bool high)
 {
     const double A = std::pow (10.0, gainDb / 40.0);
@@ -140,8 +131,22 @@ int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlo
             return n;
         }
 
-        default: peakSection (out[0], angle (sampleRate, fc), qOrSlope, gainDb); return 1;
+        default: designBell (out[0], bellShape (sampleRate, fc, qOrSlope), gainDb); return 1;
     }
+}
+
+BellShape bellShape (double sampleRate, double fc, double q)
+{
+    const Angle w = angle (sampleRate, fc);
+    return { w.c, w.s / (2.0 * q) };
+}
+
+void designBell (Biquad& out, BellShape shape, double gainDb)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double a0 = 1.0 + shape.alpha / A;
+    store (out, (1.0 + shape.alpha * A) / a0, -2.0 * shape.cosine / a0, (1.0 - shape.alpha * A) / a0,
+           -2.0 * shape.cosine / a0, (1.0 - shape.alpha / A) / a0);
 }
 
 void lowPassSection (Biquad& out, double sampleRate, double freq, double q)

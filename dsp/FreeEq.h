@@ -26,6 +26,16 @@ juce::String pid (int band, const juce::String& field, const juce::String& prefi
 // section states are the caller's business. Serves the audio thread and the graph alike.
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb);
 
+// A Bell split into what its gain does not change (the angle at fc, already clamped, and the
+// bandwidth) and the gain-dependent rest, so that a band whose gain moves redesigns only the rest.
+// design() builds its Bells through these two, so both paths give the same coefficients.
+struct BellShape
+{
+    double cosine, alpha;
+};
+BellShape bellShape (double sampleRate, double fc, double q);
+void designBell (Biquad& out, BellShape shape, double gainDb);
+
 // Cookbook sections with a given Q (a0 normalised), computed in double and stored as float.
 // No frequency clamping: callers clamp where their own rules say so.
 void lowPassSection (Biquad& out, double sampleRate, double freq, double q);
