@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 namespace
 {
+using test::noise;
+
 constexpr double rate = 48000.0;
 
 DriveControls drive (float percent, float lowHz = 30.0f, float highHz = 20000.0f, bool bypassed = false)
@@ -20,16 +20,6 @@ Drive prepared (const DriveControls& controls, double sampleRate = rate)
     stage.prepare (sampleRate);
     stage.begin (controls);
     return stage;
-}
-
-std::vector<float> noise (int length, float amplitude, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<float> out ((size_t) length);
-    for (auto& v : out)
-        v = uniform (random);
-    return out;
 }
 
 // Both channels in turn, as the processor calls them; channel 1 gets a scaled copy.

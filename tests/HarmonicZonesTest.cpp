@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
+using test::noise;
+
 constexpr double rate = 48000.0;
 
 HarmonicControls zones (float a1, float a2, float a3, float a4, float s1 = 250.0f, float s2 = 700.0f, float s3 = 2000.0f)
@@ -21,16 +22,6 @@ HarmonicControls zones (float a1, float a2, float a3, float a4, float s1 = 250.0
     c.splitHz[1] = s2;
     c.splitHz[2] = s3;
     return c;
-}
-
-std::vector<float> noise (int length, float amplitude, unsigned seed = 7)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<float> out ((size_t) length);
-    for (auto& v : out)
-        v = uniform (random);
-    return out;
 }
 
 // Runs both channels (channel 1 gets the negated input) and returns channel 0's added harmonics.
@@ -74,7 +65,7 @@ TEST_P (HarmonicZonesSilent, AddsNothing)
     auto stage = prepared (controls);
 
     EXPECT_FALSE (stage.active());
-    for (float x : noise (4096, 0.8f))
+    for (float x : noise (4096, 0.8f, 7))
     {
         float sum = 0.0f;
         ASSERT_EQ (stage.process (0, x, sum), x);
@@ -120,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, HarmonicZonesSilent,
 
 TEST (HarmonicZones, SplitOrderDoesNotMatter)
 {
-    const auto in = noise (9600, 0.5f);
+    const auto in = noise (9600, 0.5f, 7);
     auto sorted = prepared (zones (100, 40, 70, 20, 250, 700, 2000));
     const auto reference = addedHarmonics (sorted, in);
     ASSERT_GT (test::rms (reference), 1.0e-3);
@@ -150,7 +141,7 @@ TEST (HarmonicZones, CoincidingSplitsAreHarmless)
                            { { 120, 120, 2000 }, 1, 2 },
                            { { 250, 6000, 6000 }, 3, 1 } };
 
-    const auto in = noise (24000, 0.5f);
+    const auto in = noise (24000, 0.5f, 7);
     for (const auto& c : cases)
     {
         float only[4] {};
@@ -224,7 +215,7 @@ TEST (HarmonicZones, SilentZoneStatesHoldStill)
 
 TEST (HarmonicZones, PrepareClearsStatesAndRedesigns)
 {
-    const auto in = noise (4800, 0.5f);
+    const auto in = noise (4800, 0.5f, 7);
     auto fresh = prepared (zones (100, 100, 100, 100));
     const auto first = addedHarmonics (fresh, in);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace test
@@ -32,6 +33,17 @@ inline std::vector<float> sine (double frequency, double sampleRate, float ampli
     std::vector<float> out ((size_t) length);
     for (int i = 0; i < length; ++i)
         out[(size_t) i] = amplitude * (float) std::sin (2.0 * 3.14159265358979323846 * frequency * i / sampleRate);
+    return out;
+}
+
+// Uniform white noise, reproducible from its seed.
+inline std::vector<float> noise (int length, float amplitude, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+    std::vector<float> out ((size_t) length);
+    for (auto& v : out)
+        v = uniform (random);
     return out;
 }
 
