@@ -60,11 +60,12 @@ void LowLock::reset()
     ref = 0.0;
     noteTime = 0.0;
     gain = 0.0f;
-    autoGain = 0.0f;
+    autoGainRatio = 1.0f;
     autoGainLinear = 1.0f;
     avgIn = avgOut = 0.0;
     cutMax = 0.0f;
-    inPeak = outPeak = -120.0f;
+    inPeak = -120.0f;
+    outPeakPower = 0.0f;
     gainExt = 0.0f;
     counter = 0;
 }
@@ -79,13 +80,14 @@ void LowLock::begin (const LowLockControls& controls, int channels)
     autoOn = lockActive && controls.autoGain;
     if (! autoOn)
     {
-        autoGain = 0.0f;
+        autoGainRatio = 1.0f;
         autoGainLinear = 1.0f;
         avgIn = avgOut = 0.0;
     }
 
-    lowGainDb = controls.bypassed ? 0.0f : controls.lowGainDb;
+    const float lowGainDb = controls.bypassed ? 0.0f : controls.lowGainDb;
     lowGain = lowGainDb <= -100.0f ? 0.0f : std::pow (10.0f, lowGainDb / 20.0f);
+    lowPower = lowGain * lowGain;
     split = lockActive || std::abs (lowGain - 1.0f) > 0.0001f;
 
     cutMax = 0.0f;
@@ -95,12 +97,13 @@ void LowLock::writeHistory() noexcept
 {
     const int p = history.pos->load();
     history.in[p] = inPeak;
-    history.out[p] = outPeak;
+    history.out[p] = outPeakPower > 1.0e-12f ? levels::powerToDb (outPeakPower) : -120.0f;
     history.gain[p] = gainExt;
     history.ref[p] = noteTime > 0.3 ? (float) ref : -200.0f;
     history.pos->store ((p + 1) % LowLockHistory::size);
 
-    inPeak = outPeak = -120.0f;
+    inPeak = -120.0f;
+    outPeakPower = 0.0f;
     gainExt = 0.0f;
     counter = 0;
 }

@@ -93,20 +93,20 @@ public:
         if (autoOn && counted)
             updateAutoGain (gainLinear);
 
-        float outputOffsetDb = 0.0f;
+        float outputScale = lockActive ? gainLinear * gainLinear : 1.0f;
         if (split)
         {
             const float lowScale = lowGain * autoGainLinear * gainLinear;
             for (int c = 0; c < numChannels; ++c)
                 frame[c] = lowScale * low[c] + high[c];
-            outputOffsetDb = lowGainDb + autoGain;
+            outputScale *= lowPower * autoGainRatio;
         }
 
-        meter (levelDb, outputOffsetDb);
+        meter (levelDb, outputScale);
     }
 
     float cutMaxDb() const noexcept { return cutMax; }
-    float autoGainDb() const noexcept { return autoGain; }
+    float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
 
 private:
     LowLockHistory history;
@@ -128,7 +128,7 @@ private:
     float detectorWeight = 0.0f;
     float amount = 0.0f;
     float lowGain = 1.0f;
-    float lowGainDb = 0.0f;
+    float lowPower = 1.0f;
     bool lockActive = false;
     bool autoOn = false;
     bool split = false;
@@ -139,7 +139,7 @@ private:
     double ref = 0.0;
     double noteTime = 0.0;
     float gain = 0.0f;
-    float autoGain = 0.0f;
+    float autoGainRatio = 1.0f; // of the low band's power
     float autoGainLinear = 1.0f;
     double avgIn = 0.0;
     double avgOut = 0.0;
@@ -147,7 +147,7 @@ private:
     // Metering.
     float cutMax = 0.0f;
     float inPeak = -120.0f;
-    float outPeak = -120.0f;
+    float outPeakPower = 0.0f; // kept as power, so the output level needs no logarithm per sample
     float gainExt = 0.0f;
     int counter = 0;
 
@@ -197,16 +197,17 @@ private:
         avgIn = autoCoeff * avgIn + x;
         avgOut = autoCoeff * avgOut + x * (double) (gainLinear * gainLinear);
         const float ratio = std::clamp ((float) ((avgIn + 1.0e-12) / (avgOut + 1.0e-12)), 1.0f, 10.0f);
-        autoGain = levels::powerToDb (ratio);
+        autoGainRatio = ratio;
         autoGainLinear = std::sqrt (ratio);
     }
 
-    void meter (float levelDb, float outputOffsetDb) noexcept
+    // outputScale: the power gain from the detected level to the output's low band.
+    void meter (float levelDb, float outputScale) noexcept
     {
         cutMax = std::max (cutMax, -gain);
         const float shownGain = lockActive ? gain : 0.0f;
         inPeak = std::max (inPeak, levelDb);
-        outPeak = std::max (outPeak, levelDb + shownGain + outputOffsetDb);
+        outPeakPower = std::max (outPeakPower, (ms + 1.0e-12f) * outputScale);
         if (std::abs (shownGain) > std::abs (gainExt))
             gainExt = shownGain;
 
