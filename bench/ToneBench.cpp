@@ -42,9 +42,9 @@ void harmonicZonesFourAtFull (benchmark::State& state)
         for (int i = 0; i < bench::blockSize; ++i)
         {
             float harmonics = 0.0f;
-            sink += zones.process (0, in.left[(size_t) i], harmonics);
-            sink += zones.process (1, in.right[(size_t) i], harmonics);
-            sink += harmonics;
+            float frame[2] { in.left[(size_t) i], in.right[(size_t) i] };
+            zones.processStereo (frame, harmonics);
+            sink += frame[0] + frame[1] + harmonics;
         }
         benchmark::DoNotOptimize (sink);
     }
@@ -64,8 +64,9 @@ void driveHalfOnLimitedBand (benchmark::State& state)
         drive.begin ({ false, 50.0f, 60.0f, 2500.0f });
         for (int i = 0; i < bench::blockSize; ++i)
         {
-            sink += drive.process (0, in.left[(size_t) i]);
-            sink += drive.process (1, in.right[(size_t) i]);
+            float frame[2] { in.left[(size_t) i], in.right[(size_t) i] };
+            drive.processStereo (frame);
+            sink += frame[0] + frame[1];
         }
         benchmark::DoNotOptimize (sink);
     }

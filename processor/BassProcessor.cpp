@@ -169,14 +169,27 @@ void BassProcessor::runChain (float* const* channels, int numChannels, int numSa
         const float gain = compressor.gain (side.det);
 
         float harmonics = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
+        if (numChannels == 2)
         {
-            float v = frame[c] * gain;
+            float v[2] { frame[0] * gain, frame[1] * gain };
             if (zonesOn)
-                v = harmonicZones.process (c, v, harmonics);
+                harmonicZones.processStereo (v, harmonics);
             if (driveOn)
-                v = drive.process (c, v);
-            channels[c][i] = v;
+                drive.processStereo (v);
+            channels[0][i] = v[0];
+            channels[1][i] = v[1];
+        }
+        else
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float v = frame[c] * gain;
+                if (zonesOn)
+                    v = harmonicZones.process (c, v, harmonics);
+                if (driveOn)
+                    v = drive.process (c, v);
+                channels[c][i] = v;
+            }
         }
 
         if (zonesOn)

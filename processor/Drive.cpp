@@ -38,8 +38,8 @@ void Drive::reset()
         ch.bandHighPass.clear();
         ch.bandLowPass.clear();
         ch.fullPower = ch.bandPower = 0.0f;
-        ch.network = {};
     }
+    network = {};
     cachedLowHz = cachedHighHz = -1.0f;
 }
 

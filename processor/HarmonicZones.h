@@ -42,6 +42,29 @@ public:
         return x + h;
     }
 
+    // Both channels at once; the same as process() for channel 0 and then channel 1.
+    void processStereo (float* frame, float& harmonicSum) noexcept
+    {
+        if (! anyZoneOn)
+            return;
+
+        float h[2];
+        if (allZonesOn)
+        {
+            h[0] = generate (states[0], frame[0]);
+            h[1] = generate (states[1], frame[1]);
+        }
+        else
+        {
+            h[0] = generateHoldingSilentZones (states[0], frame[0]);
+            h[1] = generateHoldingSilentZones (states[1], frame[1]);
+        }
+        harmonicSum += h[0];
+        harmonicSum += h[1];
+        frame[0] += h[0];
+        frame[1] += h[1];
+    }
+
 private:
     using Lanes = float __attribute__ ((vector_size (16)));
     using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
