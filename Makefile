@@ -1,5 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
+# Lets ccache reuse objects between clones of the project in different folders.
+export CCACHE_BASEDIR ?= $(CURDIR)
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build run test bench clean
