@@ -9,17 +9,9 @@ using namespace eqtest;
 
 namespace
 {
-constexpr double fs = 48000.0;
-
-class AuditionTest : public ::testing::Test
+class AuditionTest : public EqFixture
 {
 protected:
-    BassProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.parameters();
-    qm::DynEq eq;
-
-    void SetUp() override { eq.prepare (fs, tree); }
-
     // Band 2 is left switched off: a soloed band is heard whether or not it is on.
     void soloBand (int type, float freq, float q)
     {

@@ -9,18 +9,9 @@ using namespace eqtest;
 
 namespace
 {
-constexpr double fs = 48000.0;
-
-// An equaliser on the parameters of a processor's tree; the processor itself never runs.
-class DynEqTest : public ::testing::Test
+class DynEqTest : public EqFixture
 {
 protected:
-    BassProcessor processor;
-    juce::AudioProcessorValueTreeState& tree = processor.parameters();
-    qm::DynEq eq;
-
-    void SetUp() override { eq.prepare (fs, tree); }
-
     void set (int band, const char* name, float value) { setBand (tree, band, name, value); }
 
     void run (std::vector<float>* channels, int numChannels, int blockSize = 512)

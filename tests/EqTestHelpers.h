@@ -3,7 +3,10 @@
 #include "dsp/Biquad.h"
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
+#include "processor/BassProcessor.h"
 #include "processor/ParamIds.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
@@ -13,6 +16,7 @@
 namespace eqtest
 {
 inline constexpr double pi = 3.14159265358979323846;
+inline constexpr double fs = 48000.0;
 
 // Magnitude in dB of a cascade of sections at one frequency, from the transfer function.
 inline double responseDb (const qm::Biquad* sections, int count, double sampleRate, double freq)
@@ -117,4 +121,15 @@ inline double peakOf (const std::vector<float>& x)
         peak = std::max (peak, (double) std::abs (v));
     return peak;
 }
+
+// An equaliser on the parameters of a processor's tree; the processor itself never runs.
+class EqFixture : public ::testing::Test
+{
+protected:
+    BassProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.parameters();
+    qm::DynEq eq;
+
+    void SetUp() override { eq.prepare (fs, tree); }
+};
 } // namespace eqtest

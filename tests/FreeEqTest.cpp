@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 using eqtest::Design;
+using eqtest::fs;
 namespace fe = qm::FreeEq;
 
 namespace
 {
-constexpr double fs = 48000.0;
-
 bool sameCoefficients (const qm::Biquad& a, const qm::Biquad& b)
 {
     return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
