@@ -40,6 +40,26 @@ public:
         return x + wet * ((float) (y[channel] / (pre * (double) band.comp)) - band.xb);
     }
 
+    // A block in place.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (numChannels == 2)
+            {
+                float frame[2] { channels[0][i], channels[1][i] };
+                processStereo (frame);
+                channels[0][i] = frame[0];
+                channels[1][i] = frame[1];
+            }
+            else
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][i] = process (c, channels[c][i]);
+            }
+        }
+    }
+
     // Both channels at once: the two networks run side by side in the lanes of one register.
     void processStereo (float* frame) noexcept
     {

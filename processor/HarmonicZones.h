@@ -42,6 +42,28 @@ public:
         return x + h;
     }
 
+    // A block in place. harmonicSum[i] receives the harmonics added to sample i, summed over channels.
+    void process (float* const* channels, int numChannels, int numSamples, float* harmonicSum) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float h = 0.0f;
+            if (numChannels == 2)
+            {
+                float frame[2] { channels[0][i], channels[1][i] };
+                processStereo (frame, h);
+                channels[0][i] = frame[0];
+                channels[1][i] = frame[1];
+            }
+            else
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][i] = process (c, channels[c][i], h);
+            }
+            harmonicSum[i] = h;
+        }
+    }
+
     // Both channels at once; the same as process() for channel 0 and then channel 1.
     void processStereo (float* frame, float& harmonicSum) noexcept
     {
