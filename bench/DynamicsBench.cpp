@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -34,7 +36,12 @@ struct Material
         }
     }
 
-    float at (int c, int block, int i) const { return channel[c][(size_t) (block * blockSize + i)]; }
+    // Copies block b of the material into the buffer that a stage will process in place.
+    void load (int b, float (&buffer)[2][blockSize]) const
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (channel[c].begin() + b * blockSize, blockSize, buffer[c]);
+    }
 };
 
 const Material& material()
@@ -42,6 +49,32 @@ const Material& material()
     static const Material m;
     return m;
 }
+
+// A block buffer that stages process in place, walking through the material.
+struct Playback
+{
+    float samples[2][blockSize] {};
+    float* channels[2] { samples[0], samples[1] };
+    int block = 0;
+    float sink = 0.0f;
+
+    float* const* next()
+    {
+        sink += samples[0][blockSize - 1];
+        material().load (block, samples);
+        block = (block + 1) % numBlocks;
+        return channels;
+    }
+};
+
+// Where the compressor hands its side-chain peaks to learn (idle here, as while playing).
+struct LearnArrays
+{
+    std::atomic<int> state { LearnCapture::idle };
+    std::atomic<int> count { 0 };
+    float db[LearnCapture::capacity] {};
+    LearnCapture capture { state, count, db };
+};
 
 // Reports the time per stereo sample (shown in seconds, e.g. "12.3n").
 void reportPerSample (benchmark::State& state)
@@ -54,22 +87,14 @@ void subFilter (benchmark::State& state)
 {
     SubFilter filter;
     filter.prepare (sampleRate);
-    const auto& m = material();
-    int block = 0;
-    float sink = 0.0f;
+    Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         filter.setFrequency (30.0f);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float frame[2] { m.at (0, block, i), m.at (1, block, i) };
-            filter.process (frame);
-            sink += frame[0] + frame[1];
-        }
-        block = (block + 1) % numBlocks;
+        filter.process (playback.next(), 2, blockSize);
     }
-    benchmark::DoNotOptimize (sink);
+    benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
 }
 
@@ -86,22 +111,14 @@ void lowLock (benchmark::State& state)
     LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
     lock.prepare (sampleRate);
     const LowLockControls controls { 100.0f, 2.0f, true, false };
-    const auto& m = material();
-    int block = 0;
-    float sink = 0.0f;
+    Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         lock.begin (controls, 2);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float frame[2] { m.at (0, block, i), m.at (1, block, i) };
-            lock.process (frame);
-            sink += frame[0] + frame[1];
-        }
-        block = (block + 1) % numBlocks;
+        lock.process (playback.next(), blockSize);
     }
-    benchmark::DoNotOptimize (sink);
+    benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
 }
 
@@ -113,22 +130,15 @@ void compressor (benchmark::State& state)
     controls.style = (int) state.range (0);
     controls.thresholdDb = -24.0f;
     controls.mixPercent = 80.0f;
-    const auto& m = material();
-    int block = 0;
-    float sink = 0.0f;
+    LearnArrays learn;
+    Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         comp.begin (controls, 2);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const float frame[2] { m.at (0, block, i), m.at (1, block, i) };
-            const float gain = comp.gain (comp.sideChain (frame).det);
-            sink += frame[0] * gain + frame[1] * gain;
-        }
-        block = (block + 1) % numBlocks;
+        comp.process (playback.next(), blockSize, learn.capture);
     }
-    benchmark::DoNotOptimize (sink);
+    benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
 }
 
@@ -144,26 +154,20 @@ void dynamicsChain (benchmark::State& state)
     comp.prepare (sampleRate);
     CompressorControls controls;
     controls.style = (int) state.range (0);
-    const auto& m = material();
-    int block = 0;
-    float sink = 0.0f;
+    LearnArrays learn;
+    Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         filter.setFrequency (30.0f);
         lock.begin ({ 100.0f, 2.0f, true, false }, 2);
         comp.begin (controls, 2);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float frame[2] { m.at (0, block, i), m.at (1, block, i) };
-            filter.process (frame);
-            lock.process (frame);
-            const float gain = comp.gain (comp.sideChain (frame).det);
-            sink += frame[0] * gain + frame[1] * gain;
-        }
-        block = (block + 1) % numBlocks;
+        float* const* channels = playback.next();
+        filter.process (channels, 2, blockSize);
+        lock.process (channels, blockSize);
+        comp.process (channels, blockSize, learn.capture);
     }
-    benchmark::DoNotOptimize (sink);
+    benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
 }
 } // namespace

@@ -29,6 +29,15 @@ struct Scope
         });
     }
 
+    // Harmonics of block samples [from, from + length), scaled by gain.
+    void writeHarmonics (const float* sums, int from, int length, float gain) noexcept
+    {
+        const int start = (position.load (std::memory_order_relaxed) + from) & mask;
+        const int first = std::min (length, size - start);
+        juce::FloatVectorOperations::multiply (harmonics + start, sums, gain, first);
+        juce::FloatVectorOperations::multiply (harmonics, sums + first, gain, length - first);
+    }
+
     // Block end: the final mix, then the position moves on once the whole block is in place.
     void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept
     {
@@ -38,9 +47,6 @@ struct Scope
         });
         position.store ((position.load() + numSamples) & mask);
     }
-
-    // Index of sample i of the block being written.
-    int indexOf (int i) const noexcept { return (position.load (std::memory_order_relaxed) + i) & mask; }
 
     static float inverseCount (int numChannels) noexcept
     {

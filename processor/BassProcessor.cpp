@@ -1,5 +1,7 @@
 #include "processor/BassProcessor.h"
 
+#include "processor/Chunks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -150,51 +152,24 @@ void BassProcessor::readControls (int numChannels)
 
 void BassProcessor::runChain (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    const float inv = qm::Scope::inverseCount (numChannels);
-    const float harmonicsGain = inv * limiter.outputGain();
-    const bool zonesOn = harmonicZones.active();
-    const bool driveOn = drive.active();
+    const float harmonicsGain = qm::Scope::inverseCount (numChannels) * limiter.outputGain();
 
-    for (int i = 0; i < numSamples; ++i)
+    chunks::forEach (numSamples, [&] (int done, int length)
     {
-        float frame[2] {};
-        for (int c = 0; c < numChannels; ++c)
-            frame[c] = channels[c][i];
-        subFilter.process (frame);
+        float* chunk[2] { channels[0] + done, channels[numChannels - 1] + done };
 
-        lowLock.process (frame);
-
-        const SideChain side = compressor.sideChain (frame);
-        learnCapture.push (side.full);
-        const float gain = compressor.gain (side.det);
-
-        float harmonics = 0.0f;
-        if (numChannels == 2)
+        subFilter.process (chunk, numChannels, length);
+        lowLock.process (chunk, length);
+        compressor.process (chunk, length, learnCapture);
+        if (harmonicZones.active())
         {
-            float v[2] { frame[0] * gain, frame[1] * gain };
-            if (zonesOn)
-                harmonicZones.processStereo (v, harmonics);
-            if (driveOn)
-                drive.processStereo (v);
-            channels[0][i] = v[0];
-            channels[1][i] = v[1];
+            float harmonics[chunks::length];
+            harmonicZones.process (chunk, numChannels, length, harmonics);
+            scope.writeHarmonics (harmonics, done, length, harmonicsGain);
         }
-        else
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float v = frame[c] * gain;
-                if (zonesOn)
-                    v = harmonicZones.process (c, v, harmonics);
-                if (driveOn)
-                    v = drive.process (c, v);
-                channels[c][i] = v;
-            }
-        }
-
-        if (zonesOn)
-            scope.harmonics[scope.indexOf (i)] = harmonics * harmonicsGain;
-    }
+        if (drive.active())
+            drive.process (chunk, numChannels, length);
+    });
 }
 
 void BassProcessor::publish (int numSamples) noexcept

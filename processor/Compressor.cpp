@@ -1,5 +1,7 @@
 #include "processor/Compressor.h"
 
+#include "processor/Chunks.h"
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -94,4 +96,69 @@ void Compressor::derive (const CompressorControls& controls)
     const double mix = controls.mixPercent * 0.01;
     wet = (float) (mix * makeUp);
     dry = (float) (1.0 - mix);
+}
+
+void Compressor::process (float* const* channels, int numSamples, LearnCapture& learn) noexcept
+{
+    chunks::forEach (numSamples, [&] (int from, int length)
+    {
+        float* const stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
+        float full[chunks::length];
+        float det[chunks::length];
+        for (int i = 0; i < length; ++i)
+        {
+            const float frame[2] { stretch[0][i], stretch[1][i] };
+            const SideChain side = sideChain (frame);
+            full[i] = side.full;
+            det[i] = side.det;
+        }
+        learn.push (full, length);
+
+        float factors[chunks::length];
+        gains (det, factors, length);
+        if (on)
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < length; ++i)
+                    stretch[c][i] *= factors[i];
+    });
+}
+
+void Compressor::gains (const float* det, float* factors, int length) noexcept
+{
+    if (style == clean || style == vox)
+    {
+        feedForwardGains (det, factors, length);
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        factors[i] = gain (det[i]);
+}
+
+void Compressor::feedForwardGains (const float* det, float* factors, int length) noexcept
+{
+    float levelDb[chunks::length];
+    if (style == clean)
+    {
+        for (int i = 0; i < length; ++i)
+            levelDb[i] = nextMeanSquare (det[i]);
+        levels::convert (levelDb, levelDb, length, [] (auto meanSquare) { return rmsLevelDb (meanSquare); });
+    }
+    else
+    {
+        levels::convert (det, levelDb, length, [] (auto x) { return peakDb (x); });
+    }
+
+    float reductions[chunks::length];
+    float negated[chunks::length];
+    for (int i = 0; i < length; ++i)
+    {
+        followLevel (levelDb[i]);
+        reductions[i] = appliedReduction();
+        negated[i] = -reductions[i];
+    }
+
+    float converted[chunks::length];
+    levels::convert (negated, converted, length, [] (auto db) { return levels::dbToGain (db); });
+    for (int i = 0; i < length; ++i)
+        factors[i] = factor (reductions[i], converted[i]);
 }

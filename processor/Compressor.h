@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/LearnCapture.h"
 #include "processor/LevelMath.h"
 
 #include <algorithm>
@@ -49,24 +50,23 @@ public:
         return { full, det };
     }
 
-    // Gain computer and ballistics; returns the factor that every channel is multiplied by.
+    // Gain computer and ballistics for one sample; returns the factor that every channel is
+    // multiplied by.
     float gain (float det) noexcept
     {
         // The detectors keep running while off, so switching on starts from a settled state.
         updateReduction (det);
-
-        if (! on)
-        {
-            reduction = 0.0f;
-            feedbackGain = 1.0f;
-            return 1.0f;
-        }
-
-        grMax = std::max (grMax, reduction);
-        const float g = reduction <= 0.0f ? 1.0f : (reduction < 100.0f ? levels::dbToGain (-reduction) : 0.0f);
-        feedbackGain = g;
-        return wet * g + dry;
+        const float applied = appliedReduction();
+        return factor (applied, levels::dbToGain (-applied));
     }
+
+    // The factors of a stretch of detector values (at most chunks::length). The feed-forward
+    // styles convert levels and gains four at a time around their ballistics; the feedback
+    // styles need each gain before the next level.
+    void gains (const float* det, float* factors, int length) noexcept;
+
+    // The channels of begin, in place; learn hears the full-band side-chain peak.
+    void process (float* const* channels, int numSamples, LearnCapture& learn) noexcept;
 
     float grMaxDb() const noexcept { return grMax; }
 
@@ -103,7 +103,49 @@ private:
 
     void derive (const CompressorControls& controls);
 
-    static float peakDb (float x) noexcept { return x > 1.0e-6f ? levels::powerToDb (x * x) : -120.0f; }
+    template <typename F>
+    static F peakDb (F x) noexcept
+    {
+        return levels::select (x > 1.0e-6f, levels::powerToDb (x * x), F {} - 120.0f);
+    }
+
+    // +3 dB reads a sine's RMS as its peak level.
+    template <typename F>
+    static F rmsLevelDb (F meanSquare) noexcept
+    {
+        return levels::powerToDb (meanSquare + 1.0e-12f) + 3.0f;
+    }
+
+    float nextMeanSquare (float det) noexcept
+    {
+        ms = rmsCoeff * ms + (1.0f - rmsCoeff) * det * det;
+        return ms;
+    }
+
+    // None while off; the detectors keep their states.
+    float appliedReduction() noexcept
+    {
+        if (! on)
+            reduction = 0.0f;
+        return reduction;
+    }
+
+    // The factor for an applied reduction; converted is 10^(-reductionDb / 20).
+    float factor (float reductionDb, float converted) noexcept
+    {
+        if (! on)
+        {
+            feedbackGain = 1.0f;
+            return 1.0f;
+        }
+
+        grMax = std::max (grMax, reductionDb);
+        const float g = reductionDb <= 0.0f ? 1.0f : (reductionDb < 100.0f ? converted : 0.0f);
+        feedbackGain = g;
+        return wet * g + dry;
+    }
+
+    void feedForwardGains (const float* det, float* factors, int length) noexcept;
 
     float knee (float over) const noexcept
     {
@@ -117,22 +159,24 @@ private:
         return 0.0f;
     }
 
-    float rmsDb (float det) noexcept
-    {
-        ms = rmsCoeff * ms + (1.0f - rmsCoeff) * det * det;
-        // +3 dB reads a sine's RMS as its peak level.
-        return levels::powerToDb (ms + 1.0e-12f) + 3.0f;
-    }
-
     void updateReduction (float det) noexcept
     {
         switch (style)
         {
-            case clean: follow (std::min (knee (rmsDb (det) - threshold), 40.0f)); break;
+            case clean: followLevel (rmsLevelDb (nextMeanSquare (det))); break;
             case fet: follow (std::min (knee (peakDb (det * feedbackGain) - threshold), 40.0f)); break;
-            case opto: optoFollow (std::min (knee (rmsDb (det * feedbackGain) - threshold), 40.0f)); break;
+            case opto: optoFollow (std::min (knee (rmsLevelDb (nextMeanSquare (det * feedbackGain)) - threshold), 40.0f)); break;
             default: voxFollow (peakDb (det)); break;
         }
+    }
+
+    // Ballistics of the feed-forward styles, from the detector level in dB.
+    void followLevel (float levelDb) noexcept
+    {
+        if (style == clean)
+            follow (std::min (knee (levelDb - threshold), 40.0f));
+        else
+            voxFollow (levelDb);
     }
 
     // Vox smooths the level in decibels and has no further ballistics.

@@ -19,12 +19,19 @@ public:
     // Per block: starts a pass when learn is requested and none is running.
     void begin (bool learnRequested) noexcept;
 
-    // Per sample, with the full-band side-chain peak.
+    // The full-band side-chain peaks of a stretch of samples.
+    void push (const float* full, int length) noexcept
+    {
+        if (capturing)
+            for (int i = 0; i < length; ++i)
+                push (full[i]);
+    }
+
+private:
+    static constexpr float maxEnvelope = 1.0e30f;
+
     void push (float full) noexcept
     {
-        if (! capturing)
-            return;
-
         const float k = full > envelope ? attack : release;
         envelope = k * envelope + (1.0f - k) * full;
 
@@ -36,9 +43,6 @@ public:
         if (++windowSamples >= windowLength)
             closeWindow();
     }
-
-private:
-    static constexpr float maxEnvelope = 1.0e30f;
 
     std::atomic<int>& state;
     std::atomic<int>& count;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/Chunks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,22 +39,36 @@ public:
     float gain() const noexcept { return G; }
 
 private:
+    // Peaks and targets four at a time, the gain's recurrence alone, then the gains applied.
     void limit (float* const* channels, int numChannels, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        chunks::forEach (numSamples, [&] (int from, int length)
         {
-            float peak = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-                peak = std::max (peak, std::abs (channels[c][i]) * outGain);
+            float gains[chunks::length];
+            for (int i = 0; i < length; ++i)
+            {
+                float peak = 0.0f;
+                for (int c = 0; c < numChannels; ++c)
+                    peak = std::max (peak, std::abs (channels[c][from + i]) * outGain);
+                gains[i] = peak > ceiling ? ceiling / peak : 1.0f;
+            }
 
-            const float target = peak > ceiling ? ceiling / peak : 1.0f;
-            G = target < G ? target : release * G + releaseRest * target;
-            lowestGain = std::min (lowestGain, G);
+            for (int i = 0; i < length; ++i)
+            {
+                const float target = gains[i];
+                G = target < G ? target : release * G + releaseRest * target;
+                lowestGain = std::min (lowestGain, G);
+                gains[i] = G;
+            }
 
             // The clamp only absorbs the last rounding step of gain times sample.
             for (int c = 0; c < numChannels; ++c)
-                channels[c][i] = std::clamp (channels[c][i] * outGain * G, -ceiling, ceiling);
-        }
+            {
+                float* const x = channels[c] + from;
+                for (int i = 0; i < length; ++i)
+                    x[i] = std::clamp (x[i] * outGain * gains[i], -ceiling, ceiling);
+            }
+        });
     }
 
     static float decibelsToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }

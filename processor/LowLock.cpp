@@ -1,6 +1,7 @@
 #include "processor/LowLock.h"
 
 #include "dsp/FreeEq.h"
+#include "processor/Chunks.h"
 
 namespace
 {
@@ -61,7 +62,6 @@ void LowLock::reset()
     noteTime = 0.0;
     gain = 0.0f;
     autoGainRatio = 1.0f;
-    autoGainLinear = 1.0f;
     avgIn = avgOut = 0.0;
     cutMax = 0.0f;
     inPeak = -120.0f;
@@ -81,7 +81,6 @@ void LowLock::begin (const LowLockControls& controls, int channels)
     if (! autoOn)
     {
         autoGainRatio = 1.0f;
-        autoGainLinear = 1.0f;
         avgIn = avgOut = 0.0;
     }
 
@@ -91,6 +90,125 @@ void LowLock::begin (const LowLockControls& controls, int channels)
     split = lockActive || std::abs (lowGain - 1.0f) > 0.0001f;
 
     cutMax = 0.0f;
+}
+
+// Per-sample values of one stretch, handed from pass to pass.
+struct LowLock::Stretch
+{
+    int length;
+    float low[2][chunks::length];
+    float high[2][chunks::length];
+    float ms[chunks::length];        // detector mean square
+    float levelDb[chunks::length];
+    float gainDb[chunks::length];
+    float gain[chunks::length];
+    float autoRatio[chunks::length]; // automatic gain, as a power ratio
+    bool counted[chunks::length];
+};
+
+void LowLock::process (float* const* channels, int numSamples) noexcept
+{
+    chunks::forEach (numSamples, [&] (int from, int length)
+    {
+        float* stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
+        Stretch s;
+        s.length = length;
+        detect (stretch, s);
+        follow (s);
+        followAutoGain (s);
+        if (split)
+            mix (stretch, s);
+        meter (s);
+    });
+}
+
+// Crossover and level detector; the logarithms run four at a time once the stretch is through.
+void LowLock::detect (float* const* channels, Stretch& s) noexcept
+{
+    const bool stereo = numChannels > 1;
+    for (int i = 0; i < s.length; ++i)
+    {
+        const float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
+        float low[2];
+        float high[2];
+        crossover.split (frame, low, high);
+        for (int c = 0; c < 2; ++c)
+        {
+            s.low[c][i] = low[c];
+            s.high[c][i] = high[c];
+        }
+        ms = detectorWeight * (low[0] * low[0] + low[1] * low[1]) + detectorCoeff * ms;
+        s.ms[i] = ms;
+    }
+    levels::convert (s.ms, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
+}
+
+// Reference, note timer and gain: the serial part, sample by sample.
+void LowLock::follow (Stretch& s) noexcept
+{
+    for (int i = 0; i < s.length; ++i)
+    {
+        const float levelDb = s.levelDb[i];
+        float target = 0.0f;
+        s.counted[i] = levelDb > -60.0f && track (levelDb, target);
+        gain = target + (gain > target ? attackCoeff : releaseCoeff) * (gain - target);
+        s.gainDb[i] = gain;
+    }
+    levels::convert (s.gainDb, s.gain, s.length, [] (auto db) { return levels::dbToGain (db); });
+}
+
+// Long averages of the low band before and after the gain, over counted samples only.
+void LowLock::followAutoGain (Stretch& s) noexcept
+{
+    if (! autoOn)
+    {
+        std::fill (s.autoRatio, s.autoRatio + s.length, 1.0f);
+        return;
+    }
+
+    for (int i = 0; i < s.length; ++i)
+    {
+        if (s.counted[i])
+        {
+            const double x = (1.0 - autoCoeff) * (double) s.ms[i];
+            avgIn = autoCoeff * avgIn + x;
+            avgOut = autoCoeff * avgOut + x * (double) (s.gain[i] * s.gain[i]);
+            autoGainRatio = std::clamp ((float) ((avgIn + 1.0e-12) / (avgOut + 1.0e-12)), 1.0f, 10.0f);
+        }
+        s.autoRatio[i] = autoGainRatio;
+    }
+}
+
+void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* const y = channels[c];
+        for (int i = 0; i < s.length; ++i)
+            y[i] = lowGain * std::sqrt (s.autoRatio[i]) * s.gain[i] * s.low[c][i] + s.high[c][i];
+    }
+}
+
+void LowLock::meter (const Stretch& s) noexcept
+{
+    for (int i = 0; i < s.length; ++i)
+    {
+        cutMax = std::max (cutMax, -s.gainDb[i]);
+        const float shownGain = lockActive ? s.gainDb[i] : 0.0f;
+        inPeak = std::max (inPeak, s.levelDb[i]);
+
+        // The power gain from the detected level to the output's low band.
+        float outputScale = lockActive ? s.gain[i] * s.gain[i] : 1.0f;
+        if (split)
+            outputScale *= lowPower * s.autoRatio[i];
+        outPeakPower = std::max (outPeakPower, (s.ms[i] + 1.0e-12f) * outputScale);
+
+        if (std::abs (shownGain) > std::abs (gainExt))
+            gainExt = shownGain;
+
+        if (++counter >= windowLength)
+            writeHistory();
+    }
 }
 
 void LowLock::writeHistory() noexcept

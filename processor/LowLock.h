@@ -53,13 +53,7 @@ public:
             }
         }
 
-        float low (int channel, float x) noexcept { return band (lowLane + channel, x); }
-        float high (int channel, float x) noexcept { return band (highLane + channel, x); }
-
         qm::BiquadLanes<4> sections[2];
-
-    private:
-        float band (int lane, float x) noexcept { return sections[1].process (lane, sections[0].process (lane, x)); }
     };
 
     explicit LowLock (LowLockHistory arrays) : history (arrays) {}
@@ -70,40 +64,8 @@ public:
     // Per block: turns the controls into constants and starts the block's metering.
     void begin (const LowLockControls& controls, int numChannels);
 
-    // One frame of sub-filtered samples (numChannels of begin), processed in place.
-    void process (float* frame) noexcept
-    {
-        float in[2] {};
-        for (int c = 0; c < numChannels; ++c)
-            in[c] = frame[c];
-        float low[2];
-        float high[2];
-        crossover.split (in, low, high);
-        const float power = low[0] * low[0] + low[1] * low[1];
-
-        ms = detectorWeight * power + detectorCoeff * ms;
-        const float levelDb = levels::powerToDb (ms + 1.0e-12f);
-
-        float target = 0.0f;
-        const bool counted = levelDb > -60.0f && track (levelDb, target);
-
-        gain = target + (gain > target ? attackCoeff : releaseCoeff) * (gain - target);
-        const float gainLinear = levels::dbToGain (gain);
-
-        if (autoOn && counted)
-            updateAutoGain (gainLinear);
-
-        float outputScale = lockActive ? gainLinear * gainLinear : 1.0f;
-        if (split)
-        {
-            const float lowScale = lowGain * autoGainLinear * gainLinear;
-            for (int c = 0; c < numChannels; ++c)
-                frame[c] = lowScale * low[c] + high[c];
-            outputScale *= lowPower * autoGainRatio;
-        }
-
-        meter (levelDb, outputScale);
-    }
+    // Sub-filtered samples of the channels of begin, processed in place.
+    void process (float* const* channels, int numSamples) noexcept;
 
     float cutMaxDb() const noexcept { return cutMax; }
     float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
@@ -140,7 +102,6 @@ private:
     double noteTime = 0.0;
     float gain = 0.0f;
     float autoGainRatio = 1.0f; // of the low band's power
-    float autoGainLinear = 1.0f;
     double avgIn = 0.0;
     double avgOut = 0.0;
 
@@ -151,6 +112,14 @@ private:
     float gainExt = 0.0f;
     int counter = 0;
 
+
+    // One stretch of the block (at most chunks::length samples), pass by pass.
+    struct Stretch;
+    void detect (float* const* channels, Stretch& s) noexcept;
+    void follow (Stretch& s) noexcept;
+    void followAutoGain (Stretch& s) noexcept;
+    void mix (float* const* channels, const Stretch& s) const noexcept;
+    void meter (const Stretch& s) noexcept;
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
     // and sets the attenuation target.
@@ -189,30 +158,6 @@ private:
             return longReferenceWeight;
         const double x = secondsPerSample / noteTime;
         return x * (1.0 - 0.5 * x + x * x / 6.0);
-    }
-
-    void updateAutoGain (float gainLinear) noexcept
-    {
-        const double x = (1.0 - autoCoeff) * (double) ms;
-        avgIn = autoCoeff * avgIn + x;
-        avgOut = autoCoeff * avgOut + x * (double) (gainLinear * gainLinear);
-        const float ratio = std::clamp ((float) ((avgIn + 1.0e-12) / (avgOut + 1.0e-12)), 1.0f, 10.0f);
-        autoGainRatio = ratio;
-        autoGainLinear = std::sqrt (ratio);
-    }
-
-    // outputScale: the power gain from the detected level to the output's low band.
-    void meter (float levelDb, float outputScale) noexcept
-    {
-        cutMax = std::max (cutMax, -gain);
-        const float shownGain = lockActive ? gain : 0.0f;
-        inPeak = std::max (inPeak, levelDb);
-        outPeakPower = std::max (outPeakPower, (ms + 1.0e-12f) * outputScale);
-        if (std::abs (shownGain) > std::abs (gainExt))
-            gainExt = shownGain;
-
-        if (++counter >= windowLength)
-            writeHistory();
     }
 
     void writeHistory() noexcept;

@@ -12,11 +12,25 @@ public:
     // Per block: recomputes the coefficients only when the frequency changed.
     void setFrequency (float hz);
 
-    // One stereo frame in place (a silent second channel costs nothing extra).
-    void process (float* frame) noexcept
+    // A block in place. Both channels share each step, so their recurrences overlap.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept
     {
-        sections[0].process (frame);
-        sections[1].process (frame);
+        if (numChannels == 2)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                float frame[2] { channels[0][i], channels[1][i] };
+                sections[0].process (frame);
+                sections[1].process (frame);
+                channels[0][i] = frame[0];
+                channels[1][i] = frame[1];
+            }
+        }
+        else if (numChannels == 1)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                channels[0][i] = process (0, channels[0][i]);
+        }
     }
 
     float process (int channel, float x) noexcept

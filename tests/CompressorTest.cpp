@@ -330,6 +330,62 @@ TEST (LevelMath, DecibelConversionsMatchTheLibrary)
     }
 }
 
+TEST (LevelMath, FourLanesGiveTheSingleValueResults)
+{
+    std::vector<float> powers, gainsDb;
+    for (double db = -125.0; db < 40.0; db += 0.0731)
+    {
+        powers.push_back ((float) std::pow (10.0, db / 10.0));
+        gainsDb.push_back ((float) db);
+    }
+    // An odd count, so the last values take the single-value path.
+    std::vector<float> converted (powers.size());
+    levels::convert (powers.data(), converted.data(), (int) powers.size(), [] (auto p) { return levels::powerToDb (p); });
+    for (size_t i = 0; i < powers.size(); ++i)
+        ASSERT_EQ (converted[i], levels::powerToDb (powers[i])) << "power " << powers[i];
+    levels::convert (gainsDb.data(), converted.data(), (int) gainsDb.size(), [] (auto db) { return levels::dbToGain (db); });
+    for (size_t i = 0; i < gainsDb.size(); ++i)
+        ASSERT_EQ (converted[i], levels::dbToGain (gainsDb[i])) << gainsDb[i] << " dB";
+}
+
+// The block path converts levels and gains four at a time around the ballistics; it must give
+// exactly the factors of the sample-by-sample path, for every style, on and off.
+TEST (Compressor, StretchesGiveTheFactorsOfSingleSamples)
+{
+    std::vector<float> det;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double level = (i / 700) % 2 == 0 ? 0.6 : 0.05;
+        det.push_back (i % 1000 == 999 ? 0.0f : (float) (level * std::abs (std::sin (2.0 * pi * 55.0 * i / sampleRate))));
+    }
+
+    for (int style = Compressor::clean; style <= Compressor::fet; ++style)
+    {
+        for (const bool on : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << "style " << style << (on ? " on" : " off"));
+            auto controls = controlsFor (style, -24.0f, 6.0f, 2.0f);
+            controls.on = on;
+            controls.mixPercent = 70.0f;
+            Compressor single, stretched;
+            single.prepare (sampleRate);
+            stretched.prepare (sampleRate);
+
+            for (size_t from = 0; from < det.size(); from += 37) // stretch lengths not a multiple of four
+            {
+                const int length = (int) std::min<size_t> (37, det.size() - from);
+                single.begin (controls, 2);
+                stretched.begin (controls, 2);
+                float factors[37];
+                stretched.gains (det.data() + from, factors, length);
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (factors[i], single.gain (det[from + (size_t) i])) << "sample " << from + (size_t) i;
+                ASSERT_EQ (stretched.grMaxDb(), single.grMaxDb());
+            }
+        }
+    }
+}
+
 namespace
 {
 void setParameter (BassProcessor& processor, const char* id, float value)

@@ -27,7 +27,7 @@ struct Capture
     void feed (float full, int windows)
     {
         for (int i = 0; i < windows * windowLength; ++i)
-            capture.push (full);
+            capture.push (&full, 1);
     }
 };
 

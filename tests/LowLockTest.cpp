@@ -37,12 +37,16 @@ struct LockRig
         for (int b = 0; b < blocks; ++b)
         {
             lock.begin (controls, 2);
+            float left[blockSize];
+            float right[blockSize];
             for (int i = 0; i < blockSize; ++i)
             {
-                float frame[2] { amplitude * (float) std::sin (phase), amplitude * (float) std::cos (phase) };
-                lock.process (frame);
+                left[i] = amplitude * (float) std::sin (phase);
+                right[i] = amplitude * (float) std::cos (phase);
                 phase += 2.0 * pi * 50.0 / sampleRate;
             }
+            float* channels[2] { left, right };
+            lock.process (channels, blockSize);
         }
         return lock.cutMaxDb();
     }
@@ -201,15 +205,19 @@ TEST (LowLock, LeavesTheSignalAloneWhenNothingIsAsked)
             // Notes alternating between two levels every 200 ms.
             const float amplitude = (block / 200) % 2 == 0 ? 0.05f : 0.4f;
             rig.lock.begin (rig.controls, 2);
+            float x[2][blockSize];
+            float y[2][blockSize];
             for (int i = 0; i < blockSize; ++i)
             {
                 const int n = block * blockSize + i;
-                const float x[2] { amplitude * (float) std::sin (2.0 * pi * 60.0 * n / sampleRate),
-                                   amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate) };
-                float frame[2] { x[0], x[1] };
-                rig.lock.process (frame);
-                largestDifference = std::max ({ largestDifference, std::abs (frame[0] - x[0]), std::abs (frame[1] - x[1]) });
+                y[0][i] = x[0][i] = amplitude * (float) std::sin (2.0 * pi * 60.0 * n / sampleRate);
+                y[1][i] = x[1][i] = amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate);
             }
+            float* channels[2] { y[0], y[1] };
+            rig.lock.process (channels, blockSize);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    largestDifference = std::max (largestDifference, std::abs (y[c][i] - x[c][i]));
         }
 
         if (test.passesUnchanged)
@@ -235,17 +243,24 @@ TEST (LowLock, MonoReadsChannelZeroOnly)
         const float amplitude = (block / 300) % 2 == 0 ? 0.05f : 0.3f;
         mono.lock.begin (mono.controls, 1);
         stereo.lock.begin (stereo.controls, 2);
+        float monoIn[blockSize];
+        float noise[blockSize];
+        float left[blockSize];
+        float right[blockSize];
         for (int i = 0; i < blockSize; ++i)
         {
             const int n = block * blockSize + i;
-            const float x = amplitude * (float) std::sin (2.0 * pi * 70.0 * n / sampleRate);
-            const float noise = (n % 7) * 0.3f; // never meant to be read
-            float monoFrame[2] { x, noise };
-            float stereoFrame[2] { x, x };
-            mono.lock.process (monoFrame);
-            stereo.lock.process (stereoFrame);
-            ASSERT_NEAR (monoFrame[0], stereoFrame[0], 1.0e-4f);
-            ASSERT_EQ (monoFrame[1], noise);
+            monoIn[i] = left[i] = right[i] = amplitude * (float) std::sin (2.0 * pi * 70.0 * n / sampleRate);
+            noise[i] = (float) (n % 7) * 0.3f; // never meant to be read or written
+        }
+        float* monoChannels[2] { monoIn, noise };
+        float* stereoChannels[2] { left, right };
+        mono.lock.process (monoChannels, blockSize);
+        stereo.lock.process (stereoChannels, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_NEAR (monoIn[i], left[i], 1.0e-4f);
+            ASSERT_EQ (noise[i], (float) ((block * blockSize + i) % 7) * 0.3f);
         }
     }
     for (int k = 0; k < LowLockHistory::size; ++k)

@@ -92,10 +92,22 @@ TEST (LowLockCrossover, BandsAreLinkwitzRileyAndSumToUnity)
         crossover.prepare (sampleRate);
         const double r4 = std::pow (hz / 150.0, 4.0);
 
-        const double low = sineGainDb ([&] (float x) { return crossover.low (0, x); }, sampleRate, hz);
-        const double high = sineGainDb ([&] (float x) { return crossover.high (1, x); }, sampleRate, hz);
-        const double sum = sineGainDb ([&] (float x) { return crossover.low (0, x) + crossover.high (0, x); },
-                                       sampleRate, hz);
+        // Each measurement splits a stereo frame with the sine on both channels.
+        const auto measure = [&] (auto pick)
+        {
+            crossover.reset();
+            return sineGainDb ([&] (float x)
+            {
+                const float frame[2] { x, x };
+                float low[2];
+                float high[2];
+                crossover.split (frame, low, high);
+                return pick (low, high);
+            }, sampleRate, hz);
+        };
+        const double low = measure ([] (const float* l, const float*) { return l[0]; });
+        const double high = measure ([] (const float*, const float* h) { return h[1]; });
+        const double sum = measure ([] (const float* l, const float* h) { return l[0] + h[0]; });
 
         EXPECT_NEAR (low, -2.0 * powerDb (1.0 + r4), low < -40.0 ? 0.3 : 0.05);
         EXPECT_NEAR (high, -2.0 * powerDb (1.0 + 1.0 / r4), high < -40.0 ? 0.3 : 0.05);
