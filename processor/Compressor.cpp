@@ -42,19 +42,14 @@ void Compressor::prepare (double newSampleRate)
 void Compressor::reset()
 {
     lowPass[0] = lowPass[1] = 0.0f;
-    ms = 0.0f;
-    envelopeDb = -120.0f;
-    reduction = 0.0f;
-    slow = 0.0f;
-    feedbackGain = 1.0f;
-    grMax = 0.0f;
+    state = {};
     derived = false;
 }
 
 void Compressor::begin (const CompressorControls& controls, int channels)
 {
     numChannels = std::clamp (channels, 0, 2);
-    grMax = 0.0f;
+    state.grMax = 0.0f;
 
     if (derived && sameControls (controls, derivedFrom))
         return;
@@ -105,13 +100,7 @@ void Compressor::process (float* const* channels, int numSamples, LearnCapture& 
         float* const stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
         float full[chunks::length];
         float det[chunks::length];
-        for (int i = 0; i < length; ++i)
-        {
-            const float frame[2] { stretch[0][i], stretch[1][i] };
-            const SideChain side = sideChain (frame);
-            full[i] = side.full;
-            det[i] = side.det;
-        }
+        sideChains (stretch, length, full, det);
         learn.push (full, length);
 
         float factors[chunks::length];
@@ -130,35 +119,49 @@ void Compressor::gains (const float* det, float* factors, int length) noexcept
         feedForwardGains (det, factors, length);
         return;
     }
+    Dynamics d = state;
     for (int i = 0; i < length; ++i)
-        factors[i] = gain (det[i]);
+        factors[i] = gainOf (d, det[i]);
+    state = d;
 }
 
+// Levels, reduction targets and gains go four at a time; only the ballistics run sample by sample.
 void Compressor::feedForwardGains (const float* det, float* factors, int length) noexcept
 {
-    float levelDb[chunks::length];
+    Dynamics d = state;
+    float reductions[chunks::length];
     if (style == clean)
     {
         for (int i = 0; i < length; ++i)
-            levelDb[i] = nextMeanSquare (det[i]);
-        levels::convert (levelDb, levelDb, length, [] (auto meanSquare) { return rmsLevelDb (meanSquare); });
+            reductions[i] = nextMeanSquare (d, det[i]);
+        levels::convert (reductions, reductions, length, [this] (auto ms) { return reductionTarget (rmsLevelDb (ms)); });
+        for (int i = 0; i < length; ++i)
+        {
+            follow (d, reductions[i]);
+            reductions[i] = appliedReduction (d);
+        }
     }
     else
     {
-        levels::convert (det, levelDb, length, [] (auto x) { return peakDb (x); });
+        levels::convert (det, reductions, length, [] (auto x) { return peakDb (x); });
+        for (int i = 0; i < length; ++i)
+            reductions[i] = voxEnvelope (d, reductions[i]);
+        levels::convert (reductions, reductions, length, [this] (auto envelope) { return knee (envelope - threshold); });
+        d.reduction = reductions[length - 1];
+        appliedReduction (d);
     }
 
-    float reductions[chunks::length];
-    float negated[chunks::length];
-    for (int i = 0; i < length; ++i)
+    if (! on)
     {
-        followLevel (levelDb[i]);
-        reductions[i] = appliedReduction();
-        negated[i] = -reductions[i];
+        d.feedbackGain = 1.0f;
+        std::fill (factors, factors + length, 1.0f);
     }
-
-    float converted[chunks::length];
-    levels::convert (negated, converted, length, [] (auto db) { return levels::dbToGain (db); });
-    for (int i = 0; i < length; ++i)
-        factors[i] = factor (reductions[i], converted[i]);
+    else
+    {
+        float converted[chunks::length];
+        levels::convert (reductions, converted, length, [] (auto reduction) { return levels::dbToGain (-reduction); });
+        for (int i = 0; i < length; ++i)
+            factors[i] = factor (d, reductions[i], converted[i]);
+    }
+    state = d;
 }

@@ -18,13 +18,6 @@ struct CompressorControls
     float sideChainHz = 100.0f;
 };
 
-// Side-chain levels of one frame: the full-band peak (for learn) and the high-passed detector input.
-struct SideChain
-{
-    float full;
-    float det;
-};
-
 // One gain for both channels, in four styles, with make-up and dry/wet mix.
 class Compressor
 {
@@ -35,29 +28,35 @@ public:
     void reset();
     void begin (const CompressorControls& controls, int numChannels);
 
-    // Side-chain high-pass of one frame (numChannels of begin). Runs also while the compressor
-    // is off, because learn listens to its full-band level.
-    SideChain sideChain (const float* frame) noexcept
+    // Side-chain high-pass over a stretch of the channels of begin: the full-band peak (for learn)
+    // and the high-passed detector input of every sample. Runs also while the compressor is off,
+    // because learn listens to the full-band level.
+    void sideChains (const float* const* channels, int length, float* full, float* det) noexcept
     {
-        float full = 0.0f;
-        float det = 0.0f;
-        for (int c = 0; c < numChannels; ++c)
+        float lp[2] { lowPass[0], lowPass[1] };
+        for (int i = 0; i < length; ++i)
         {
-            lowPass[c] += sideChainCoeff * (frame[c] - lowPass[c]);
-            full = std::max (full, std::abs (frame[c]));
-            det = std::max (det, std::abs (frame[c] - lowPass[c]));
+            float peak = 0.0f;
+            float detected = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float y = channels[c][i];
+                lp[c] += sideChainCoeff * (y - lp[c]);
+                peak = std::max (peak, std::abs (y));
+                detected = std::max (detected, std::abs (y - lp[c]));
+            }
+            full[i] = peak;
+            det[i] = detected;
         }
-        return { full, det };
+        lowPass[0] = lp[0];
+        lowPass[1] = lp[1];
     }
 
     // Gain computer and ballistics for one sample; returns the factor that every channel is
     // multiplied by.
     float gain (float det) noexcept
     {
-        // The detectors keep running while off, so switching on starts from a settled state.
-        updateReduction (det);
-        const float applied = appliedReduction();
-        return factor (applied, levels::dbToGain (-applied));
+        return gainOf (state, det);
     }
 
     // The factors of a stretch of detector values (at most chunks::length). The feed-forward
@@ -68,7 +67,7 @@ public:
     // The channels of begin, in place; learn hears the full-band side-chain peak.
     void process (float* const* channels, int numSamples, LearnCapture& learn) noexcept;
 
-    float grMaxDb() const noexcept { return grMax; }
+    float grMaxDb() const noexcept { return state.grMax; }
 
 private:
     double sampleRate = 48000.0;
@@ -92,14 +91,20 @@ private:
     float wet = 1.0f;
     float dry = 0.0f;
 
-    // State.
+    // State. The per-sample steps work on a local copy of the dynamics, which the compiler can
+    // keep in registers across a stretch.
+    struct Dynamics
+    {
+        float ms = 0.0f;
+        float envelopeDb = -120.0f;
+        float reduction = 0.0f;
+        float slow = 0.0f;
+        float feedbackGain = 1.0f;
+        float grMax = 0.0f;
+    };
+
     float lowPass[2] {};
-    float ms = 0.0f;
-    float envelopeDb = -120.0f;
-    float reduction = 0.0f;
-    float slow = 0.0f;
-    float feedbackGain = 1.0f;
-    float grMax = 0.0f;
+    Dynamics state;
 
     void derive (const CompressorControls& controls);
 
@@ -116,100 +121,103 @@ private:
         return levels::powerToDb (meanSquare + 1.0e-12f) + 3.0f;
     }
 
-    float nextMeanSquare (float det) noexcept
+    // The detectors keep running while off, so switching on starts from a settled state.
+    float gainOf (Dynamics& d, float det) const noexcept
     {
-        ms = rmsCoeff * ms + (1.0f - rmsCoeff) * det * det;
-        return ms;
+        updateReduction (d, det);
+        const float applied = appliedReduction (d);
+        return factor (d, applied, levels::dbToGain (-applied));
+    }
+
+    float nextMeanSquare (Dynamics& d, float det) const noexcept
+    {
+        d.ms = rmsCoeff * d.ms + (1.0f - rmsCoeff) * det * det;
+        return d.ms;
     }
 
     // None while off; the detectors keep their states.
-    float appliedReduction() noexcept
+    float appliedReduction (Dynamics& d) const noexcept
     {
         if (! on)
-            reduction = 0.0f;
-        return reduction;
+            d.reduction = 0.0f;
+        return d.reduction;
     }
 
     // The factor for an applied reduction; converted is 10^(-reductionDb / 20).
-    float factor (float reductionDb, float converted) noexcept
+    float factor (Dynamics& d, float reductionDb, float converted) const noexcept
     {
         if (! on)
         {
-            feedbackGain = 1.0f;
+            d.feedbackGain = 1.0f;
             return 1.0f;
         }
 
-        grMax = std::max (grMax, reductionDb);
+        d.grMax = std::max (d.grMax, reductionDb);
         const float g = reductionDb <= 0.0f ? 1.0f : (reductionDb < 100.0f ? converted : 0.0f);
-        feedbackGain = g;
+        d.feedbackGain = g;
         return wet * g + dry;
     }
 
     void feedForwardGains (const float* det, float* factors, int length) noexcept;
 
-    float knee (float over) const noexcept
+    // Reduction for a level `over` dB above the threshold, with a soft knee; branch-free, so
+    // that a stretch of levels goes through it four at a time.
+    template <typename F>
+    F knee (F over) const noexcept
     {
-        if (over > halfKnee)
-            return over * slope;
-        if (over > -halfKnee)
-        {
-            const float x = over + halfKnee;
-            return kneeScale * x * x;
-        }
-        return 0.0f;
+        const F x = over + halfKnee;
+        return levels::select (over > halfKnee, over * slope, levels::select (over > -halfKnee, kneeScale * x * x, F {}));
     }
 
-    void updateReduction (float det) noexcept
+    // The reduction a Clean or FET detector level asks for.
+    template <typename F>
+    F reductionTarget (F levelDb) const noexcept
+    {
+        return levels::atMost (knee (levelDb - threshold), 40.0f);
+    }
+
+    void updateReduction (Dynamics& d, float det) const noexcept
     {
         switch (style)
         {
-            case clean: followLevel (rmsLevelDb (nextMeanSquare (det))); break;
-            case fet: follow (std::min (knee (peakDb (det * feedbackGain) - threshold), 40.0f)); break;
-            case opto: optoFollow (std::min (knee (rmsLevelDb (nextMeanSquare (det * feedbackGain)) - threshold), 40.0f)); break;
-            default: voxFollow (peakDb (det)); break;
+            case clean: follow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det)))); break;
+            case fet: follow (d, reductionTarget (peakDb (det * d.feedbackGain))); break;
+            case opto: optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det * d.feedbackGain)))); break;
+            default: d.reduction = knee (voxEnvelope (d, peakDb (det)) - threshold); break;
         }
     }
 
-    // Ballistics of the feed-forward styles, from the detector level in dB.
-    void followLevel (float levelDb) noexcept
-    {
-        if (style == clean)
-            follow (std::min (knee (levelDb - threshold), 40.0f));
-        else
-            voxFollow (levelDb);
-    }
-
     // Vox smooths the level in decibels and has no further ballistics.
-    void voxFollow (float levelDb) noexcept
+    float voxEnvelope (Dynamics& d, float levelDb) const noexcept
     {
-        const float k = levelDb > envelopeDb ? attackCoeff : releaseCoeff;
-        envelopeDb = levelDb + k * (envelopeDb - levelDb);
-        reduction = knee (envelopeDb - threshold);
+        const float k = levelDb > d.envelopeDb ? attackCoeff : releaseCoeff;
+        d.envelopeDb = levelDb + k * (d.envelopeDb - levelDb);
+        return d.envelopeDb;
     }
 
-    void follow (float target) noexcept
+    void follow (Dynamics& d, float target) const noexcept
     {
-        const float k = reduction < target ? attackCoeff : releaseCoeff;
-        reduction = target + k * (reduction - target);
-        slow = reduction;
+        const float k = d.reduction < target ? attackCoeff : releaseCoeff;
+        d.reduction = target + k * (d.reduction - target);
+        d.slow = d.reduction;
     }
 
     // Two-stage release: a fast fall towards 60 % of a slow state that rises over 0.5 s and
     // falls over at least 0.8 s, so long compression recovers slowly.
-    void optoFollow (float target) noexcept
+    void optoFollow (Dynamics& d, float target) const noexcept
     {
         float next;
-        if (target > reduction)
+        if (target > d.reduction)
         {
-            next = target + attackCoeff * (reduction - target);
+            next = target + attackCoeff * (d.reduction - target);
         }
         else
         {
-            const float floor = std::min (0.6f * slow, reduction);
-            next = floor + releaseCoeff * (reduction - floor);
+            const float floor = std::min (0.6f * d.slow, d.reduction);
+            next = floor + releaseCoeff * (d.reduction - floor);
         }
-        reduction = std::max (next, 0.0f);
-        const float k = reduction > slow ? riseCoeff : fallCoeff;
-        slow = reduction + k * (slow - reduction);
+        d.reduction = std::max (next, 0.0f);
+        const float k = d.reduction > d.slow ? riseCoeff : fallCoeff;
+        d.slow = d.reduction + k * (d.slow - d.reduction);
     }
 };

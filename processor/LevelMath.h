@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +39,10 @@ inline Int4 truncate (Float4 x) noexcept { return __builtin_convertvector (x, In
 // condition ? a : b, for single values and lane by lane.
 inline float select (bool condition, float a, float b) noexcept { return condition ? a : b; }
 inline Float4 select (Int4 mask, Float4 a, Float4 b) noexcept { return (Float4) ((mask & (Int4) a) | (~mask & (Int4) b)); }
+
+// std::min (x, limit), for single values and lane by lane.
+inline float atMost (float x, float limit) noexcept { return std::min (x, limit); }
+inline Float4 atMost (Float4 x, float limit) noexcept { return select (limit < x, Float4 {} + limit, x); }
 
 // 10 x log10 (power), for power > 0.
 template <typename F>

@@ -25,11 +25,14 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) noexcept
     {
         if (on)
+        {
             limit (channels, numChannels, numSamples);
-        else
-            for (int c = 0; c < numChannels; ++c)
-                for (int i = 0; i < numSamples; ++i)
-                    channels[c][i] *= outGain;
+            return;
+        }
+        const float gainOut = outGain; // a local: the stores below could otherwise alias it
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                channels[c][i] *= gainOut;
     }
 
     // Largest gain reduction of the last processed block, in positive dB (at most 100).
@@ -40,8 +43,14 @@ public:
 
 private:
     // Peaks and targets four at a time, the gain's recurrence alone, then the gains applied.
+    // Constants and state are locals: stores to the channels could otherwise alias the members.
     void limit (float* const* channels, int numChannels, int numSamples) noexcept
     {
+        const float gainOut = outGain;
+        const float limit = ceiling;
+        float g = G;
+        float lowest = lowestGain;
+
         chunks::forEach (numSamples, [&] (int from, int length)
         {
             float gains[chunks::length];
@@ -49,26 +58,29 @@ private:
             {
                 float peak = 0.0f;
                 for (int c = 0; c < numChannels; ++c)
-                    peak = std::max (peak, std::abs (channels[c][from + i]) * outGain);
-                gains[i] = peak > ceiling ? ceiling / peak : 1.0f;
+                    peak = std::max (peak, std::abs (channels[c][from + i]) * gainOut);
+                gains[i] = peak > limit ? limit / peak : 1.0f;
             }
 
             for (int i = 0; i < length; ++i)
             {
                 const float target = gains[i];
-                G = target < G ? target : release * G + releaseRest * target;
-                lowestGain = std::min (lowestGain, G);
-                gains[i] = G;
+                g = target < g ? target : release * g + releaseRest * target;
+                lowest = std::min (lowest, g);
+                gains[i] = g;
             }
 
-            // The clamp only absorbs the last rounding step of gain times sample.
+            // The bounds only absorb the last rounding step of gain times sample.
             for (int c = 0; c < numChannels; ++c)
             {
                 float* const x = channels[c] + from;
                 for (int i = 0; i < length; ++i)
-                    x[i] = std::clamp (x[i] * outGain * gains[i], -ceiling, ceiling);
+                    x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
             }
         });
+
+        G = g;
+        lowestGain = lowest;
     }
 
     static float decibelsToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }

@@ -58,16 +58,12 @@ void LowLock::reset()
 {
     crossover.reset();
     ms = 0.0f;
-    ref = 0.0;
-    noteTime = 0.0;
+    reference = {};
     gain = 0.0f;
+    averages = {};
     autoGainRatio = 1.0f;
-    avgIn = avgOut = 0.0;
     cutMax = 0.0f;
-    inPeak = -120.0f;
-    outPeakPower = 0.0f;
-    gainExt = 0.0f;
-    counter = 0;
+    window = {};
 }
 
 void LowLock::begin (const LowLockControls& controls, int channels)
@@ -81,7 +77,7 @@ void LowLock::begin (const LowLockControls& controls, int channels)
     if (! autoOn)
     {
         autoGainRatio = 1.0f;
-        avgIn = avgOut = 0.0;
+        averages = {};
     }
 
     const float lowGainDb = controls.bypassed ? 0.0f : controls.lowGainDb;
@@ -98,11 +94,12 @@ struct LowLock::Stretch
     int length;
     float low[2][chunks::length];
     float high[2][chunks::length];
-    float ms[chunks::length];        // detector mean square
+    float ms[chunks::length];         // detector mean square
     float levelDb[chunks::length];
     float gainDb[chunks::length];
     float gain[chunks::length];
-    float autoRatio[chunks::length]; // automatic gain, as a power ratio
+    float autoRatio[chunks::length];  // automatic gain, as a power ratio
+    float referenceDb[chunks::length]; // as the meter shows it
     bool counted[chunks::length];
 };
 
@@ -126,34 +123,43 @@ void LowLock::process (float* const* channels, int numSamples) noexcept
 void LowLock::detect (float* const* channels, Stretch& s) noexcept
 {
     const bool stereo = numChannels > 1;
+    Crossover bands = crossover;
+    float meanSquare = ms;
     for (int i = 0; i < s.length; ++i)
     {
         const float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
         float low[2];
         float high[2];
-        crossover.split (frame, low, high);
+        bands.split (frame, low, high);
         for (int c = 0; c < 2; ++c)
         {
             s.low[c][i] = low[c];
             s.high[c][i] = high[c];
         }
-        ms = detectorWeight * (low[0] * low[0] + low[1] * low[1]) + detectorCoeff * ms;
-        s.ms[i] = ms;
+        meanSquare = detectorWeight * (low[0] * low[0] + low[1] * low[1]) + detectorCoeff * meanSquare;
+        s.ms[i] = meanSquare;
     }
+    crossover = bands;
+    ms = meanSquare;
     levels::convert (s.ms, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
 }
 
 // Reference, note timer and gain: the serial part, sample by sample.
 void LowLock::follow (Stretch& s) noexcept
 {
+    Reference r = reference;
+    float g = gain;
     for (int i = 0; i < s.length; ++i)
     {
         const float levelDb = s.levelDb[i];
         float target = 0.0f;
-        s.counted[i] = levelDb > -60.0f && track (levelDb, target);
-        gain = target + (gain > target ? attackCoeff : releaseCoeff) * (gain - target);
-        s.gainDb[i] = gain;
+        s.counted[i] = levelDb > -60.0f && track (r, levelDb, target);
+        g = target + (g > target ? attackCoeff : releaseCoeff) * (g - target);
+        s.gainDb[i] = g;
+        s.referenceDb[i] = r.noteTime > 0.3 ? (float) r.level : -200.0f;
     }
+    reference = r;
+    gain = g;
     levels::convert (s.gainDb, s.gain, s.length, [] (auto db) { return levels::dbToGain (db); });
 }
 
@@ -166,62 +172,68 @@ void LowLock::followAutoGain (Stretch& s) noexcept
         return;
     }
 
+    Averages a = averages;
+    float ratio = autoGainRatio;
     for (int i = 0; i < s.length; ++i)
     {
         if (s.counted[i])
         {
             const double x = (1.0 - autoCoeff) * (double) s.ms[i];
-            avgIn = autoCoeff * avgIn + x;
-            avgOut = autoCoeff * avgOut + x * (double) (s.gain[i] * s.gain[i]);
-            autoGainRatio = std::clamp ((float) ((avgIn + 1.0e-12) / (avgOut + 1.0e-12)), 1.0f, 10.0f);
+            a.in = autoCoeff * a.in + x;
+            a.out = autoCoeff * a.out + x * (double) (s.gain[i] * s.gain[i]);
+            ratio = std::clamp ((float) ((a.in + 1.0e-12) / (a.out + 1.0e-12)), 1.0f, 10.0f);
         }
-        s.autoRatio[i] = autoGainRatio;
+        s.autoRatio[i] = ratio;
     }
+    averages = a;
+    autoGainRatio = ratio;
 }
 
 void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
 {
+    const float fixedGain = lowGain; // a local: the stores below could otherwise alias it
     for (int c = 0; c < numChannels; ++c)
     {
         float* const y = channels[c];
         for (int i = 0; i < s.length; ++i)
-            y[i] = lowGain * std::sqrt (s.autoRatio[i]) * s.gain[i] * s.low[c][i] + s.high[c][i];
+            y[i] = fixedGain * std::sqrt (s.autoRatio[i]) * s.gain[i] * s.low[c][i] + s.high[c][i];
     }
 }
 
+// Window by window: peaks over the samples up to the window's end, then the history entry.
 void LowLock::meter (const Stretch& s) noexcept
 {
+    float cut = cutMax;
+    Window w = window;
     for (int i = 0; i < s.length; ++i)
     {
-        cutMax = std::max (cutMax, -s.gainDb[i]);
+        cut = std::max (cut, -s.gainDb[i]);
         const float shownGain = lockActive ? s.gainDb[i] : 0.0f;
-        inPeak = std::max (inPeak, s.levelDb[i]);
+        w.inPeak = std::max (w.inPeak, s.levelDb[i]);
 
         // The power gain from the detected level to the output's low band.
         float outputScale = lockActive ? s.gain[i] * s.gain[i] : 1.0f;
         if (split)
             outputScale *= lowPower * s.autoRatio[i];
-        outPeakPower = std::max (outPeakPower, (s.ms[i] + 1.0e-12f) * outputScale);
+        w.outPeakPower = std::max (w.outPeakPower, (s.ms[i] + 1.0e-12f) * outputScale);
 
-        if (std::abs (shownGain) > std::abs (gainExt))
-            gainExt = shownGain;
+        if (std::abs (shownGain) > std::abs (w.gainExt))
+            w.gainExt = shownGain;
 
-        if (++counter >= windowLength)
-            writeHistory();
+        if (++w.counter >= windowLength)
+            writeHistory (w, s.referenceDb[i]);
     }
+    cutMax = cut;
+    window = w;
 }
 
-void LowLock::writeHistory() noexcept
+void LowLock::writeHistory (Window& w, float referenceDb) noexcept
 {
     const int p = history.pos->load();
-    history.in[p] = inPeak;
-    history.out[p] = outPeakPower > 1.0e-12f ? levels::powerToDb (outPeakPower) : -120.0f;
-    history.gain[p] = gainExt;
-    history.ref[p] = noteTime > 0.3 ? (float) ref : -200.0f;
+    history.in[p] = w.inPeak;
+    history.out[p] = w.outPeakPower > 1.0e-12f ? levels::powerToDb (w.outPeakPower) : -120.0f;
+    history.gain[p] = w.gainExt;
+    history.ref[p] = referenceDb;
     history.pos->store ((p + 1) % LowLockHistory::size);
-
-    inPeak = -120.0f;
-    outPeakPower = 0.0f;
-    gainExt = 0.0f;
-    counter = 0;
+    w = {};
 }

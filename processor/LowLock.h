@@ -97,21 +97,36 @@ private:
 
     // Detector, reference and gain. The reference and the loudness averages move by a few
     // millionths of their value per sample, which single precision would round away.
+    // The passes copy these into locals, so that the compiler keeps them in registers.
+    struct Reference
+    {
+        double level = 0.0;
+        double noteTime = 0.0;
+    };
+
+    struct Averages
+    {
+        double in = 0.0;
+        double out = 0.0;
+    };
+
+    struct Window
+    {
+        float inPeak = -120.0f;
+        float outPeakPower = 0.0f; // kept as power, so the output level needs no logarithm per sample
+        float gainExt = 0.0f;
+        int counter = 0;
+    };
+
     float ms = 0.0f;
-    double ref = 0.0;
-    double noteTime = 0.0;
+    Reference reference;
     float gain = 0.0f;
+    Averages averages;
     float autoGainRatio = 1.0f; // of the low band's power
-    double avgIn = 0.0;
-    double avgOut = 0.0;
 
     // Metering.
     float cutMax = 0.0f;
-    float inPeak = -120.0f;
-    float outPeakPower = 0.0f; // kept as power, so the output level needs no logarithm per sample
-    float gainExt = 0.0f;
-    int counter = 0;
-
+    Window window;
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
@@ -123,34 +138,34 @@ private:
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
     // and sets the attenuation target.
-    bool track (float levelDb, float& target) noexcept
+    bool track (Reference& r, float levelDb, float& target) const noexcept
     {
-        const bool counted = noteTime < 0.3 || levelDb > ref - 18.0;
+        const bool counted = r.noteTime < 0.3 || levelDb > r.level - 18.0;
 
-        if (noteTime < 0.05)
+        if (r.noteTime < 0.05)
         {
-            ref = levelDb;
-            noteTime += secondsPerSample;
+            r.level = levelDb;
+            r.noteTime += secondsPerSample;
         }
-        else if (levelDb > ref - 8.0)
+        else if (levelDb > r.level - 8.0)
         {
-            noteTime += secondsPerSample;
-            ref += referenceWeight() * (levelDb - ref);
+            r.noteTime += secondsPerSample;
+            r.level += referenceWeight (r.noteTime) * (levelDb - r.level);
         }
-        else if (levelDb > ref - 30.0)
+        else if (levelDb > r.level - 30.0)
         {
-            ref -= secondsPerSample;
+            r.level -= secondsPerSample;
         }
 
-        if (counted && noteTime > 0.3)
-            target = std::max (-10.0f, std::min (0.0f, amount * (float) (ref - levelDb)));
+        if (counted && r.noteTime > 0.3)
+            target = std::max (-10.0f, std::min (0.0f, amount * (float) (r.level - levelDb)));
 
         return counted;
     }
 
     // 1 - exp (-1 / (tau x rate)): the longer normal notes have played, the slower the reference
     // moves (tau from 0.3 s to 15 s). The series is exact to double precision for these steps.
-    double referenceWeight() const noexcept
+    double referenceWeight (double noteTime) const noexcept
     {
         if (noteTime < 0.3)
             return shortReferenceWeight;
@@ -160,5 +175,5 @@ private:
         return x * (1.0 - 0.5 * x + x * x / 6.0);
     }
 
-    void writeHistory() noexcept;
+    void writeHistory (Window& w, float referenceDb) noexcept;
 };

@@ -17,14 +17,19 @@ public:
     {
         if (numChannels == 2)
         {
+            // Local copies stay in registers; the members would go through memory every sample.
+            qm::BiquadLanes<2> first = sections[0];
+            qm::BiquadLanes<2> second = sections[1];
             for (int i = 0; i < numSamples; ++i)
             {
                 float frame[2] { channels[0][i], channels[1][i] };
-                sections[0].process (frame);
-                sections[1].process (frame);
+                first.process (frame);
+                second.process (frame);
                 channels[0][i] = frame[0];
                 channels[1][i] = frame[1];
             }
+            sections[0] = first;
+            sections[1] = second;
         }
         else if (numChannels == 1)
         {

@@ -24,6 +24,20 @@ CompressorControls controlsFor (int style, float thresholdDb, float ratio, float
     return c;
 }
 
+struct SideChain
+{
+    float full;
+    float det;
+};
+
+SideChain sideChainOf (Compressor& compressor, const float* frame)
+{
+    const float* channels[2] { frame, frame + 1 };
+    SideChain side;
+    compressor.sideChains (channels, 1, &side.full, &side.det);
+    return side;
+}
+
 // Gain reduction of every sample for a steady detector input.
 std::vector<float> reductionTrace (const CompressorControls& controls, float det, double seconds)
 {
@@ -121,7 +135,7 @@ TEST (Compressor, CleanOnAFullScaleSineAtZeroThreshold)
         const float x = (float) std::sin (2.0 * pi * 1000.0 * i / sampleRate);
         const float frame[2] { x, x };
         compressor.begin (controls, 2);
-        compressor.gain (compressor.sideChain (frame).det);
+        compressor.gain (sideChainOf (compressor, frame).det);
         if (i >= (int) sampleRate / 2)
         {
             sum += compressor.grMaxDb();
@@ -148,7 +162,7 @@ TEST (Compressor, SideChainHighPassesTheDetector)
         for (int i = 0; i < (int) sampleRate; ++i)
         {
             const float frame[2] { 0.5f * (float) std::sin (2.0 * pi * c.signalHz * i / sampleRate), 0.0f };
-            const auto side = compressor.sideChain (frame);
+            const auto side = sideChainOf (compressor, frame);
             if (i >= (int) sampleRate / 2)
             {
                 peak = std::max (peak, side.det);
@@ -290,7 +304,7 @@ TEST (Compressor, OffOrDryPassesAudioExactly)
                 const float x = 0.8f * (float) std::sin (2.0 * pi * 80.0 * i / sampleRate);
                 const float frame[2] { x, -0.5f * x };
                 compressor.begin (controls, 2);
-                const auto side = compressor.sideChain (frame);
+                const auto side = sideChainOf (compressor, frame);
                 ASSERT_EQ (compressor.gain (side.det), 1.0f);
                 fullPeak = std::max (fullPeak, side.full);
             }
