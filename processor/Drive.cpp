@@ -1,6 +1,10 @@
 #include "processor/Drive.h"
 
 #include "dsp/FreeEq.h"
+#include "processor/Chunks.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -19,6 +23,18 @@ Angle angle (double sampleRate, double freq)
     const double w = 2.0 * pi * std::min (freq, 0.45 * sampleRate) / sampleRate;
     return { std::cos (w), std::sin (w) };
 }
+
+template <typename Section>
+void takeCoefficients (Section& section, const qm::Biquad& designed) noexcept
+{
+    section = { designed.b0, designed.b1, designed.b2, designed.a1, designed.a2 };
+}
+
+template <typename Lanes>
+void restoreLane (Lanes& now, const Lanes& before, int lane) noexcept
+{
+    now[lane] = before[lane];
+}
 } // namespace
 
 void Drive::prepare (double newSampleRate)
@@ -33,13 +49,7 @@ void Drive::prepare (double newSampleRate)
 
 void Drive::reset()
 {
-    for (auto& ch : channels)
-    {
-        ch.bandHighPass.clear();
-        ch.bandLowPass.clear();
-        ch.fullPower = ch.bandPower = 0.0f;
-    }
-    network = {};
+    states = {};
     cachedLowHz = cachedHighHz = -1.0f;
 }
 
@@ -52,15 +62,17 @@ void Drive::begin (const DriveControls& controls)
     if (controls.lowHz != cachedLowHz)
     {
         cachedLowHz = controls.lowHz;
-        qm::FreeEq::highPassSection (channels[0].bandHighPass, sampleRate, controls.lowHz, butterworthQ);
-        channels[1].bandHighPass.copyCoefficients (channels[0].bandHighPass);
+        qm::Biquad designed;
+        qm::FreeEq::highPassSection (designed, sampleRate, controls.lowHz, butterworthQ);
+        takeCoefficients (bandHighPass, designed);
     }
     if (controls.highHz != cachedHighHz)
     {
         cachedHighHz = controls.highHz;
-        qm::FreeEq::lowPassSection (channels[0].bandLowPass, sampleRate,
-                                    std::min ((double) controls.highHz, 0.45 * sampleRate), butterworthQ);
-        channels[1].bandLowPass.copyCoefficients (channels[0].bandLowPass);
+        qm::Biquad designed;
+        qm::FreeEq::lowPassSection (designed, sampleRate, std::min ((double) controls.highHz, 0.45 * sampleRate),
+                                    butterworthQ);
+        takeCoefficients (bandLowPass, designed);
     }
 
     useHighPass = controls.lowHz > fullBandLowHz;
@@ -108,4 +120,252 @@ void Drive::designNetwork()
     const double k = std::tan (90.38362064377826 / sampleRate);
     dcInputScale = 1.0 / (1.0 + k);
     dcFeedback = (k - 1.0) / (k + 1.0);
+}
+
+struct Drive::Stretch
+{
+    int count = 0;
+    FloatPair in[chunks::length];
+    FloatPair band[chunks::length];
+    FloatPair comp[chunks::length];
+    Pair network[chunks::length]; // the clipped signal, then the network's output
+    Pair integral[chunks::length];
+};
+
+void Drive::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (! active())
+        return;
+
+    if (numChannels == 2)
+        chunks::forEach (numSamples, [this, channels] (int offset, int count)
+                         { processStretch (channels[0] + offset, channels[1] + offset, count); });
+    else
+        processLane (0, channels[0], numSamples);
+}
+
+float Drive::process (int channel, float x) noexcept
+{
+    if (active())
+        processLane (channel, &x, 1);
+    return x;
+}
+
+void Drive::processStereo (float* frame) noexcept
+{
+    if (active())
+        processStretch (&frame[0], &frame[1], 1);
+}
+
+// The other lane runs on silence and gets its states back afterwards.
+void Drive::processLane (int lane, float* samples, int numSamples) noexcept
+{
+    const States before = states;
+    chunks::forEach (numSamples, [this, lane, samples] (int offset, int count)
+    {
+        float silence[chunks::length] {};
+        float* lanes[2] { silence, silence };
+        lanes[lane] = samples + offset;
+        processStretch (lanes[0], lanes[1], count);
+    });
+    states.keepOnly (lane, before);
+}
+
+// The recurrences run in serial passes that do little else; what depends only on their results
+// (the level compensation, the bias gain with its exponential, the blend) runs in passes whose
+// samples are independent, so that the processor overlaps them.
+void Drive::processStretch (float* left, float* right, int count) noexcept
+{
+    Stretch s;
+    s.count = count;
+    for (int i = 0; i < count; ++i)
+        s.in[i] = FloatPair { left[i], right[i] };
+
+    limitBand (s);
+    compensateLevel (s);
+    clipAndIntegrate (s);
+    applyBiasGain (s);
+    addHarmonicsAndBlockDc (s);
+    blend (s, left, right);
+}
+
+void Drive::limitBand (Stretch& s) noexcept
+{
+    FloatPair highPass[2] { states.bandHighPass[0], states.bandHighPass[1] };
+    FloatPair lowPass[2] { states.bandLowPass[0], states.bandLowPass[1] };
+    FloatPair fullPower = states.fullPower, bandPower = states.bandPower;
+    const bool limited = useHighPass || useLowPass;
+
+    for (int i = 0; i < s.count; ++i)
+    {
+        const FloatPair x = s.in[i];
+        FloatPair xb = x;
+        if (useHighPass)
+            xb = bandHighPass.process (xb, highPass[0], highPass[1]);
+        if (useLowPass)
+            xb = bandLowPass.process (xb, lowPass[0], lowPass[1]);
+        s.band[i] = xb;
+
+        if (limited)
+        {
+            fullPower = powerCoefficient * fullPower + powerRest * x * x;
+            bandPower = powerCoefficient * bandPower + powerRest * xb * xb;
+            s.comp[i] = (fullPower + 1.0e-12f) / (bandPower + 1.0e-12f);
+        }
+    }
+
+    states.bandHighPass[0] = highPass[0];
+    states.bandHighPass[1] = highPass[1];
+    states.bandLowPass[0] = lowPass[0];
+    states.bandLowPass[1] = lowPass[1];
+    states.fullPower = fullPower;
+    states.bandPower = bandPower;
+}
+
+// Keeps the level that enters the network close to what the full band would bring, so a narrow
+// band is driven about as hard as the whole signal. limitBand() left the power ratio in comp.
+void Drive::compensateLevel (Stretch& s) noexcept
+{
+    if (! (useHighPass || useLowPass))
+    {
+        std::fill (s.comp, s.comp + s.count, FloatPair { 1.0f, 1.0f });
+        return;
+    }
+
+    const FloatPair floor = 1.0f + FloatPair {}, ceiling = 16.0f + FloatPair {};
+    for (int i = 0; i < s.count; ++i)
+    {
+        const FloatPair ratio = s.comp[i];
+        const FloatPair comp { std::sqrt (ratio[0]), std::sqrt (ratio[1]) };
+        s.comp[i] = comp < 1.0f ? floor : (ceiling < comp ? ceiling : comp);
+    }
+}
+
+void Drive::clipAndIntegrate (Stretch& s) noexcept
+{
+    Pair low[2] { states.lowShelf[0], states.lowShelf[1] };
+    Pair high[2] { states.highShelf[0], states.highShelf[1] };
+    Pair integrator = states.integrator;
+
+    for (int i = 0; i < s.count; ++i)
+    {
+        const Pair in = __builtin_convertvector (s.comp[i] * s.band[i], Pair);
+        const Pair u = highShelf.process (lowShelf.process (in, low[0], low[1]), high[0], high[1]);
+        const Pair v = clip (u * pre);
+        integrator = v * inverseSampleRate + integratorKeep * integrator;
+        s.network[i] = v;
+        s.integral[i] = integrator;
+    }
+
+    states.lowShelf[0] = low[0];
+    states.lowShelf[1] = low[1];
+    states.highShelf[0] = high[0];
+    states.highShelf[1] = high[1];
+    states.integrator = integrator;
+}
+
+// Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
+// The integral depends on the clipped signal alone, so the gains of a stretch are independent.
+void Drive::applyBiasGain (Stretch& s) noexcept
+{
+    for (int i = 0; i < s.count; ++i)
+        s.network[i] *= biasGain (s.integral[i]);
+}
+
+void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
+{
+    Pair lowPass[2] { states.lowPass[0], states.lowPass[1] };
+    Pair dcInput = states.dcInput, dcOutput = states.dcOutput;
+
+    for (int i = 0; i < s.count; ++i)
+    {
+        Pair v = s.network[i];
+        const Pair q = lowPass4k.process (v, lowPass[0], lowPass[1]);
+        const Pair q2 = q * q;
+        v += 0.0878 * q2 + 0.0183 * q2 * q - 0.0016 * q2 * q2;
+
+        const Pair y = (v - dcInput) * dcInputScale - dcFeedback * dcOutput;
+        dcInput = v;
+        dcOutput = y;
+        s.network[i] = y;
+    }
+
+    states.lowPass[0] = lowPass[0];
+    states.lowPass[1] = lowPass[1];
+    states.dcInput = dcInput;
+    states.dcOutput = dcOutput;
+}
+
+// The network's output, taken back to the level of the band, replaces the band by the wet share.
+void Drive::blend (const Stretch& s, float* left, float* right) const noexcept
+{
+    for (int i = 0; i < s.count; ++i)
+    {
+        const Pair scaled = s.network[i] / (pre * __builtin_convertvector (s.comp[i], Pair));
+        const FloatPair out = s.in[i] + wet * (__builtin_convertvector (scaled, FloatPair) - s.band[i]);
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+}
+
+void Drive::States::keepOnly (int lane, const States& before) noexcept
+{
+    const int other = 1 - lane;
+    for (int i = 0; i < 2; ++i)
+    {
+        restoreLane (bandHighPass[i], before.bandHighPass[i], other);
+        restoreLane (bandLowPass[i], before.bandLowPass[i], other);
+        restoreLane (lowShelf[i], before.lowShelf[i], other);
+        restoreLane (highShelf[i], before.highShelf[i], other);
+        restoreLane (lowPass[i], before.lowPass[i], other);
+    }
+    restoreLane (fullPower, before.fullPower, other);
+    restoreLane (bandPower, before.bandPower, other);
+    restoreLane (integrator, before.integrator, other);
+    restoreLane (dcInput, before.dcInput, other);
+    restoreLane (dcOutput, before.dcOutput, other);
+}
+
+Drive::Pair Drive::select (PairMask mask, Pair a, Pair b) noexcept
+{
+    return (Pair) ((mask & (PairMask) a) | (~mask & (PairMask) b));
+}
+
+// Branch-free so that both lanes go through the same instructions.
+Drive::Pair Drive::clip (Pair v) noexcept
+{
+    const Pair up = v < 1.8594 ? v : 1.8594 + Pair {};
+    const Pair upper = up - (up - 1.1316) * (up - 1.1316) * (1.0 / 1.4556);
+    const Pair down = -v < 1.7417 ? -v : 1.7417 + Pair {};
+    const Pair lower = -(down - (down - 1.1679) * (down - 1.1679) * (1.0 / 1.1476));
+    return select (v > 1.1316, upper, select (v < -1.1679, lower, v));
+}
+
+// e^x for |x| <= 50 on both lanes, to within a few units in the last place: x = n ln 2 + r with
+// |r| <= ln 2 / 2, e^r from its Taylor series (the first omitted term is below 2e-16), and
+// 2^n put straight into the exponent bits. The library call cannot be vectorised.
+Drive::Pair Drive::exponential (Pair x) noexcept
+{
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    const Pair shifted = x * 1.4426950408889634 + roundingShift;
+    const Pair n = shifted - roundingShift;
+    const Pair r = (x - n * 0.693145751953125) - n * 1.4286068203094173e-06;
+
+    Pair p = 1.0 / 479001600.0 + Pair {};
+    constexpr double inverseFactorials[] { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                                           1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0,
+                                           0.5, 1.0, 1.0 };
+    for (const double c : inverseFactorials)
+        p = p * r + c;
+
+    const PairMask exponent = ((PairMask) shifted - (PairMask) (roundingShift + Pair {}) + 1023) << 52;
+    return p * (Pair) exponent;
+}
+
+Drive::Pair Drive::biasGain (Pair integrator) noexcept
+{
+    Pair e = (integrator + 0.00030249) * (1.0 / 0.000038964);
+    e = e < -50.0 ? -50.0 + Pair {} : e;
+    e = e > 50.0 ? 50.0 + Pair {} : e;
+    return 1.0 - 0.2035 / (exponential (e) + 1.0);
 }
