@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -34,6 +35,80 @@ template <typename Lanes>
 void restoreLane (Lanes& now, const Lanes& before, int lane) noexcept
 {
     now[lane] = before[lane];
+}
+
+// The vector helpers below take the lane types of Drive by deduction.
+template <typename Lanes>
+Lanes broadcast (double value) noexcept
+{
+    return value + Lanes {};
+}
+
+template <typename Lanes, typename Mask>
+Lanes select (Mask mask, Lanes a, Lanes b) noexcept
+{
+    return (Lanes) ((mask & (Mask) a) | (~mask & (Mask) b));
+}
+
+// Branch-free so that both lanes go through the same instructions.
+template <typename Lanes>
+Lanes clip (Lanes v) noexcept
+{
+    const Lanes up = v < 1.8594 ? v : broadcast<Lanes> (1.8594);
+    const Lanes upper = up - (up - 1.1316) * (up - 1.1316) * (1.0 / 1.4556);
+    const Lanes down = -v < 1.7417 ? -v : broadcast<Lanes> (1.7417);
+    const Lanes lower = -(down - (down - 1.1679) * (down - 1.1679) * (1.0 / 1.1476));
+    return select (v > 1.1316, upper, select (v < -1.1679, lower, v));
+}
+
+// e^x for |x| <= 50 in place, to within a few units in the last place: x = n ln 2 + r with
+// |r| <= ln 2 / 2, e^r from its Taylor series (the first omitted term is below 2e-16), and 2^n
+// put straight into the exponent bits. The library call cannot be vectorised. Each value is a
+// long chain of dependent multiply-adds; taking several values step by step gives the processor
+// independent work while each step waits on the one before.
+template <typename Lanes, std::size_t count>
+void exponentials (Lanes (&x)[count]) noexcept
+{
+    using Mask = decltype (x[0] < x[0]);
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    Lanes shifted[count], r[count], p[count];
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        shifted[k] = x[k] * 1.4426950408889634 + roundingShift;
+        const Lanes n = shifted[k] - roundingShift;
+        r[k] = (x[k] - n * 0.693145751953125) - n * 1.4286068203094173e-06;
+        p[k] = broadcast<Lanes> (1.0 / 479001600.0);
+    }
+
+    constexpr double inverseFactorials[] { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                                           1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0,
+                                           0.5, 1.0, 1.0 };
+    for (const double c : inverseFactorials)
+        for (std::size_t k = 0; k < count; ++k)
+            p[k] = p[k] * r[k] + c;
+
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const Mask exponent = ((Mask) shifted[k] - (Mask) broadcast<Lanes> (roundingShift) + 1023) << 52;
+        x[k] = p[k] * (Lanes) exponent;
+    }
+}
+
+// Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
+// Turns the integrals of a few samples into their gains, in place.
+template <typename Lanes, std::size_t count>
+void biasGains (Lanes (&integrals)[count]) noexcept
+{
+    Lanes e[count];
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        e[k] = (integrals[k] + 0.00030249) * (1.0 / 0.000038964);
+        e[k] = e[k] < -50.0 ? broadcast<Lanes> (-50.0) : e[k];
+        e[k] = e[k] > 50.0 ? broadcast<Lanes> (50.0) : e[k];
+    }
+    exponentials (e);
+    for (std::size_t k = 0; k < count; ++k)
+        integrals[k] = 1.0 - 0.2035 / (e[k] + 1.0);
 }
 } // namespace
 
@@ -127,9 +202,10 @@ struct Drive::Stretch
     int count = 0;
     FloatPair in[chunks::length];
     FloatPair band[chunks::length];
+    FloatPair fullPower[chunks::length];
+    FloatPair bandPower[chunks::length];
     FloatPair comp[chunks::length];
-    Pair network[chunks::length]; // the clipped signal, then the network's output
-    Pair integral[chunks::length];
+    Pair network[chunks::length]; // the signal as it goes through the network
 };
 
 void Drive::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -183,8 +259,8 @@ void Drive::processStretch (float* left, float* right, int count) noexcept
 
     limitBand (s);
     compensateLevel (s);
-    clipAndIntegrate (s);
-    applyBiasGain (s);
+    shelve (s);
+    clipWithBias (s);
     addHarmonicsAndBlockDc (s);
     blend (s, left, right);
 }
@@ -195,22 +271,25 @@ void Drive::limitBand (Stretch& s) noexcept
     FloatPair lowPass[2] { states.bandLowPass[0], states.bandLowPass[1] };
     FloatPair fullPower = states.fullPower, bandPower = states.bandPower;
     const bool limited = useHighPass || useLowPass;
+    const auto highPassSection = bandHighPass, lowPassSection = bandLowPass;
+    const float keep = powerCoefficient, rest = powerRest;
 
     for (int i = 0; i < s.count; ++i)
     {
         const FloatPair x = s.in[i];
         FloatPair xb = x;
         if (useHighPass)
-            xb = bandHighPass.process (xb, highPass[0], highPass[1]);
+            xb = highPassSection.process (xb, highPass[0], highPass[1]);
         if (useLowPass)
-            xb = bandLowPass.process (xb, lowPass[0], lowPass[1]);
+            xb = lowPassSection.process (xb, lowPass[0], lowPass[1]);
         s.band[i] = xb;
 
         if (limited)
         {
-            fullPower = powerCoefficient * fullPower + powerRest * x * x;
-            bandPower = powerCoefficient * bandPower + powerRest * xb * xb;
-            s.comp[i] = (fullPower + 1.0e-12f) / (bandPower + 1.0e-12f);
+            fullPower = keep * fullPower + rest * x * x;
+            bandPower = keep * bandPower + rest * xb * xb;
+            s.fullPower[i] = fullPower;
+            s.bandPower[i] = bandPower;
         }
     }
 
@@ -223,68 +302,90 @@ void Drive::limitBand (Stretch& s) noexcept
 }
 
 // Keeps the level that enters the network close to what the full band would bring, so a narrow
-// band is driven about as hard as the whole signal. limitBand() left the power ratio in comp.
+// band is driven about as hard as the whole signal.
 void Drive::compensateLevel (Stretch& s) noexcept
 {
-    if (! (useHighPass || useLowPass))
+    if (useHighPass || useLowPass)
+    {
+        const FloatPair floor = 1.0f + FloatPair {}, ceiling = 16.0f + FloatPair {};
+        for (int i = 0; i < s.count; ++i)
+        {
+            const FloatPair ratio = (s.fullPower[i] + 1.0e-12f) / (s.bandPower[i] + 1.0e-12f);
+            const FloatPair comp { std::sqrt (ratio[0]), std::sqrt (ratio[1]) };
+            s.comp[i] = comp < 1.0f ? floor : (ceiling < comp ? ceiling : comp);
+        }
+    }
+    else
     {
         std::fill (s.comp, s.comp + s.count, FloatPair { 1.0f, 1.0f });
-        return;
     }
 
-    const FloatPair floor = 1.0f + FloatPair {}, ceiling = 16.0f + FloatPair {};
     for (int i = 0; i < s.count; ++i)
-    {
-        const FloatPair ratio = s.comp[i];
-        const FloatPair comp { std::sqrt (ratio[0]), std::sqrt (ratio[1]) };
-        s.comp[i] = comp < 1.0f ? floor : (ceiling < comp ? ceiling : comp);
-    }
+        s.network[i] = __builtin_convertvector (s.comp[i] * s.band[i], Pair);
 }
 
-void Drive::clipAndIntegrate (Stretch& s) noexcept
+void Drive::shelve (Stretch& s) noexcept
 {
     Pair low[2] { states.lowShelf[0], states.lowShelf[1] };
     Pair high[2] { states.highShelf[0], states.highShelf[1] };
-    Pair integrator = states.integrator;
+    const auto lowSection = lowShelf, highSection = highShelf;
+    const double gain = pre;
 
     for (int i = 0; i < s.count; ++i)
-    {
-        const Pair in = __builtin_convertvector (s.comp[i] * s.band[i], Pair);
-        const Pair u = highShelf.process (lowShelf.process (in, low[0], low[1]), high[0], high[1]);
-        const Pair v = clip (u * pre);
-        integrator = v * inverseSampleRate + integratorKeep * integrator;
-        s.network[i] = v;
-        s.integral[i] = integrator;
-    }
+        s.network[i] = highSection.process (lowSection.process (s.network[i], low[0], low[1]), high[0], high[1]) * gain;
 
     states.lowShelf[0] = low[0];
     states.lowShelf[1] = low[1];
     states.highShelf[0] = high[0];
     states.highShelf[1] = high[1];
-    states.integrator = integrator;
 }
 
-// Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
-// The integral depends on the clipped signal alone, so the gains of a stretch are independent.
-void Drive::applyBiasGain (Stretch& s) noexcept
+// The bias gain depends only on the running integral of the clipped signal, so once the
+// integrals of the stretch are known, the gains go through their exponentials a group at a time.
+void Drive::clipWithBias (Stretch& s) noexcept
 {
+    Pair integrator = states.integrator;
+    const double step = inverseSampleRate, keep = integratorKeep;
+    Pair integral[chunks::length];
     for (int i = 0; i < s.count; ++i)
-        s.network[i] *= biasGain (s.integral[i]);
+    {
+        s.network[i] = clip (s.network[i]);
+        integrator = s.network[i] * step + keep * integrator;
+        integral[i] = integrator;
+    }
+    states.integrator = integrator;
+
+    // Whole groups only: a stretch that ends inside one pads it with silence.
+    constexpr int group = 8;
+    static_assert (chunks::length % group == 0);
+    const int padded = (s.count + group - 1) / group * group;
+    std::fill (integral + s.count, integral + padded, Pair {});
+    std::fill (s.network + s.count, s.network + padded, Pair {});
+    for (int i = 0; i < padded; i += group)
+    {
+        Pair gains[group];
+        std::copy (integral + i, integral + i + group, gains);
+        biasGains (gains);
+        for (int k = 0; k < group; ++k)
+            s.network[i + k] *= gains[k];
+    }
 }
 
 void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
 {
     Pair lowPass[2] { states.lowPass[0], states.lowPass[1] };
     Pair dcInput = states.dcInput, dcOutput = states.dcOutput;
+    const auto lowPassSection = lowPass4k;
+    const double inputScale = dcInputScale, feedback = dcFeedback;
 
     for (int i = 0; i < s.count; ++i)
     {
         Pair v = s.network[i];
-        const Pair q = lowPass4k.process (v, lowPass[0], lowPass[1]);
+        const Pair q = lowPassSection.process (v, lowPass[0], lowPass[1]);
         const Pair q2 = q * q;
         v += 0.0878 * q2 + 0.0183 * q2 * q - 0.0016 * q2 * q2;
 
-        const Pair y = (v - dcInput) * dcInputScale - dcFeedback * dcOutput;
+        const Pair y = (v - dcInput) * inputScale - feedback * dcOutput;
         dcInput = v;
         dcOutput = y;
         s.network[i] = y;
@@ -324,48 +425,4 @@ void Drive::States::keepOnly (int lane, const States& before) noexcept
     restoreLane (integrator, before.integrator, other);
     restoreLane (dcInput, before.dcInput, other);
     restoreLane (dcOutput, before.dcOutput, other);
-}
-
-Drive::Pair Drive::select (PairMask mask, Pair a, Pair b) noexcept
-{
-    return (Pair) ((mask & (PairMask) a) | (~mask & (PairMask) b));
-}
-
-// Branch-free so that both lanes go through the same instructions.
-Drive::Pair Drive::clip (Pair v) noexcept
-{
-    const Pair up = v < 1.8594 ? v : 1.8594 + Pair {};
-    const Pair upper = up - (up - 1.1316) * (up - 1.1316) * (1.0 / 1.4556);
-    const Pair down = -v < 1.7417 ? -v : 1.7417 + Pair {};
-    const Pair lower = -(down - (down - 1.1679) * (down - 1.1679) * (1.0 / 1.1476));
-    return select (v > 1.1316, upper, select (v < -1.1679, lower, v));
-}
-
-// e^x for |x| <= 50 on both lanes, to within a few units in the last place: x = n ln 2 + r with
-// |r| <= ln 2 / 2, e^r from its Taylor series (the first omitted term is below 2e-16), and
-// 2^n put straight into the exponent bits. The library call cannot be vectorised.
-Drive::Pair Drive::exponential (Pair x) noexcept
-{
-    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
-    const Pair shifted = x * 1.4426950408889634 + roundingShift;
-    const Pair n = shifted - roundingShift;
-    const Pair r = (x - n * 0.693145751953125) - n * 1.4286068203094173e-06;
-
-    Pair p = 1.0 / 479001600.0 + Pair {};
-    constexpr double inverseFactorials[] { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
-                                           1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0,
-                                           0.5, 1.0, 1.0 };
-    for (const double c : inverseFactorials)
-        p = p * r + c;
-
-    const PairMask exponent = ((PairMask) shifted - (PairMask) (roundingShift + Pair {}) + 1023) << 52;
-    return p * (Pair) exponent;
-}
-
-Drive::Pair Drive::biasGain (Pair integrator) noexcept
-{
-    Pair e = (integrator + 0.00030249) * (1.0 / 0.000038964);
-    e = e < -50.0 ? -50.0 + Pair {} : e;
-    e = e > 50.0 ? 50.0 + Pair {} : e;
-    return 1.0 - 0.2035 / (exponential (e) + 1.0);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 struct DriveControls
 {
     bool bypassed = false;
@@ -34,7 +32,6 @@ private:
     // Lane 0 carries channel 0 and lane 1 channel 1, so both channels share every instruction.
     using FloatPair = float __attribute__ ((vector_size (8)));
     using Pair = double __attribute__ ((vector_size (16)));
-    using PairMask = std::int64_t __attribute__ ((vector_size (16)));
 
     // One second-order section in transposed direct form II.
     template <typename Lanes, typename Coefficient>
@@ -71,15 +68,10 @@ private:
 
     void limitBand (Stretch& s) noexcept;
     void compensateLevel (Stretch& s) noexcept;
-    void clipAndIntegrate (Stretch& s) noexcept;
-    static void applyBiasGain (Stretch& s) noexcept;
+    void shelve (Stretch& s) noexcept;
+    void clipWithBias (Stretch& s) noexcept;
     void addHarmonicsAndBlockDc (Stretch& s) noexcept;
     void blend (const Stretch& s, float* left, float* right) const noexcept;
-
-    static Pair select (PairMask mask, Pair a, Pair b) noexcept;
-    static Pair clip (Pair v) noexcept;
-    static Pair exponential (Pair x) noexcept;
-    static Pair biasGain (Pair integrator) noexcept;
 
     void designNetwork();
 
