@@ -57,18 +57,16 @@ void driveHalfOnLimitedBand (benchmark::State& state)
     Drive drive;
     drive.prepare (bench::sampleRate);
     StereoBlock in;
-    float sink = 0.0f;
+    StereoBlock work;
 
     for (auto _ : state)
     {
+        work = in;
+        float* channels[] { work.left.data(), work.right.data() };
         drive.begin ({ false, 50.0f, 60.0f, 2500.0f });
-        for (int i = 0; i < bench::blockSize; ++i)
-        {
-            float frame[2] { in.left[(size_t) i], in.right[(size_t) i] };
-            drive.processStereo (frame);
-            sink += frame[0] + frame[1];
-        }
-        benchmark::DoNotOptimize (sink);
+        drive.process (channels, 2, bench::blockSize);
+        benchmark::DoNotOptimize (work.left.data());
+        benchmark::DoNotOptimize (work.right.data());
     }
     bench::reportPerSample (state, bench::blockSize);
 }

@@ -1,6 +1,11 @@
 #include "processor/Drive.h"
 
 #include "dsp/FreeEq.h"
+#include "processor/Chunks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -19,6 +24,92 @@ Angle angle (double sampleRate, double freq)
     const double w = 2.0 * pi * std::min (freq, 0.45 * sampleRate) / sampleRate;
     return { std::cos (w), std::sin (w) };
 }
+
+template <typename Section>
+void takeCoefficients (Section& section, const qm::Biquad& designed) noexcept
+{
+    section = { designed.b0, designed.b1, designed.b2, designed.a1, designed.a2 };
+}
+
+template <typename Lanes>
+void restoreLane (Lanes& now, const Lanes& before, int lane) noexcept
+{
+    now[lane] = before[lane];
+}
+
+// The vector helpers below take the lane types of Drive by deduction.
+template <typename Lanes>
+Lanes broadcast (double value) noexcept
+{
+    return value + Lanes {};
+}
+
+template <typename Lanes, typename Mask>
+Lanes select (Mask mask, Lanes a, Lanes b) noexcept
+{
+    return (Lanes) ((mask & (Mask) a) | (~mask & (Mask) b));
+}
+
+// Branch-free so that both lanes go through the same instructions.
+template <typename Lanes>
+Lanes clip (Lanes v) noexcept
+{
+    const Lanes up = v < 1.8594 ? v : broadcast<Lanes> (1.8594);
+    const Lanes upper = up - (up - 1.1316) * (up - 1.1316) * (1.0 / 1.4556);
+    const Lanes down = -v < 1.7417 ? -v : broadcast<Lanes> (1.7417);
+    const Lanes lower = -(down - (down - 1.1679) * (down - 1.1679) * (1.0 / 1.1476));
+    return select (v > 1.1316, upper, select (v < -1.1679, lower, v));
+}
+
+// e^x for |x| <= 50 in place, to within a few units in the last place: x = n ln 2 + r with
+// |r| <= ln 2 / 2, e^r from its Taylor series (the first omitted term is below 2e-16), and 2^n
+// put straight into the exponent bits. The library call cannot be vectorised. Each value is a
+// long chain of dependent multiply-adds; taking several values step by step gives the processor
+// independent work while each step waits on the one before.
+template <typename Lanes, std::size_t count>
+void exponentials (Lanes (&x)[count]) noexcept
+{
+    using Mask = decltype (x[0] < x[0]);
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    Lanes shifted[count], r[count], p[count];
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        shifted[k] = x[k] * 1.4426950408889634 + roundingShift;
+        const Lanes n = shifted[k] - roundingShift;
+        r[k] = (x[k] - n * 0.693145751953125) - n * 1.4286068203094173e-06;
+        p[k] = broadcast<Lanes> (1.0 / 479001600.0);
+    }
+
+    constexpr double inverseFactorials[] { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+                                           1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0,
+                                           0.5, 1.0, 1.0 };
+    for (const double c : inverseFactorials)
+        for (std::size_t k = 0; k < count; ++k)
+            p[k] = p[k] * r[k] + c;
+
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const Mask exponent = ((Mask) shifted[k] - (Mask) broadcast<Lanes> (roundingShift) + 1023) << 52;
+        x[k] = p[k] * (Lanes) exponent;
+    }
+}
+
+// Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
+// Turns the integrals of a few samples into their gains, in place.
+template <typename Lanes, std::size_t count>
+void biasGains (Lanes (&integrals)[count]) noexcept
+{
+    Lanes e[count];
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        e[k] = (integrals[k] + 0.00030249) * (1.0 / 0.000038964);
+        e[k] = e[k] < -50.0 ? broadcast<Lanes> (-50.0) : e[k];
+        e[k] = e[k] > 50.0 ? broadcast<Lanes> (50.0) : e[k];
+    }
+    exponentials (e);
+    for (std::size_t k = 0; k < count; ++k)
+        integrals[k] = 1.0 - 0.2035 / (e[k] + 1.0);
+}
 } // namespace
 
 void Drive::prepare (double newSampleRate)
@@ -33,13 +124,7 @@ void Drive::prepare (double newSampleRate)
 
 void Drive::reset()
 {
-    for (auto& ch : channels)
-    {
-        ch.bandHighPass.clear();
-        ch.bandLowPass.clear();
-        ch.fullPower = ch.bandPower = 0.0f;
-    }
-    network = {};
+    states = {};
     cachedLowHz = cachedHighHz = -1.0f;
 }
 
@@ -52,15 +137,17 @@ void Drive::begin (const DriveControls& controls)
     if (controls.lowHz != cachedLowHz)
     {
         cachedLowHz = controls.lowHz;
-        qm::FreeEq::highPassSection (channels[0].bandHighPass, sampleRate, controls.lowHz, butterworthQ);
-        channels[1].bandHighPass.copyCoefficients (channels[0].bandHighPass);
+        qm::Biquad designed;
+        qm::FreeEq::highPassSection (designed, sampleRate, controls.lowHz, butterworthQ);
+        takeCoefficients (bandHighPass, designed);
     }
     if (controls.highHz != cachedHighHz)
     {
         cachedHighHz = controls.highHz;
-        qm::FreeEq::lowPassSection (channels[0].bandLowPass, sampleRate,
-                                    std::min ((double) controls.highHz, 0.45 * sampleRate), butterworthQ);
-        channels[1].bandLowPass.copyCoefficients (channels[0].bandLowPass);
+        qm::Biquad designed;
+        qm::FreeEq::lowPassSection (designed, sampleRate, std::min ((double) controls.highHz, 0.45 * sampleRate),
+                                    butterworthQ);
+        takeCoefficients (bandLowPass, designed);
     }
 
     useHighPass = controls.lowHz > fullBandLowHz;
@@ -108,4 +195,234 @@ void Drive::designNetwork()
     const double k = std::tan (90.38362064377826 / sampleRate);
     dcInputScale = 1.0 / (1.0 + k);
     dcFeedback = (k - 1.0) / (k + 1.0);
+}
+
+struct Drive::Stretch
+{
+    int count = 0;
+    FloatPair in[chunks::length];
+    FloatPair band[chunks::length];
+    FloatPair fullPower[chunks::length];
+    FloatPair bandPower[chunks::length];
+    FloatPair comp[chunks::length];
+    Pair network[chunks::length]; // the signal as it goes through the network
+};
+
+void Drive::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (! active())
+        return;
+
+    if (numChannels == 2)
+        chunks::forEach (numSamples, [this, channels] (int offset, int count)
+                         { processStretch (channels[0] + offset, channels[1] + offset, count); });
+    else
+        processLane (0, channels[0], numSamples);
+}
+
+float Drive::process (int channel, float x) noexcept
+{
+    if (active())
+        processLane (channel, &x, 1);
+    return x;
+}
+
+void Drive::processStereo (float* frame) noexcept
+{
+    if (active())
+        processStretch (&frame[0], &frame[1], 1);
+}
+
+// The other lane runs on silence and gets its states back afterwards.
+void Drive::processLane (int lane, float* samples, int numSamples) noexcept
+{
+    const States before = states;
+    chunks::forEach (numSamples, [this, lane, samples] (int offset, int count)
+    {
+        float silence[chunks::length] {};
+        float* lanes[2] { silence, silence };
+        lanes[lane] = samples + offset;
+        processStretch (lanes[0], lanes[1], count);
+    });
+    states.keepOnly (lane, before);
+}
+
+// The recurrences run in serial passes that do little else; what depends only on their results
+// (the level compensation, the bias gain with its exponential, the blend) runs in passes whose
+// samples are independent, so that the processor overlaps them.
+void Drive::processStretch (float* left, float* right, int count) noexcept
+{
+    Stretch s;
+    s.count = count;
+    for (int i = 0; i < count; ++i)
+        s.in[i] = FloatPair { left[i], right[i] };
+
+    limitBand (s);
+    compensateLevel (s);
+    shelve (s);
+    clipWithBias (s);
+    addHarmonicsAndBlockDc (s);
+    blend (s, left, right);
+}
+
+void Drive::limitBand (Stretch& s) noexcept
+{
+    FloatPair highPass[2] { states.bandHighPass[0], states.bandHighPass[1] };
+    FloatPair lowPass[2] { states.bandLowPass[0], states.bandLowPass[1] };
+    FloatPair fullPower = states.fullPower, bandPower = states.bandPower;
+    const bool limited = useHighPass || useLowPass;
+    const auto highPassSection = bandHighPass, lowPassSection = bandLowPass;
+    const float keep = powerCoefficient, rest = powerRest;
+
+    for (int i = 0; i < s.count; ++i)
+    {
+        const FloatPair x = s.in[i];
+        FloatPair xb = x;
+        if (useHighPass)
+            xb = highPassSection.process (xb, highPass[0], highPass[1]);
+        if (useLowPass)
+            xb = lowPassSection.process (xb, lowPass[0], lowPass[1]);
+        s.band[i] = xb;
+
+        if (limited)
+        {
+            fullPower = keep * fullPower + rest * x * x;
+            bandPower = keep * bandPower + rest * xb * xb;
+            s.fullPower[i] = fullPower;
+            s.bandPower[i] = bandPower;
+        }
+    }
+
+    states.bandHighPass[0] = highPass[0];
+    states.bandHighPass[1] = highPass[1];
+    states.bandLowPass[0] = lowPass[0];
+    states.bandLowPass[1] = lowPass[1];
+    states.fullPower = fullPower;
+    states.bandPower = bandPower;
+}
+
+// Keeps the level that enters the network close to what the full band would bring, so a narrow
+// band is driven about as hard as the whole signal.
+void Drive::compensateLevel (Stretch& s) noexcept
+{
+    if (useHighPass || useLowPass)
+    {
+        const FloatPair floor = 1.0f + FloatPair {}, ceiling = 16.0f + FloatPair {};
+        for (int i = 0; i < s.count; ++i)
+        {
+            const FloatPair ratio = (s.fullPower[i] + 1.0e-12f) / (s.bandPower[i] + 1.0e-12f);
+            const FloatPair comp { std::sqrt (ratio[0]), std::sqrt (ratio[1]) };
+            s.comp[i] = comp < 1.0f ? floor : (ceiling < comp ? ceiling : comp);
+        }
+    }
+    else
+    {
+        std::fill (s.comp, s.comp + s.count, FloatPair { 1.0f, 1.0f });
+    }
+
+    for (int i = 0; i < s.count; ++i)
+        s.network[i] = __builtin_convertvector (s.comp[i] * s.band[i], Pair);
+}
+
+void Drive::shelve (Stretch& s) noexcept
+{
+    Pair low[2] { states.lowShelf[0], states.lowShelf[1] };
+    Pair high[2] { states.highShelf[0], states.highShelf[1] };
+    const auto lowSection = lowShelf, highSection = highShelf;
+    const double gain = pre;
+
+    for (int i = 0; i < s.count; ++i)
+        s.network[i] = highSection.process (lowSection.process (s.network[i], low[0], low[1]), high[0], high[1]) * gain;
+
+    states.lowShelf[0] = low[0];
+    states.lowShelf[1] = low[1];
+    states.highShelf[0] = high[0];
+    states.highShelf[1] = high[1];
+}
+
+// The bias gain depends only on the running integral of the clipped signal, so once the
+// integrals of the stretch are known, the gains go through their exponentials a group at a time.
+void Drive::clipWithBias (Stretch& s) noexcept
+{
+    Pair integrator = states.integrator;
+    const double step = inverseSampleRate, keep = integratorKeep;
+    Pair integral[chunks::length];
+    for (int i = 0; i < s.count; ++i)
+    {
+        s.network[i] = clip (s.network[i]);
+        integrator = s.network[i] * step + keep * integrator;
+        integral[i] = integrator;
+    }
+    states.integrator = integrator;
+
+    // Whole groups only: a stretch that ends inside one pads it with silence.
+    constexpr int group = 8;
+    static_assert (chunks::length % group == 0);
+    const int padded = (s.count + group - 1) / group * group;
+    std::fill (integral + s.count, integral + padded, Pair {});
+    std::fill (s.network + s.count, s.network + padded, Pair {});
+    for (int i = 0; i < padded; i += group)
+    {
+        Pair gains[group];
+        std::copy (integral + i, integral + i + group, gains);
+        biasGains (gains);
+        for (int k = 0; k < group; ++k)
+            s.network[i + k] *= gains[k];
+    }
+}
+
+void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
+{
+    Pair lowPass[2] { states.lowPass[0], states.lowPass[1] };
+    Pair dcInput = states.dcInput, dcOutput = states.dcOutput;
+    const auto lowPassSection = lowPass4k;
+    const double inputScale = dcInputScale, feedback = dcFeedback;
+
+    for (int i = 0; i < s.count; ++i)
+    {
+        Pair v = s.network[i];
+        const Pair q = lowPassSection.process (v, lowPass[0], lowPass[1]);
+        const Pair q2 = q * q;
+        v += 0.0878 * q2 + 0.0183 * q2 * q - 0.0016 * q2 * q2;
+
+        const Pair y = (v - dcInput) * inputScale - feedback * dcOutput;
+        dcInput = v;
+        dcOutput = y;
+        s.network[i] = y;
+    }
+
+    states.lowPass[0] = lowPass[0];
+    states.lowPass[1] = lowPass[1];
+    states.dcInput = dcInput;
+    states.dcOutput = dcOutput;
+}
+
+// The network's output, taken back to the level of the band, replaces the band by the wet share.
+void Drive::blend (const Stretch& s, float* left, float* right) const noexcept
+{
+    for (int i = 0; i < s.count; ++i)
+    {
+        const Pair scaled = s.network[i] / (pre * __builtin_convertvector (s.comp[i], Pair));
+        const FloatPair out = s.in[i] + wet * (__builtin_convertvector (scaled, FloatPair) - s.band[i]);
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+}
+
+void Drive::States::keepOnly (int lane, const States& before) noexcept
+{
+    const int other = 1 - lane;
+    for (int i = 0; i < 2; ++i)
+    {
+        restoreLane (bandHighPass[i], before.bandHighPass[i], other);
+        restoreLane (bandLowPass[i], before.bandLowPass[i], other);
+        restoreLane (lowShelf[i], before.lowShelf[i], other);
+        restoreLane (highShelf[i], before.highShelf[i], other);
+        restoreLane (lowPass[i], before.lowPass[i], other);
+    }
+    restoreLane (fullPower, before.fullPower, other);
+    restoreLane (bandPower, before.bandPower, other);
+    restoreLane (integrator, before.integrator, other);
+    restoreLane (dcInput, before.dcInput, other);
+    restoreLane (dcOutput, before.dcOutput, other);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using test::noise;
@@ -22,16 +24,46 @@ Drive prepared (const DriveControls& controls, double sampleRate = rate)
     return stage;
 }
 
-// Both channels in turn, as the processor calls them; channel 1 gets a scaled copy.
+// Blocks of both channels, as the processor hands them over; channel 1 gets a scaled copy. The
+// block length is not a multiple of the stage's internal stretch.
 std::vector<float> run (Drive& stage, const std::vector<float>& in)
 {
-    std::vector<float> out (in.size());
+    std::vector<float> left = in, right (in.size());
     for (size_t i = 0; i < in.size(); ++i)
+        right[i] = 0.5f * in[i];
+
+    constexpr size_t blockLength = 100;
+    for (size_t done = 0; done < in.size(); done += blockLength)
     {
-        out[i] = stage.process (0, in[i]);
-        stage.process (1, 0.5f * in[i]);
+        float* channels[] { left.data() + done, right.data() + done };
+        stage.process (channels, 2, (int) std::min (blockLength, in.size() - done));
     }
-    return out;
+    return left;
+}
+
+struct Stereo
+{
+    std::vector<float> left, right;
+    bool operator== (const Stereo& other) const { return left == other.left && right == other.right; }
+};
+
+Stereo stereoNoise (int length, unsigned seed)
+{
+    return { noise (length, 0.8f, seed), noise (length, 0.8f, seed + 100) };
+}
+
+// The signal cut into blocks whose lengths cycle through `lengths`.
+Stereo runInBlocks (Drive& stage, Stereo signal, const std::vector<int>& lengths)
+{
+    const int total = (int) signal.left.size();
+    for (int done = 0, k = 0; done < total; ++k)
+    {
+        const int length = std::min (lengths[(size_t) k % lengths.size()], total - done);
+        float* channels[] { signal.left.data() + done, signal.right.data() + done };
+        stage.process (channels, 2, length);
+        done += length;
+    }
+    return signal;
 }
 
 std::vector<float> tail (std::vector<float> v, size_t keep)
@@ -155,3 +187,82 @@ TEST (Drive, PrepareClearsStates)
     reused.begin (drive (60.0f, 80.0f, 5000.0f));
     EXPECT_EQ (run (reused, in), first);
 }
+
+struct BandCase
+{
+    const char* name;
+    DriveControls controls;
+};
+
+class DriveBlocks : public testing::TestWithParam<BandCase> {};
+
+// The stage works through a block in internal stretches; where the blocks and stretches end must
+// not show in the result.
+TEST_P (DriveBlocks, ResultDoesNotDependOnBlockLengths)
+{
+    const auto in = stereoNoise (3000, 21);
+    auto whole = prepared (GetParam().controls);
+    const auto expected = runInBlocks (whole, in, { 3000 });
+
+    const std::vector<int> splits[] = { { 1 }, { 7, 64, 65 }, { 63, 1, 128, 129 }, { 511, 5 } };
+    for (const auto& lengths : splits)
+    {
+        auto stage = prepared (GetParam().controls);
+        EXPECT_TRUE (runInBlocks (stage, in, lengths) == expected) << "first block length " << lengths[0];
+    }
+}
+
+// The one-sample entry points go through the same passes as a block of one.
+TEST_P (DriveBlocks, SampleCallsMatchTheBlock)
+{
+    const auto in = stereoNoise (1000, 22);
+    auto blockStage = prepared (GetParam().controls);
+    const auto expected = runInBlocks (blockStage, in, { 256 });
+
+    auto stereoStage = prepared (GetParam().controls);
+    auto channelStage = prepared (GetParam().controls);
+    Stereo stereo = in, perChannel = in;
+    for (size_t i = 0; i < in.left.size(); ++i)
+    {
+        float frame[2] { stereo.left[i], stereo.right[i] };
+        stereoStage.processStereo (frame);
+        stereo.left[i] = frame[0];
+        stereo.right[i] = frame[1];
+
+        perChannel.left[i] = channelStage.process (0, perChannel.left[i]);
+        perChannel.right[i] = channelStage.process (1, perChannel.right[i]);
+    }
+    EXPECT_TRUE (stereo == expected);
+    EXPECT_TRUE (perChannel == expected);
+}
+
+// One channel is processed in lane 0 next to silence; channel 1's filters, power averages and
+// network states must come out of it untouched, and channel 0 must come out as in stereo.
+TEST_P (DriveBlocks, MonoBlockTouchesChannelZeroOnly)
+{
+    const auto prefix = stereoNoise (700, 23);
+    const auto monoInput = stereoNoise (900, 24);
+    const auto probe = stereoNoise (800, 25);
+
+    auto reference = prepared (GetParam().controls);
+    runInBlocks (reference, prefix, { 128 });
+    auto stage = reference;
+
+    auto mono = monoInput.left;
+    float* channels[] { mono.data() };
+    stage.process (channels, 1, (int) mono.size());
+
+    auto stereoCopy = reference;
+    EXPECT_EQ (mono, runInBlocks (stereoCopy, monoInput, { 900 }).left);
+
+    // Channel 1 carries on as if the mono block had never happened.
+    Stereo probeOnlyRight = { std::vector<float> (probe.left.size()), probe.right };
+    EXPECT_EQ (runInBlocks (stage, probeOnlyRight, { 128 }).right, runInBlocks (reference, probeOnlyRight, { 128 }).right);
+}
+
+INSTANTIATE_TEST_SUITE_P (Bands, DriveBlocks,
+                          testing::Values (BandCase { "fullBand", drive (50.0f) },
+                                           BandCase { "highPassOnly", drive (70.0f, 120.0f, 20000.0f) },
+                                           BandCase { "lowPassOnly", drive (30.0f, 30.0f, 3000.0f) },
+                                           BandCase { "bothLimits", drive (100.0f, 60.0f, 2500.0f) }),
+                          [] (const auto& info) { return std::string (info.param.name); });
