@@ -220,19 +220,6 @@ void Drive::process (float* const* channels, int numChannels, int numSamples) no
         processLane (0, channels[0], numSamples);
 }
 
-float Drive::process (int channel, float x) noexcept
-{
-    if (active())
-        processLane (channel, &x, 1);
-    return x;
-}
-
-void Drive::processStereo (float* frame) noexcept
-{
-    if (active())
-        processStretch (&frame[0], &frame[1], 1);
-}
-
 // The other lane runs on silence and gets its states back afterwards.
 void Drive::processLane (int lane, float* samples, int numSamples) noexcept
 {

@@ -22,12 +22,6 @@ public:
     // A block of one or two channels in place. With one channel, the states of channel 1 hold still.
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    // One sample of one channel; the other channel's states hold still.
-    float process (int channel, float x) noexcept;
-
-    // One sample of both channels.
-    void processStereo (float* frame) noexcept;
-
 private:
     // Lane 0 carries channel 0 and lane 1 channel 1, so both channels share every instruction.
     using FloatPair = float __attribute__ ((vector_size (8)));

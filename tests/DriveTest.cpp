@@ -212,30 +212,6 @@ TEST_P (DriveBlocks, ResultDoesNotDependOnBlockLengths)
     }
 }
 
-// The one-sample entry points go through the same passes as a block of one.
-TEST_P (DriveBlocks, SampleCallsMatchTheBlock)
-{
-    const auto in = stereoNoise (1000, 22);
-    auto blockStage = prepared (GetParam().controls);
-    const auto expected = runInBlocks (blockStage, in, { 256 });
-
-    auto stereoStage = prepared (GetParam().controls);
-    auto channelStage = prepared (GetParam().controls);
-    Stereo stereo = in, perChannel = in;
-    for (size_t i = 0; i < in.left.size(); ++i)
-    {
-        float frame[2] { stereo.left[i], stereo.right[i] };
-        stereoStage.processStereo (frame);
-        stereo.left[i] = frame[0];
-        stereo.right[i] = frame[1];
-
-        perChannel.left[i] = channelStage.process (0, perChannel.left[i]);
-        perChannel.right[i] = channelStage.process (1, perChannel.right[i]);
-    }
-    EXPECT_TRUE (stereo == expected);
-    EXPECT_TRUE (perChannel == expected);
-}
-
 // One channel is processed in lane 0 next to silence; channel 1's filters, power averages and
 // network states must come out of it untouched, and channel 0 must come out as in stereo.
 TEST_P (DriveBlocks, MonoBlockTouchesChannelZeroOnly)
