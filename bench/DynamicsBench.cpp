@@ -92,7 +92,14 @@ void subFilter (benchmark::State& state)
     for (auto _ : state)
     {
         filter.setFrequency (30.0f);
-        filter.process (playback.next(), 2, blockSize);
+        float* const* channels = playback.next();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float frame[2] { channels[0][i], channels[1][i] };
+            filter.process (frame);
+            channels[0][i] = frame[0];
+            channels[1][i] = frame[1];
+        }
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -105,18 +112,22 @@ struct LockArrays
     std::atomic<int> pos { 0 };
 };
 
-void lowLock (benchmark::State& state)
+// Low Lock runs the sub filter in its first pass.
+void subFilterAndLowLock (benchmark::State& state)
 {
     LockArrays arrays;
     LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
     lock.prepare (sampleRate);
+    SubFilter sub;
+    sub.prepare (sampleRate);
     const LowLockControls controls { 100.0f, 2.0f, true, false };
     Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
+        sub.setFrequency (30.0f);
         lock.begin (controls, 2);
-        lock.process (playback.next(), blockSize);
+        lock.process (sub, playback.next(), blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -163,8 +174,7 @@ void dynamicsChain (benchmark::State& state)
         lock.begin ({ 100.0f, 2.0f, true, false }, 2);
         comp.begin (controls, 2);
         float* const* channels = playback.next();
-        filter.process (channels, 2, blockSize);
-        lock.process (channels, blockSize);
+        lock.process (filter, channels, blockSize);
         comp.process (channels, blockSize, learn.capture);
     }
     benchmark::DoNotOptimize (playback.sink);
@@ -173,6 +183,6 @@ void dynamicsChain (benchmark::State& state)
 } // namespace
 
 BENCHMARK (subFilter);
-BENCHMARK (lowLock);
+BENCHMARK (subFilterAndLowLock);
 BENCHMARK (compressor)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
 BENCHMARK (dynamicsChain)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");

@@ -143,7 +143,10 @@ BellShape bellShape (double sampleRate, double fc, double q)
 
 void designBell (Biquad& out, BellShape shape, double gainDb)
 {
-    const double A = std::pow (10.0, gainDb / 40.0);
+    // 10^(gain / 40); the exponential is about twice as fast as pow, and moving bells call this
+    // every few samples.
+    constexpr double ln10Over40 = 0.05756462732485115;
+    const double A = std::exp (gainDb * ln10Over40);
     const double a0 = 1.0 + shape.alpha / A;
     store (out, (1.0 + shape.alpha * A) / a0, -2.0 * shape.cosine / a0, (1.0 - shape.alpha * A) / a0,
            -2.0 * shape.cosine / a0, (1.0 - shape.alpha / A) / a0);

@@ -158,8 +158,7 @@ void BassProcessor::runChain (float* const* channels, int numChannels, int numSa
     {
         float* chunk[2] { channels[0] + done, channels[numChannels - 1] + done };
 
-        subFilter.process (chunk, numChannels, length);
-        lowLock.process (chunk, length);
+        lowLock.process (subFilter, chunk, length);
         compressor.process (chunk, length, learnCapture);
         if (harmonicZones.active())
         {

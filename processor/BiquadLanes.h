@@ -31,15 +31,6 @@ struct BiquadLanes
         }
     }
 
-    // One sample of one lane, for callers that need a single filter.
-    float process (int l, float x) noexcept
-    {
-        const float y = b0[l] * x + s1[l];
-        s1[l] = b1[l] * x - a1[l] * y + s2[l];
-        s2[l] = b2[l] * x - a2[l] * y;
-        return y;
-    }
-
     // Takes the coefficients of a designed section; the lane's state stays as it is.
     void setLane (int l, const Biquad& design) noexcept
     {

@@ -103,14 +103,14 @@ struct LowLock::Stretch
     bool counted[chunks::length];
 };
 
-void LowLock::process (float* const* channels, int numSamples) noexcept
+void LowLock::process (SubFilter& subFilter, float* const* channels, int numSamples) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
     {
         float* stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
         Stretch s;
         s.length = length;
-        detect (stretch, s);
+        detect (subFilter, stretch, s);
         follow (s);
         followAutoGain (s);
         if (split)
@@ -119,15 +119,21 @@ void LowLock::process (float* const* channels, int numSamples) noexcept
     });
 }
 
-// Crossover and level detector; the logarithms run four at a time once the stretch is through.
-void LowLock::detect (float* const* channels, Stretch& s) noexcept
+// Sub filter, crossover and level detector; the logarithms run four at a time once the stretch
+// is through. The sub-filtered signal is the output unless the bands are mixed afterwards.
+void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept
 {
     const bool stereo = numChannels > 1;
+    SubFilter sub = subFilter;
     Crossover bands = crossover;
     float meanSquare = ms;
     for (int i = 0; i < s.length; ++i)
     {
-        const float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
+        float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
+        sub.process (frame);
+        channels[0][i] = frame[0];
+        if (stereo)
+            channels[1][i] = frame[1];
         float low[2];
         float high[2];
         bands.split (frame, low, high);
@@ -139,6 +145,7 @@ void LowLock::detect (float* const* channels, Stretch& s) noexcept
         meanSquare = detectorWeight * (low[0] * low[0] + low[1] * low[1]) + detectorCoeff * meanSquare;
         s.ms[i] = meanSquare;
     }
+    subFilter = sub;
     crossover = bands;
     ms = meanSquare;
     levels::convert (s.ms, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });

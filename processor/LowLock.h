@@ -2,6 +2,7 @@
 
 #include "processor/BiquadLanes.h"
 #include "processor/LevelMath.h"
+#include "processor/SubFilter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,8 +65,9 @@ public:
     // Per block: turns the controls into constants and starts the block's metering.
     void begin (const LowLockControls& controls, int numChannels);
 
-    // Sub-filtered samples of the channels of begin, processed in place.
-    void process (float* const* channels, int numSamples) noexcept;
+    // The channels of begin in place: the sub filter's output goes straight into the crossover,
+    // so both filters' recurrences run side by side.
+    void process (SubFilter& subFilter, float* const* channels, int numSamples) noexcept;
 
     float cutMaxDb() const noexcept { return cutMax; }
     float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
@@ -130,7 +132,7 @@ private:
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
-    void detect (float* const* channels, Stretch& s) noexcept;
+    void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
     void follow (Stretch& s) noexcept;
     void followAutoGain (Stretch& s) noexcept;
     void mix (float* const* channels, const Stretch& s) const noexcept;

@@ -12,35 +12,11 @@ public:
     // Per block: recomputes the coefficients only when the frequency changed.
     void setFrequency (float hz);
 
-    // A block in place. Both channels share each step, so their recurrences overlap.
-    void process (float* const* channels, int numChannels, int numSamples) noexcept
+    // One stereo frame in place (a silent second channel costs nothing extra).
+    void process (float* frame) noexcept
     {
-        if (numChannels == 2)
-        {
-            // Local copies stay in registers; the members would go through memory every sample.
-            qm::BiquadLanes<2> first = sections[0];
-            qm::BiquadLanes<2> second = sections[1];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                float frame[2] { channels[0][i], channels[1][i] };
-                first.process (frame);
-                second.process (frame);
-                channels[0][i] = frame[0];
-                channels[1][i] = frame[1];
-            }
-            sections[0] = first;
-            sections[1] = second;
-        }
-        else if (numChannels == 1)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                channels[0][i] = process (0, channels[0][i]);
-        }
-    }
-
-    float process (int channel, float x) noexcept
-    {
-        return sections[1].process (channel, sections[0].process (channel, x));
+        sections[0].process (frame);
+        sections[1].process (frame);
     }
 
 private:

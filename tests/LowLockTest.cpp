@@ -23,10 +23,16 @@ struct LockRig
     float ref[LowLockHistory::size] {};
     std::atomic<int> pos { 0 };
     LowLock lock { { in, out, gain, ref, &pos } };
+    SubFilter sub;
     LowLockControls controls { 100.0f, 0.0f, false, false };
     double phase = 0.0;
 
-    LockRig() { lock.prepare (sampleRate); }
+    LockRig()
+    {
+        lock.prepare (sampleRate);
+        sub.prepare (sampleRate);
+        sub.setFrequency (20.0f);
+    }
 
     // Plays a 50 Hz quadrature pair (sine left, cosine right): its low-band power is constant,
     // so the level detector reads a steady level without ripple. Returns the largest
@@ -46,7 +52,7 @@ struct LockRig
                 phase += 2.0 * pi * 50.0 / sampleRate;
             }
             float* channels[2] { left, right };
-            lock.process (channels, blockSize);
+            lock.process (sub, channels, blockSize);
         }
         return lock.cutMaxDb();
     }
@@ -184,7 +190,7 @@ struct PassCase
     bool passesUnchanged;
 };
 
-TEST (LowLock, LeavesTheSignalAloneWhenNothingIsAsked)
+TEST (LowLock, LeavesTheSubFilteredSignalAloneWhenNothingIsAsked)
 {
     const PassCase cases[] = {
         { "lock 0, low gain 0 dB", { 0.0f, 0.0f, true, false }, true },
@@ -198,6 +204,7 @@ TEST (LowLock, LeavesTheSignalAloneWhenNothingIsAsked)
         SCOPED_TRACE (test.name);
         LockRig rig;
         rig.controls = test.controls;
+        SubFilter reference = rig.sub; // what Low Lock's own sub filter gives
 
         float largestDifference = 0.0f;
         for (int block = 0; block < 2000; ++block)
@@ -210,11 +217,16 @@ TEST (LowLock, LeavesTheSignalAloneWhenNothingIsAsked)
             for (int i = 0; i < blockSize; ++i)
             {
                 const int n = block * blockSize + i;
-                y[0][i] = x[0][i] = amplitude * (float) std::sin (2.0 * pi * 60.0 * n / sampleRate);
-                y[1][i] = x[1][i] = amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate);
+                float frame[2] { amplitude * (float) std::sin (2.0 * pi * 60.0 * n / sampleRate),
+                                 amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate) };
+                y[0][i] = frame[0];
+                y[1][i] = frame[1];
+                reference.process (frame);
+                x[0][i] = frame[0];
+                x[1][i] = frame[1];
             }
             float* channels[2] { y[0], y[1] };
-            rig.lock.process (channels, blockSize);
+            rig.lock.process (rig.sub, channels, blockSize);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     largestDifference = std::max (largestDifference, std::abs (y[c][i] - x[c][i]));
@@ -255,8 +267,8 @@ TEST (LowLock, MonoReadsChannelZeroOnly)
         }
         float* monoChannels[2] { monoIn, noise };
         float* stereoChannels[2] { left, right };
-        mono.lock.process (monoChannels, blockSize);
-        stereo.lock.process (stereoChannels, blockSize);
+        mono.lock.process (mono.sub, monoChannels, blockSize);
+        stereo.lock.process (stereo.sub, stereoChannels, blockSize);
         for (int i = 0; i < blockSize; ++i)
         {
             ASSERT_NEAR (monoIn[i], left[i], 1.0e-4f);

@@ -49,8 +49,12 @@ TEST (SubFilter, IsAFourthOrderButterworthHighPass)
 
                 const double r8 = std::pow (ratio, 8.0);
                 const double expected = powerDb (r8 / (1.0 + r8));
-                const double measured = sineGainDb ([&] (float x) { return filter.process (0, x); },
-                                                    sampleRate, ratio * sub);
+                const double measured = sineGainDb ([&] (float x)
+                {
+                    float frame[2] { x, 0.0f };
+                    filter.process (frame);
+                    return frame[0];
+                }, sampleRate, ratio * sub);
                 // Coefficients stored in single precision drift further from the ideal the closer
                 // the cut-off sits to DC relative to the sample rate.
                 const double precision = std::max (1.0, std::pow (sampleRate / sub / 1600.0, 2.0));
@@ -72,8 +76,10 @@ TEST (SubFilter, ChannelsAreIndependentAndFollowFrequencyChanges)
     double otherChannel = 0.0;
     for (int i = 0; i < 96000; ++i)
     {
-        const float y = filter.process (0, (float) std::sin (2.0 * pi * 20.0 * i / 48000.0));
-        otherChannel += std::abs (filter.process (1, 0.0f));
+        float frame[2] { (float) std::sin (2.0 * pi * 20.0 * i / 48000.0), 0.0f };
+        filter.process (frame);
+        const float y = frame[0];
+        otherChannel += std::abs (frame[1]);
         if (i >= 48000)
             sumSquares += (double) y * y;
     }
@@ -156,18 +162,20 @@ TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
     for (int block = 0; block < 40; ++block)
     {
         std::vector<float> expected[2];
-        for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
         {
-            for (int i = 0; i < blockSize; ++i)
+            const int n = block * blockSize + i;
+            // Notes that change level every 0.1 s, so an active Low Lock would act.
+            const float level = (n / 4800) % 2 == 0 ? 0.05f : 0.5f;
+            float frame[2];
+            for (int c = 0; c < 2; ++c)
             {
-                const int n = block * blockSize + i;
-                // Notes that change level every 0.1 s, so an active Low Lock would act.
-                const float level = (n / 4800) % 2 == 0 ? 0.05f : 0.5f;
-                const float x = level * (float) std::sin (2.0 * pi * 55.0 * n / sampleRate)
-                              + 0.01f * (random.nextFloat() - 0.5f);
-                buffer.setSample (c, i, x);
-                expected[c].push_back (reference.process (c, x));
+                frame[c] = level * (float) std::sin (2.0 * pi * 55.0 * n / sampleRate) + 0.01f * (random.nextFloat() - 0.5f);
+                buffer.setSample (c, i, frame[c]);
             }
+            reference.process (frame);
+            for (int c = 0; c < 2; ++c)
+                expected[c].push_back (frame[c]);
         }
 
         processor.processBlock (buffer, midi);
