@@ -33,20 +33,20 @@ void harmonicZonesFourAtFull (benchmark::State& state)
     zones.prepare (bench::sampleRate);
     HarmonicControls controls;
     std::fill (std::begin (controls.zonePercent), std::end (controls.zonePercent), 100.0f);
-    StereoBlock in;
-    float sink = 0.0f;
+    const StereoBlock in;
+    StereoBlock block;
+    float* channels[] { block.left.data(), block.right.data() };
+    std::vector<float> harmonics (bench::blockSize);
 
     for (auto _ : state)
     {
         zones.begin (controls);
-        for (int i = 0; i < bench::blockSize; ++i)
-        {
-            float harmonics = 0.0f;
-            float frame[2] { in.left[(size_t) i], in.right[(size_t) i] };
-            zones.processStereo (frame, harmonics);
-            sink += frame[0] + frame[1] + harmonics;
-        }
-        benchmark::DoNotOptimize (sink);
+        block.left = in.left;
+        block.right = in.right;
+        zones.process (channels, 2, bench::blockSize, harmonics.data());
+        benchmark::DoNotOptimize (block.left.data());
+        benchmark::DoNotOptimize (harmonics.data());
+        benchmark::ClobberMemory();
     }
     bench::reportPerSample (state, bench::blockSize);
 }

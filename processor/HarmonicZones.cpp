@@ -19,10 +19,8 @@ void HarmonicZones::prepare (double newSampleRate)
     const auto envelopeCoefficient = [this] (double seconds) { return (float) std::exp (-1.0 / (seconds * sampleRate)); };
     const float attackCoefficient = envelopeCoefficient (0.004);
     const float releaseCoefficient = envelopeCoefficient (0.06);
-    attack = attackCoefficient + Lanes {};
-    release = releaseCoefficient + Lanes {};
-    attackRest = (1.0f - attackCoefficient) + Lanes {};
-    releaseRest = (1.0f - releaseCoefficient) + Lanes {};
+    envelopeK = { attackCoefficient + Lanes {}, releaseCoefficient + Lanes {},
+                  (1.0f - attackCoefficient) + Lanes {}, (1.0f - releaseCoefficient) + Lanes {} };
 
     reset();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/Biquad.h"
+#include "processor/Chunks.h"
 
+#include <algorithm>
 #include <cstdint>
 
 struct HarmonicControls
@@ -13,8 +14,12 @@ struct HarmonicControls
 };
 
 // Adds harmonics, band-limited to up to four zones, generated from the fundamentals below each zone.
-// The four zones run side by side in the lanes of one vector register: every filter step handles
-// all zones at once, and lanes of silent zones keep their states untouched.
+// The four zones run side by side in the lanes of one vector register, one register per channel.
+// A block is worked through in stretches, and each stretch in passes: the pre filters with the
+// envelope followers, the shaper, the post high passes, the post low passes, and the weighted sum.
+// Every pass advances only a few recurrences per channel, so the recurrences of both channels and
+// of neighbouring sections overlap instead of waiting on each other, and the long chain from input
+// to harmonic within one sample no longer holds up the next.
 class HarmonicZones
 {
 public:
@@ -36,32 +41,22 @@ public:
         if (! anyZoneOn)
             return x;
 
-        auto& state = states[channel];
-        const float h = allZonesOn ? generate (state, x) : generateHoldingSilentZones (state, x);
+        float* samples[] { &x };
+        float h;
+        run<1> (states + channel, samples, 1, &h);
         harmonicSum += h;
-        return x + h;
+        return x;
     }
 
     // A block in place. harmonicSum[i] receives the harmonics added to sample i, summed over channels.
     void process (float* const* channels, int numChannels, int numSamples, float* harmonicSum) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float h = 0.0f;
-            if (numChannels == 2)
-            {
-                float frame[2] { channels[0][i], channels[1][i] };
-                processStereo (frame, h);
-                channels[0][i] = frame[0];
-                channels[1][i] = frame[1];
-            }
-            else
-            {
-                for (int c = 0; c < numChannels; ++c)
-                    channels[c][i] = process (c, channels[c][i], h);
-            }
-            harmonicSum[i] = h;
-        }
+        if (! anyZoneOn)
+            std::fill (harmonicSum, harmonicSum + numSamples, 0.0f);
+        else if (numChannels == 2)
+            run<2> (states, channels, numSamples, harmonicSum);
+        else
+            run<1> (states, channels, numSamples, harmonicSum);
     }
 
     // Both channels at once; the same as process() for channel 0 and then channel 1.
@@ -70,30 +65,30 @@ public:
         if (! anyZoneOn)
             return;
 
-        float h[2];
-        if (allZonesOn)
-        {
-            h[0] = generate (states[0], frame[0]);
-            h[1] = generate (states[1], frame[1]);
-        }
-        else
-        {
-            h[0] = generateHoldingSilentZones (states[0], frame[0]);
-            h[1] = generateHoldingSilentZones (states[1], frame[1]);
-        }
-        harmonicSum += h[0];
-        harmonicSum += h[1];
-        frame[0] += h[0];
-        frame[1] += h[1];
+        float* channels[] { frame, frame + 1 };
+        float h;
+        run<2> (states, channels, 1, &h);
+        harmonicSum += h;
     }
 
 private:
     using Lanes = float __attribute__ ((vector_size (16)));
     using LaneMask = std::int32_t __attribute__ ((vector_size (16)));
+    using Stretch = Lanes[chunks::length];
 
     struct Coefficients
     {
         Lanes b0, b1, b2, a1, a2;
+    };
+
+    struct SectionState
+    {
+        Lanes s1 {}, s2 {};
+    };
+
+    struct Envelope
+    {
+        Lanes attack, release, attackRest, releaseRest;
     };
 
     // The six sections of every zone, in signal order, plus the zone envelopes.
@@ -101,8 +96,7 @@ private:
 
     struct ChannelState
     {
-        Lanes s1[numSections] {};
-        Lanes s2[numSections] {};
+        SectionState sections[numSections] {};
         Lanes envelope {};
     };
 
@@ -113,57 +107,160 @@ private:
 
     static Lanes magnitude (Lanes v) noexcept { return (Lanes) ((LaneMask) v & 0x7fffffff); }
 
-    static Lanes section (const Coefficients& k, Lanes& s1, Lanes& s2, Lanes x) noexcept
+    static Lanes section (const Coefficients& k, SectionState& s, Lanes x) noexcept
     {
-        const Lanes y = k.b0 * x + s1;
-        s1 = k.b1 * x - k.a1 * y + s2;
-        s2 = k.b2 * x - k.a2 * y;
+        const Lanes y = k.b0 * x + s.s1;
+        s.s1 = k.b1 * x - k.a1 * y + s.s2;
+        s.s2 = k.b2 * x - k.a2 * y;
         return y;
     }
 
-    // Lanes of silent zones run on a scratch copy, and only the other lanes are written back.
-    float generateHoldingSilentZones (ChannelState& state, float x) noexcept
+    static Lanes follow (const Envelope& e, Lanes envelope, Lanes b) noexcept
     {
-        ChannelState next = state;
-        const float h = generate (next, x);
-        commit (state, next);
-        return h;
-    }
-
-    // Advances the states of all four lanes and returns the weighted sum of the zones.
-    float generate (ChannelState& next, float x) noexcept
-    {
-        const Lanes in = x + Lanes {};
-
-        const Lanes b = section (preLowPassK, next.s1[preLowPass], next.s2[preLowPass],
-                                 section (preHighPassK, next.s1[preHighPass], next.s2[preHighPass], in));
-
         const Lanes level = magnitude (b);
-        const LaneMask rising = level > next.envelope;
-        next.envelope = select (rising, attack, release) * next.envelope + select (rising, attackRest, releaseRest) * level;
-
-        Lanes c = b / (next.envelope + 0.0001f);
-        c = select (c > 1.5f, 1.5f + Lanes {}, c);
-        c = select (c < -1.5f, -1.5f + Lanes {}, c);
-        const Lanes shaped = next.envelope * (0.6f * (c * magnitude (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
-
-        Lanes z = section (postHighPassK, next.s1[postHighPass1], next.s2[postHighPass1], shaped);
-        z = section (postHighPassK, next.s1[postHighPass2], next.s2[postHighPass2], z);
-        z = section (postLowPassK, next.s1[postLowPass1], next.s2[postLowPass1], z);
-        z = section (postLowPassK, next.s1[postLowPass2], next.s2[postLowPass2], z);
-
-        const Lanes weighted = amounts * z;
-        return weighted[0] + weighted[1] + weighted[2] + weighted[3];
+        const LaneMask rising = level > envelope;
+        return select (rising, e.attack, e.release) * envelope + select (rising, e.attackRest, e.releaseRest) * level;
     }
 
-    void commit (ChannelState& state, const ChannelState& next) const noexcept
+    // The fundamentals, normalised by their envelope and clamped, through a polynomial that makes
+    // mostly second and third harmonics, scaled back to the envelope.
+    static Lanes shape (Lanes b, Lanes envelope) noexcept
+    {
+        Lanes c = b / (envelope + 0.0001f);
+        c = 1.5f < c ? 1.5f + Lanes {} : c;
+        c = -1.5f > c ? -1.5f + Lanes {} : c;
+        return envelope * (0.6f * (c * magnitude (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
+    }
+
+    // Lanes of silent zones advance along with the others and are put back afterwards, which costs
+    // less than holding them at every sample; their amounts are zero, so they add nothing meanwhile.
+    template <int numChannels>
+    void run (ChannelState* state, float* const* channels, int numSamples, float* harmonicSum) noexcept
+    {
+        if (allZonesOn)
+        {
+            runStretches<numChannels> (state, channels, numSamples, harmonicSum);
+            return;
+        }
+
+        ChannelState held[numChannels];
+        std::copy (state, state + numChannels, held);
+        runStretches<numChannels> (state, channels, numSamples, harmonicSum);
+        for (int c = 0; c < numChannels; ++c)
+            holdSilentZones (state[c], held[c]);
+    }
+
+    template <int numChannels>
+    void runStretches (ChannelState* state, float* const* channels, int numSamples, float* harmonicSum) noexcept
+    {
+        chunks::forEach (numSamples, [&] (int offset, int count)
+        {
+            float* stretch[numChannels];
+            for (int c = 0; c < numChannels; ++c)
+                stretch[c] = channels[c] + offset;
+
+            Stretch signal[numChannels], envelopes[numChannels];
+            filterAndFollow<numChannels> (state, stretch, count, signal, envelopes);
+            shapeAll<numChannels> (signal, envelopes, count);
+            cascadeTwo<numChannels> (postHighPassK, postHighPass1, state, signal, count);
+            cascadeTwo<numChannels> (postLowPassK, postLowPass1, state, signal, count);
+            addZones<numChannels> (signal, stretch, count, harmonicSum + offset);
+        });
+    }
+
+    // The pre filters and the envelope followers: the fundamentals go to `fundamentals`, the
+    // envelope after each of them to `envelopes`.
+    template <int numChannels>
+    void filterAndFollow (ChannelState* state, float* const* in, int count, Stretch* fundamentals,
+                          Stretch* envelopes) const noexcept
+    {
+        const Coefficients highPass = preHighPassK, lowPass = preLowPassK;
+        const Envelope e = envelopeK;
+        SectionState hp[numChannels], lp[numChannels];
+        Lanes envelope[numChannels];
+        for (int c = 0; c < numChannels; ++c)
+        {
+            hp[c] = state[c].sections[preHighPass];
+            lp[c] = state[c].sections[preLowPass];
+            envelope[c] = state[c].envelope;
+        }
+
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const Lanes b = section (lowPass, lp[c], section (highPass, hp[c], in[c][i] + Lanes {}));
+                envelope[c] = follow (e, envelope[c], b);
+                fundamentals[c][i] = b;
+                envelopes[c][i] = envelope[c];
+            }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            state[c].sections[preHighPass] = hp[c];
+            state[c].sections[preLowPass] = lp[c];
+            state[c].envelope = envelope[c];
+        }
+    }
+
+    // No recurrence here, so the samples of this pass overlap freely.
+    template <int numChannels>
+    static void shapeAll (Stretch* signal, const Stretch* envelopes, int count) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < count; ++i)
+                signal[c][i] = shape (signal[c][i], envelopes[c][i]);
+    }
+
+    // Two equal sections in a row, from `first` on, in place over the stretch.
+    template <int numChannels>
+    static void cascadeTwo (const Coefficients& coefficients, Section first, ChannelState* state,
+                            Stretch* signal, int count) noexcept
+    {
+        const Coefficients k = coefficients;
+        SectionState a[numChannels], b[numChannels];
+        for (int c = 0; c < numChannels; ++c)
+        {
+            a[c] = state[c].sections[first];
+            b[c] = state[c].sections[first + 1];
+        }
+
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < numChannels; ++c)
+                signal[c][i] = section (k, b[c], section (k, a[c], signal[c][i]));
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            state[c].sections[first] = a[c];
+            state[c].sections[first + 1] = b[c];
+        }
+    }
+
+    template <int numChannels>
+    void addZones (const Stretch* zones, float* const* out, int count, float* harmonicSum) const noexcept
+    {
+        const Lanes weights = amounts;
+        for (int i = 0; i < count; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const Lanes weighted = weights * zones[c][i];
+                const float h = weighted[0] + weighted[1] + weighted[2] + weighted[3];
+                out[c][i] += h;
+                sum += h;
+            }
+            harmonicSum[i] = sum;
+        }
+    }
+
+    void holdSilentZones (ChannelState& state, const ChannelState& held) const noexcept
     {
         for (int s = 0; s < numSections; ++s)
         {
-            state.s1[s] = select (zoneOn, next.s1[s], state.s1[s]);
-            state.s2[s] = select (zoneOn, next.s2[s], state.s2[s]);
+            state.sections[s].s1 = select (zoneOn, state.sections[s].s1, held.sections[s].s1);
+            state.sections[s].s2 = select (zoneOn, state.sections[s].s2, held.sections[s].s2);
         }
-        state.envelope = select (zoneOn, next.envelope, state.envelope);
+        state.envelope = select (zoneOn, state.envelope, held.envelope);
     }
 
     void designZone (int zone, float lo, float hi);
@@ -173,11 +270,11 @@ private:
     float cachedEdges[numZones + 1] {};
 
     Coefficients preHighPassK {}, preLowPassK {}, postHighPassK {}, postLowPassK {};
+    Envelope envelopeK {};
     ChannelState states[2];
 
     Lanes amounts {};
     LaneMask zoneOn {};
-    Lanes attack {}, release {}, attackRest {}, releaseRest {};
     bool anyZoneOn = false;
     bool allZonesOn = false;
 };

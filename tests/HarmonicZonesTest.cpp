@@ -1,8 +1,12 @@
 #include "processor/HarmonicZones.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"
+#include "dsp/FreeEq.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 
 namespace
@@ -24,17 +28,18 @@ HarmonicControls zones (float a1, float a2, float a3, float a4, float s1 = 250.0
     return c;
 }
 
-// Runs both channels (channel 1 gets the negated input) and returns channel 0's added harmonics.
+// Runs both channels as one block (channel 1 gets the negated input) and returns channel 0's added
+// harmonics.
 std::vector<float> addedHarmonics (HarmonicZones& stage, const std::vector<float>& in)
 {
-    std::vector<float> out (in.size());
+    std::vector<float> left = in, right (in.size()), sum (in.size());
+    std::transform (in.begin(), in.end(), right.begin(), [] (float x) { return -x; });
+    float* channels[] { left.data(), right.data() };
+    stage.process (channels, 2, (int) in.size(), sum.data());
+
     for (size_t i = 0; i < in.size(); ++i)
-    {
-        float sum = 0.0f;
-        out[i] = stage.process (0, in[i], sum) - in[i];
-        stage.process (1, -in[i], sum);
-    }
-    return out;
+        left[i] -= in[i];
+    return left;
 }
 
 HarmonicZones prepared (const HarmonicControls& controls)
@@ -71,6 +76,15 @@ TEST_P (HarmonicZonesSilent, AddsNothing)
         ASSERT_EQ (stage.process (0, x, sum), x);
         ASSERT_EQ (sum, 0.0f);
     }
+
+    const auto in = noise (300, 0.8f, 8);
+    auto left = in, right = in;
+    std::vector<float> sum (in.size(), 1.0f);
+    float* channels[] { left.data(), right.data() };
+    stage.process (channels, 2, (int) in.size(), sum.data());
+    EXPECT_EQ (left, in);
+    EXPECT_EQ (right, in);
+    EXPECT_EQ (sum, std::vector<float> (in.size(), 0.0f));
 }
 
 TEST_P (HarmonicZonesSilent, LeavesTheHarmonicRingEmpty)
@@ -227,3 +241,174 @@ TEST (HarmonicZones, PrepareClearsStatesAndRedesigns)
     reused.begin (zones (100, 100, 100, 100));
     EXPECT_EQ (addedHarmonics (reused, in), first);
 }
+
+namespace
+{
+// The zones written out plainly, one zone of one channel at a time: the model the stage must match.
+class ReferenceZones
+{
+public:
+    explicit ReferenceZones (double sampleRateHz)
+        : sampleRate (sampleRateHz),
+          attack ((float) std::exp (-1.0 / (0.004 * sampleRateHz))),
+          release ((float) std::exp (-1.0 / (0.06 * sampleRateHz)))
+    {
+    }
+
+    // Takes the amounts from the controls and the edges from the stage, which sorts the splits.
+    void begin (const HarmonicControls& controls, const HarmonicZones& stage)
+    {
+        const float amount = controls.bypassed ? 0.0f : controls.harmPercent * 0.01f * 2.0f;
+        for (int z = 0; z < HarmonicZones::numZones; ++z)
+        {
+            amounts[(size_t) z] = controls.zonePercent[z] * amount * 0.01f;
+            for (auto& channel : zones)
+                design (channel[(size_t) z], stage.zoneLow (z), stage.zoneHigh (z));
+        }
+    }
+
+    float harmonics (int channel, float x)
+    {
+        float h = 0.0f;
+        for (size_t z = 0; z < amounts.size(); ++z)
+            if (amounts[z] > 0.0f)
+                h += amounts[z] * zones[(size_t) channel][z].step (x, attack, release);
+        return h;
+    }
+
+private:
+    struct Zone
+    {
+        qm::Biquad preHighPass, preLowPass, postHighPass[2], postLowPass[2];
+        float envelope = 0.0f;
+
+        float step (float x, float attack, float release)
+        {
+            const float b = preLowPass.process (preHighPass.process (x));
+            const float level = std::abs (b);
+            const bool rising = level > envelope;
+            envelope = (rising ? attack : release) * envelope + (rising ? 1.0f - attack : 1.0f - release) * level;
+
+            const float c = std::clamp (b / (envelope + 0.0001f), -1.5f, 1.5f);
+            const float shaped = envelope * (0.6f * (c * std::abs (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
+            return postLowPass[1].process (postLowPass[0].process (postHighPass[1].process (postHighPass[0].process (shaped))));
+        }
+    };
+
+    void design (Zone& zone, float lo, float hi) const
+    {
+        using namespace qm::FreeEq;
+        constexpr double q = 0.7071;
+        const double top = 0.45 * sampleRate;
+        qm::Biquad designed;
+        highPassSection (designed, sampleRate, std::max ((double) lo / 3.0, 25.0), q);
+        zone.preHighPass.copyCoefficients (designed);
+        lowPassSection (designed, sampleRate, std::min ((double) hi / 2.0, top), q);
+        zone.preLowPass.copyCoefficients (designed);
+        highPassSection (designed, sampleRate, lo, q);
+        for (auto& section : zone.postHighPass)
+            section.copyCoefficients (designed);
+        lowPassSection (designed, sampleRate, std::min ((double) hi, top), q);
+        for (auto& section : zone.postLowPass)
+            section.copyCoefficients (designed);
+    }
+
+    double sampleRate;
+    float attack, release;
+    std::array<float, HarmonicZones::numZones> amounts {};
+    std::array<std::array<Zone, HarmonicZones::numZones>, 2> zones {};
+};
+
+enum class Entry { block, stereoFrames, singleSamples };
+
+struct ModelCase
+{
+    const char* name;
+    Entry entry;
+    int numChannels;
+    int blockSize;
+    float amounts[2][4]; // alternate from block to block
+};
+
+// Runs one call of the chosen entry point in place; returns the harmonic sum per sample.
+std::vector<float> run (HarmonicZones& stage, Entry entry, std::vector<float>* channels, int numChannels)
+{
+    const int n = (int) channels[0].size();
+    std::vector<float> sum ((size_t) n, 0.0f);
+    float* pointers[] { channels[0].data(), channels[1].data() };
+
+    if (entry == Entry::block)
+        stage.process (pointers, numChannels, n, sum.data());
+    else if (entry == Entry::stereoFrames)
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            float frame[2] { channels[0][i], channels[1][i] };
+            stage.processStereo (frame, sum[i]);
+            channels[0][i] = frame[0];
+            channels[1][i] = frame[1];
+        }
+    else
+        for (size_t i = 0; i < (size_t) n; ++i)
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] = stage.process (c, channels[c][i], sum[i]);
+    return sum;
+}
+} // namespace
+
+class HarmonicZonesModel : public testing::TestWithParam<ModelCase> {};
+
+// Every entry point, over blocks that end inside and beyond the stage's internal stretches, with
+// zones going silent and coming back: the output and the harmonic sum follow the model. A last
+// stereo block shows that mono calls left channel 1 alone.
+TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
+{
+    const auto& c = GetParam();
+    HarmonicZones stage;
+    stage.prepare (rate);
+    ReferenceZones model (rate);
+
+    const auto left = noise (6000, 0.6f, 21), right = noise (6000, 0.3f, 22);
+    float worst = 0.0f;
+    for (size_t start = 0, block = 0; start < left.size(); start += (size_t) c.blockSize, ++block)
+    {
+        const bool last = start + (size_t) c.blockSize >= left.size();
+        const Entry entry = last ? Entry::block : c.entry;
+        const int numChannels = last ? 2 : c.numChannels;
+        const float* a = c.amounts[block % 2];
+        const auto controls = zones (a[0], a[1], a[2], a[3], 700.0f, 150.0f, 2500.0f);
+        stage.begin (controls);
+        model.begin (controls, stage);
+        ASSERT_TRUE (stage.active());
+
+        const size_t end = std::min (left.size(), start + (size_t) c.blockSize);
+        std::vector<float> channels[2] { { left.begin() + (long) start, left.begin() + (long) end },
+                                         { right.begin() + (long) start, right.begin() + (long) end } };
+        const auto sum = run (stage, entry, channels, numChannels);
+
+        for (size_t i = 0; i < channels[0].size(); ++i)
+        {
+            float expectedSum = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const float x = (ch == 0 ? left : right)[start + i];
+                const float h = model.harmonics (ch, x);
+                expectedSum += h;
+                worst = std::max (worst, std::abs (channels[ch][i] - (x + h)));
+            }
+            worst = std::max (worst, std::abs (sum[i] - expectedSum));
+        }
+    }
+    // Exact where a * b + c is not fused into one rounding; the margin is for compilers that fuse.
+    EXPECT_LE (worst, 1.0e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, HarmonicZonesModel,
+    testing::Values (ModelCase { "stereoBlocks", Entry::block, 2, 512, { { 100, 100, 100, 100 }, { 100, 100, 100, 100 } } },
+                     ModelCase { "stereoBlocksAcrossStretches", Entry::block, 2, 150, { { 0, 100, 30, 0 }, { 80, 0, 30, 55 } } },
+                     ModelCase { "singleSampleBlocks", Entry::block, 2, 1, { { 100, 0, 0, 40 }, { 0, 70, 0, 40 } } },
+                     ModelCase { "monoBlocks", Entry::block, 1, 700, { { 20, 100, 0, 60 }, { 0, 100, 100, 0 } } },
+                     ModelCase { "stereoFrames", Entry::stereoFrames, 2, 64, { { 100, 50, 0, 100 }, { 100, 100, 100, 100 } } },
+                     ModelCase { "singleSamples", Entry::singleSamples, 2, 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
+                     ModelCase { "monoSingleSamples", Entry::singleSamples, 1, 97, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
+    [] (const auto& info) { return std::string (info.param.name); });
