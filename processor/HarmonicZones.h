@@ -35,19 +35,6 @@ public:
     float zoneLow (int zone) const noexcept { return edges[zone]; }
     float zoneHigh (int zone) const noexcept { return edges[zone + 1]; }
 
-    // Returns x plus the zones' harmonics and adds those harmonics to harmonicSum.
-    float process (int channel, float x, float& harmonicSum) noexcept
-    {
-        if (! anyZoneOn)
-            return x;
-
-        float* samples[] { &x };
-        float h;
-        run<1> (states + channel, samples, 1, &h);
-        harmonicSum += h;
-        return x;
-    }
-
     // A block in place. harmonicSum[i] receives the harmonics added to sample i, summed over channels.
     void process (float* const* channels, int numChannels, int numSamples, float* harmonicSum) noexcept
     {
@@ -57,18 +44,6 @@ public:
             run<2> (states, channels, numSamples, harmonicSum);
         else
             run<1> (states, channels, numSamples, harmonicSum);
-    }
-
-    // Both channels at once; the same as process() for channel 0 and then channel 1.
-    void processStereo (float* frame, float& harmonicSum) noexcept
-    {
-        if (! anyZoneOn)
-            return;
-
-        float* channels[] { frame, frame + 1 };
-        float h;
-        run<2> (states, channels, 1, &h);
-        harmonicSum += h;
     }
 
 private:

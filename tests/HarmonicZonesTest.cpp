@@ -70,13 +70,6 @@ TEST_P (HarmonicZonesSilent, AddsNothing)
     auto stage = prepared (controls);
 
     EXPECT_FALSE (stage.active());
-    for (float x : noise (4096, 0.8f, 7))
-    {
-        float sum = 0.0f;
-        ASSERT_EQ (stage.process (0, x, sum), x);
-        ASSERT_EQ (sum, 0.0f);
-    }
-
     const auto in = noise (300, 0.8f, 8);
     auto left = in, right = in;
     std::vector<float> sum (in.size(), 1.0f);
@@ -319,45 +312,28 @@ private:
     std::array<std::array<Zone, HarmonicZones::numZones>, 2> zones {};
 };
 
-enum class Entry { block, stereoFrames, singleSamples };
-
 struct ModelCase
 {
     const char* name;
-    Entry entry;
     int numChannels;
     int blockSize;
     float amounts[2][4]; // alternate from block to block
 };
 
-// Runs one call of the chosen entry point in place; returns the harmonic sum per sample.
-std::vector<float> run (HarmonicZones& stage, Entry entry, std::vector<float>* channels, int numChannels)
+// Runs one block in place; returns the harmonic sum per sample.
+std::vector<float> run (HarmonicZones& stage, std::vector<float>* channels, int numChannels)
 {
     const int n = (int) channels[0].size();
     std::vector<float> sum ((size_t) n, 0.0f);
     float* pointers[] { channels[0].data(), channels[1].data() };
-
-    if (entry == Entry::block)
-        stage.process (pointers, numChannels, n, sum.data());
-    else if (entry == Entry::stereoFrames)
-        for (size_t i = 0; i < (size_t) n; ++i)
-        {
-            float frame[2] { channels[0][i], channels[1][i] };
-            stage.processStereo (frame, sum[i]);
-            channels[0][i] = frame[0];
-            channels[1][i] = frame[1];
-        }
-    else
-        for (size_t i = 0; i < (size_t) n; ++i)
-            for (int c = 0; c < numChannels; ++c)
-                channels[c][i] = stage.process (c, channels[c][i], sum[i]);
+    stage.process (pointers, numChannels, n, sum.data());
     return sum;
 }
 } // namespace
 
 class HarmonicZonesModel : public testing::TestWithParam<ModelCase> {};
 
-// Every entry point, over blocks that end inside and beyond the stage's internal stretches, with
+// Blocks that end inside and beyond the stage's internal stretches, mono and stereo, with
 // zones going silent and coming back: the output and the harmonic sum follow the model. A last
 // stereo block shows that mono calls left channel 1 alone.
 TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
@@ -372,7 +348,6 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
     for (size_t start = 0, block = 0; start < left.size(); start += (size_t) c.blockSize, ++block)
     {
         const bool last = start + (size_t) c.blockSize >= left.size();
-        const Entry entry = last ? Entry::block : c.entry;
         const int numChannels = last ? 2 : c.numChannels;
         const float* a = c.amounts[block % 2];
         const auto controls = zones (a[0], a[1], a[2], a[3], 700.0f, 150.0f, 2500.0f);
@@ -383,7 +358,7 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
         const size_t end = std::min (left.size(), start + (size_t) c.blockSize);
         std::vector<float> channels[2] { { left.begin() + (long) start, left.begin() + (long) end },
                                          { right.begin() + (long) start, right.begin() + (long) end } };
-        const auto sum = run (stage, entry, channels, numChannels);
+        const auto sum = run (stage, channels, numChannels);
 
         for (size_t i = 0; i < channels[0].size(); ++i)
         {
@@ -404,11 +379,11 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, HarmonicZonesModel,
-    testing::Values (ModelCase { "stereoBlocks", Entry::block, 2, 512, { { 100, 100, 100, 100 }, { 100, 100, 100, 100 } } },
-                     ModelCase { "stereoBlocksAcrossStretches", Entry::block, 2, 150, { { 0, 100, 30, 0 }, { 80, 0, 30, 55 } } },
-                     ModelCase { "singleSampleBlocks", Entry::block, 2, 1, { { 100, 0, 0, 40 }, { 0, 70, 0, 40 } } },
-                     ModelCase { "monoBlocks", Entry::block, 1, 700, { { 20, 100, 0, 60 }, { 0, 100, 100, 0 } } },
-                     ModelCase { "stereoFrames", Entry::stereoFrames, 2, 64, { { 100, 50, 0, 100 }, { 100, 100, 100, 100 } } },
-                     ModelCase { "singleSamples", Entry::singleSamples, 2, 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
-                     ModelCase { "monoSingleSamples", Entry::singleSamples, 1, 97, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
+    testing::Values (ModelCase { "stereoBlocks", 2, 512, { { 100, 100, 100, 100 }, { 100, 100, 100, 100 } } },
+                     ModelCase { "stereoBlocksAcrossStretches", 2, 150, { { 0, 100, 30, 0 }, { 80, 0, 30, 55 } } },
+                     ModelCase { "singleSampleBlocks", 2, 1, { { 100, 0, 0, 40 }, { 0, 70, 0, 40 } } },
+                     ModelCase { "monoBlocks", 1, 700, { { 20, 100, 0, 60 }, { 0, 100, 100, 0 } } },
+                     ModelCase { "stretchLengthBlocks", 2, 64, { { 100, 50, 0, 100 }, { 100, 100, 100, 100 } } },
+                     ModelCase { "blocksJustPastAStretch", 2, 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
+                     ModelCase { "monoSingleSampleBlocks", 1, 1, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
     [] (const auto& info) { return std::string (info.param.name); });
