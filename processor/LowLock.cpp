@@ -119,14 +119,14 @@ void LowLock::process (SubFilter& subFilter, float* const* channels, int numSamp
     });
 }
 
-// Sub filter, crossover and level detector; the logarithms run four at a time once the stretch
-// is through. The sub-filtered signal is the output unless the bands are mixed afterwards.
+// Sub filter, then crossover and level detector; the logarithms run four at a time once the
+// stretch is through. The sub-filtered signal is the output unless the bands are mixed afterwards.
+// The two filter loops stay apart: together their states and coefficients outnumber the vector
+// registers.
 void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept
 {
     const bool stereo = numChannels > 1;
     SubFilter sub = subFilter;
-    Crossover bands = crossover;
-    float meanSquare = ms;
     for (int i = 0; i < s.length; ++i)
     {
         float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
@@ -134,6 +134,12 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
         channels[0][i] = frame[0];
         if (stereo)
             channels[1][i] = frame[1];
+    }
+    Crossover bands = crossover;
+    float meanSquare = ms;
+    for (int i = 0; i < s.length; ++i)
+    {
+        const float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
         float low[2];
         float high[2];
         bands.split (frame, low, high);

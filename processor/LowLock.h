@@ -65,8 +65,7 @@ public:
     // Per block: turns the controls into constants and starts the block's metering.
     void begin (const LowLockControls& controls, int numChannels);
 
-    // The channels of begin in place: the sub filter's output goes straight into the crossover,
-    // so both filters' recurrences run side by side.
+    // The channels of begin in place, starting with the sub filter in front of the crossover.
     void process (SubFilter& subFilter, float* const* channels, int numSamples) noexcept;
 
     float cutMaxDb() const noexcept { return cutMax; }
