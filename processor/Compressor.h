@@ -33,23 +33,10 @@ public:
     // because learn listens to the full-band level.
     void sideChains (const float* const* channels, int length, float* full, float* det) noexcept
     {
-        float lp[2] { lowPass[0], lowPass[1] };
-        for (int i = 0; i < length; ++i)
-        {
-            float peak = 0.0f;
-            float detected = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const float y = channels[c][i];
-                lp[c] += sideChainCoeff * (y - lp[c]);
-                peak = std::max (peak, std::abs (y));
-                detected = std::max (detected, std::abs (y - lp[c]));
-            }
-            full[i] = peak;
-            det[i] = detected;
-        }
-        lowPass[0] = lp[0];
-        lowPass[1] = lp[1];
+        if (numChannels == 2)
+            sideChainsOf<2> (channels, length, full, det);
+        else if (numChannels == 1)
+            sideChainsOf<1> (channels, length, full, det);
     }
 
     // Gain computer and ballistics for one sample; returns the factor that every channel is
@@ -159,6 +146,30 @@ private:
     }
 
     void feedForwardGains (const float* det, float* factors, int length) noexcept;
+
+    // With the channel count fixed, the channels' low-pass recurrences run side by side.
+    template <int channelCount>
+    void sideChainsOf (const float* const* channels, int length, float* full, float* det) noexcept
+    {
+        const float coeff = sideChainCoeff;
+        float lp[2] { lowPass[0], lowPass[1] };
+        for (int i = 0; i < length; ++i)
+        {
+            float peak = 0.0f;
+            float detected = 0.0f;
+            for (int c = 0; c < channelCount; ++c)
+            {
+                const float y = channels[c][i];
+                lp[c] += coeff * (y - lp[c]);
+                peak = std::max (peak, std::abs (y));
+                detected = std::max (detected, std::abs (y - lp[c]));
+            }
+            full[i] = peak;
+            det[i] = detected;
+        }
+        lowPass[0] = lp[0];
+        lowPass[1] = lp[1];
+    }
 
     // Reduction for a level `over` dB above the threshold, with a soft knee; branch-free, so
     // that a stretch of levels goes through it four at a time.

@@ -112,10 +112,12 @@ void LowLock::process (SubFilter& subFilter, float* const* channels, int numSamp
         s.length = length;
         detect (subFilter, stretch, s);
         follow (s);
-        followAutoGain (s);
+        if (autoOn)
+            autoGainAndMeter<true> (s);
+        else
+            autoGainAndMeter<false> (s);
         if (split)
             mix (stretch, s);
-        meter (s);
     });
 }
 
@@ -176,32 +178,6 @@ void LowLock::follow (Stretch& s) noexcept
     levels::convert (s.gainDb, s.gain, s.length, [] (auto db) { return levels::dbToGain (db); });
 }
 
-// Long averages of the low band before and after the gain, over counted samples only.
-void LowLock::followAutoGain (Stretch& s) noexcept
-{
-    if (! autoOn)
-    {
-        std::fill (s.autoRatio, s.autoRatio + s.length, 1.0f);
-        return;
-    }
-
-    Averages a = averages;
-    float ratio = autoGainRatio;
-    for (int i = 0; i < s.length; ++i)
-    {
-        if (s.counted[i])
-        {
-            const double x = (1.0 - autoCoeff) * (double) s.ms[i];
-            a.in = autoCoeff * a.in + x;
-            a.out = autoCoeff * a.out + x * (double) (s.gain[i] * s.gain[i]);
-            ratio = std::clamp ((float) ((a.in + 1.0e-12) / (a.out + 1.0e-12)), 1.0f, 10.0f);
-        }
-        s.autoRatio[i] = ratio;
-    }
-    averages = a;
-    autoGainRatio = ratio;
-}
-
 void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
 {
     const float fixedGain = lowGain; // a local: the stores below could otherwise alias it
@@ -213,13 +189,29 @@ void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
     }
 }
 
-// Window by window: peaks over the samples up to the window's end, then the history entry.
-void LowLock::meter (const Stretch& s) noexcept
+// The long averages of the low band before and after the gain (over counted samples only) and
+// the meter's window peaks share one loop, so the averages' recurrence overlaps the peaks.
+template <bool withAutoGain>
+void LowLock::autoGainAndMeter (Stretch& s) noexcept
 {
+    Averages a = averages;
+    float ratio = autoGainRatio;
     float cut = cutMax;
     Window w = window;
     for (int i = 0; i < s.length; ++i)
     {
+        if constexpr (withAutoGain)
+        {
+            if (s.counted[i])
+            {
+                const double x = (1.0 - autoCoeff) * (double) s.ms[i];
+                a.in = autoCoeff * a.in + x;
+                a.out = autoCoeff * a.out + x * (double) (s.gain[i] * s.gain[i]);
+                ratio = std::clamp ((float) ((a.in + 1.0e-12) / (a.out + 1.0e-12)), 1.0f, 10.0f);
+            }
+        }
+        s.autoRatio[i] = ratio;
+
         cut = std::max (cut, -s.gainDb[i]);
         const float shownGain = lockActive ? s.gainDb[i] : 0.0f;
         w.inPeak = std::max (w.inPeak, s.levelDb[i]);
@@ -227,7 +219,7 @@ void LowLock::meter (const Stretch& s) noexcept
         // The power gain from the detected level to the output's low band.
         float outputScale = lockActive ? s.gain[i] * s.gain[i] : 1.0f;
         if (split)
-            outputScale *= lowPower * s.autoRatio[i];
+            outputScale *= lowPower * ratio;
         w.outPeakPower = std::max (w.outPeakPower, (s.ms[i] + 1.0e-12f) * outputScale);
 
         if (std::abs (shownGain) > std::abs (w.gainExt))
@@ -236,6 +228,8 @@ void LowLock::meter (const Stretch& s) noexcept
         if (++w.counter >= windowLength)
             writeHistory (w, s.referenceDb[i]);
     }
+    averages = a;
+    autoGainRatio = ratio;
     cutMax = cut;
     window = w;
 }

@@ -133,9 +133,9 @@ private:
     struct Stretch;
     void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
     void follow (Stretch& s) noexcept;
-    void followAutoGain (Stretch& s) noexcept;
+    template <bool withAutoGain>
+    void autoGainAndMeter (Stretch& s) noexcept;
     void mix (float* const* channels, const Stretch& s) const noexcept;
-    void meter (const Stretch& s) noexcept;
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
     // and sets the attenuation target.
