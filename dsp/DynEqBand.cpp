@@ -121,7 +121,8 @@ BandDynamics::Reading BandDynamics::update (float peak, const BandSnapshot& band
 {
     envelopeNow = std::max (envelopeNow * envDecay, peak);
     const bool audible = envelopeNow > silentEnvelope;
-    const float level = audible ? 20.0f * std::log10 (envelopeNow) : silentLevelDb;
+    // 20 log10 x as (20 / ln 10) ln x: the library's natural logarithm is several times faster.
+    const float level = audible ? 8.6858896381f * std::log (envelopeNow) : silentLevelDb;
 
     if (audible && level > gatedLevelDb)
         learnLevel (level, timings);
