@@ -83,7 +83,15 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     }
 
     if (snapshot.active)
+    {
+        const int first = chain.size();
         filters[band].addTo (chain);
+        if (snapshot.dynamic)
+        {
+            dynamicFrom = numDynamic == 1 ? first : dynamicFrom;
+            dynamicTo = chain.size();
+        }
+    }
 }
 
 void DynEq::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -103,20 +111,40 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
         return;
 
     if (numDynamic == 0)
-    {
-        filter (channels, k, 0, numSamples);
-        return;
-    }
+        filter (channels, k, 0, numSamples, 0, chain.size());
+    else
+        processDynamic (channels, k, numSamples);
+}
 
-    // Every detector hears a chunk before any band has filtered it.
-    for (int start = 0; start < numSamples; start += dynChunk)
+// Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
+// from chunk to chunk. The detectors depend on the input alone, so they run over a stretch of
+// chunks first; the static bands before the first and after the last dynamic band then filter the
+// whole stretch at once, and only the sections in between go chunk by chunk. Every sample still
+// meets the same sections with the same coefficients in the same order.
+void DynEq::processDynamic (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    constexpr int chunksPerStretch = 32;
+    for (int from = 0; from < numSamples; from += chunksPerStretch * dynChunk)
     {
-        const int length = std::min (dynChunk, numSamples - start);
-        float peaks[numBands];
-        detect (channels, k, start, length, peaks);
-        for (int d = 0; d < numDynamic; ++d)
-            followLevel (dynamicBands[d], peaks[d], start == 0);
-        filter (channels, k, start, length);
+        const int length = std::min (chunksPerStretch * dynChunk, numSamples - from);
+        const int numChunks = (length + dynChunk - 1) / dynChunk;
+
+        float peaks[chunksPerStretch][numBands];
+        for (int c = 0; c < numChunks; ++c)
+        {
+            const int start = from + c * dynChunk;
+            detect (channels, numChannels, start, std::min (dynChunk, from + length - start), peaks[c]);
+        }
+
+        filter (channels, numChannels, from, length, 0, dynamicFrom);
+        for (int c = 0; c < numChunks; ++c)
+        {
+            const int start = from + c * dynChunk;
+            for (int d = 0; d < numDynamic; ++d)
+                followLevel (dynamicBands[d], peaks[c][d], start == 0);
+            filter (channels, numChannels, start, std::min (dynChunk, from + length - start), dynamicFrom, dynamicTo);
+        }
+        filter (channels, numChannels, from, length, dynamicTo, chain.size());
     }
 }
 

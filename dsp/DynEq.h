@@ -60,11 +60,13 @@ private:
     void detect (float* const* channels, int numChannels, int start, int length, float* peaks) noexcept;
     void followLevel (int band, float peak, bool publish) noexcept;
 
-    // Runs a stretch of samples through every active band, in band order.
-    void filter (float* const* channels, int numChannels, int start, int length) noexcept
+    // Runs a stretch of samples through the chain's sections [from, to), in band order.
+    void filter (float* const* channels, int numChannels, int start, int length, int from, int to) noexcept
     {
-        chain.run (channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr, length);
+        chain.run (channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr, length, from, to);
     }
+
+    void processDynamic (float* const* channels, int numChannels, int numSamples) noexcept;
 
     double sampleRate = 48000.0;
     DynTimings timings = DynTimings::forSampleRate (48000.0);
@@ -74,10 +76,13 @@ private:
     BandFilter filters[numBands];
     BandDynamics dynamics[numBands];
 
-    // Dynamic bands of the current block in band order, and the sections of all its active bands.
+    // Dynamic bands of the current block in band order, and the sections of all its active bands;
+    // the dynamic bands' sections lie within [dynamicFrom, dynamicTo) of the chain.
     int dynamicBands[numBands] {};
     int numDynamic = 0;
     SectionChain chain;
+    int dynamicFrom = 0;
+    int dynamicTo = 0;
 
     Biquad auditionSections[2];
     bool auditionPrimed = false;

@@ -153,15 +153,20 @@ public:
         ++length;
     }
 
-    // Filters in place; right is null for mono, which uses the channel 0 sections only.
-    void run (float* left, float* right, int n) noexcept
+    int size() const noexcept { return length; }
+
+    // Filters in place through sections [from, to) (all by default); right is null for mono,
+    // which uses the channel 0 sections only.
+    void run (float* left, float* right, int n) noexcept { run (left, right, n, 0, length); }
+
+    void run (float* left, float* right, int n, int from, int to) noexcept
     {
         if (n <= 0)
             return;
 
-        for (int s = 0; s < length; s += groupSize)
+        for (int s = from; s < to; s += groupSize)
         {
-            const int count = length - s < groupSize ? length - s : groupSize;
+            const int count = to - s < groupSize ? to - s : groupSize;
             if (right == nullptr)
                 runCount<false> (count, s, left, left, n);
             else

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace fe = qm::FreeEq;
 namespace field = ids::band;
 using namespace eqtest;
@@ -67,6 +69,42 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     EXPECT_EQ (bypassed[1], right);
     for (int b = 0; b < qm::DynEq::numBands; ++b)
         EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f) << b;
+}
+
+// Static bands before, between and after the dynamic ones filter whole stretches while the
+// dynamic ones move chunk by chunk; a long block must come out exactly as blocks of one chunk do.
+TEST_F (DynEqTest, LongBlocksGiveWhatChunkSizedBlocksGive)
+{
+    set (0, field::on, 1.0f);
+    set (0, field::g, 4.0f);
+    set (0, field::f, 80.0f);
+    dynamicBell (2, -40.0f);
+    set (3, field::on, 1.0f);
+    set (3, field::g, -3.0f);
+    set (3, field::f, 500.0f);
+    dynamicBell (5, -30.0f);
+    set (5, field::f, 1200.0f);
+    set (7, field::on, 1.0f);
+    set (7, field::g, 2.0f);
+    set (7, field::f, 6000.0f);
+
+    auto chunked = std::make_unique<qm::DynEq>();
+    chunked->prepare (fs, tree);
+
+    std::vector<float> input[2] = { levelSine (-12.0f, 8064), noise (8064, 5, 0.3f) };
+    for (size_t i = 0; i < input[0].size(); ++i)
+        input[0][i] += 0.2f * input[1][i];
+    std::vector<float> longBlocks[2] = { input[0], input[1] };
+    std::vector<float> chunkBlocks[2] = { input[0], input[1] };
+
+    run (longBlocks, 2, 1008); // 63 chunks: a full stretch of 32 and a shorter one
+    runBlocks ([&] (float* const* c, int n, int s) { chunked->process (c, n, s); }, chunkBlocks, 2, 16);
+
+    ASSERT_LT (eq.gainChangeDb[2].load(), -1.0f);
+    EXPECT_EQ (chunked->gainChangeDb[2].load(), eq.gainChangeDb[2].load());
+    EXPECT_TRUE (longBlocks[0] == chunkBlocks[0]);
+    EXPECT_TRUE (longBlocks[1] == chunkBlocks[1]);
+    EXPECT_NE (longBlocks[0], input[0]);
 }
 
 TEST_F (DynEqTest, StaticBandsAtZeroGainOrZeroRangeAreLeftOut)
