@@ -60,7 +60,7 @@ private:
 class ForwardedVST3Extensions : public juce::VST3ClientExtensions
 {
 public:
-    explicit ForwardedVST3Extensions (juce::VST3ClientExtensions& target) : target (target) {}
+    explicit ForwardedVST3Extensions (juce::VST3ClientExtensions& forwardTo) : target (forwardTo) {}
 
     int32_t queryIEditController (const Steinberg::TUID iid, void** obj) override
     {

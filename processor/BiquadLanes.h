@@ -2,6 +2,8 @@
 
 #include "dsp/Biquad.h"
 
+#include <cstddef>
+
 namespace qm
 {
 // N independent second-order sections (channels, bands) stepped together. The lanes share no
@@ -10,8 +12,9 @@ namespace qm
 template <int N>
 struct BiquadLanes
 {
-    alignas (16) float b0[N], b1[N], b2[N], a1[N], a2[N];
-    alignas (16) float s1[N] {}, s2[N] {};
+    static constexpr auto size = static_cast<std::size_t> (N);
+    alignas (16) float b0[size], b1[size], b2[size], a1[size], a2[size];
+    alignas (16) float s1[size] {}, s2[size] {};
 
     BiquadLanes()
     {

@@ -3,6 +3,7 @@
 #include "processor/Chunks.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 struct HarmonicControls
@@ -109,7 +110,7 @@ private:
 
     // Lanes of silent zones advance along with the others and are put back afterwards, which costs
     // less than holding them at every sample; their amounts are zero, so they add nothing meanwhile.
-    template <int numChannels>
+    template <std::size_t numChannels>
     void run (ChannelState* state, float* const* channels, int numSamples, float* harmonicSum) noexcept
     {
         if (allZonesOn)
@@ -121,17 +122,17 @@ private:
         ChannelState held[numChannels];
         std::copy (state, state + numChannels, held);
         runStretches<numChannels> (state, channels, numSamples, harmonicSum);
-        for (int c = 0; c < numChannels; ++c)
+        for (std::size_t c = 0; c < numChannels; ++c)
             holdSilentZones (state[c], held[c]);
     }
 
-    template <int numChannels>
+    template <std::size_t numChannels>
     void runStretches (ChannelState* state, float* const* channels, int numSamples, float* harmonicSum) noexcept
     {
         chunks::forEach (numSamples, [&] (int offset, int count)
         {
             float* stretch[numChannels];
-            for (int c = 0; c < numChannels; ++c)
+            for (std::size_t c = 0; c < numChannels; ++c)
                 stretch[c] = channels[c] + offset;
 
             Stretch signal[numChannels], envelopes[numChannels];
@@ -145,7 +146,7 @@ private:
 
     // The pre filters and the envelope followers: the fundamentals go to `fundamentals`, the
     // envelope after each of them to `envelopes`.
-    template <int numChannels>
+    template <std::size_t numChannels>
     void filterAndFollow (ChannelState* state, float* const* in, int count, Stretch* fundamentals,
                           Stretch* envelopes) const noexcept
     {
@@ -153,7 +154,7 @@ private:
         const Envelope e = envelopeK;
         SectionState hp[numChannels], lp[numChannels];
         Lanes envelope[numChannels];
-        for (int c = 0; c < numChannels; ++c)
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
             hp[c] = state[c].sections[preHighPass];
             lp[c] = state[c].sections[preLowPass];
@@ -161,7 +162,7 @@ private:
         }
 
         for (int i = 0; i < count; ++i)
-            for (int c = 0; c < numChannels; ++c)
+            for (std::size_t c = 0; c < numChannels; ++c)
             {
                 const Lanes b = section (lowPass, lp[c], section (highPass, hp[c], in[c][i] + Lanes {}));
                 envelope[c] = follow (e, envelope[c], b);
@@ -169,7 +170,7 @@ private:
                 envelopes[c][i] = envelope[c];
             }
 
-        for (int c = 0; c < numChannels; ++c)
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
             state[c].sections[preHighPass] = hp[c];
             state[c].sections[preLowPass] = lp[c];
@@ -178,46 +179,46 @@ private:
     }
 
     // No recurrence here, so the samples of this pass overlap freely.
-    template <int numChannels>
+    template <std::size_t numChannels>
     static void shapeAll (Stretch* signal, const Stretch* envelopes, int count) noexcept
     {
-        for (int c = 0; c < numChannels; ++c)
+        for (std::size_t c = 0; c < numChannels; ++c)
             for (int i = 0; i < count; ++i)
                 signal[c][i] = shape (signal[c][i], envelopes[c][i]);
     }
 
     // Two equal sections in a row, from `first` on, in place over the stretch.
-    template <int numChannels>
+    template <std::size_t numChannels>
     static void cascadeTwo (const Coefficients& coefficients, Section first, ChannelState* state,
                             Stretch* signal, int count) noexcept
     {
         const Coefficients k = coefficients;
         SectionState a[numChannels], b[numChannels];
-        for (int c = 0; c < numChannels; ++c)
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
             a[c] = state[c].sections[first];
             b[c] = state[c].sections[first + 1];
         }
 
         for (int i = 0; i < count; ++i)
-            for (int c = 0; c < numChannels; ++c)
+            for (std::size_t c = 0; c < numChannels; ++c)
                 signal[c][i] = section (k, b[c], section (k, a[c], signal[c][i]));
 
-        for (int c = 0; c < numChannels; ++c)
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
             state[c].sections[first] = a[c];
             state[c].sections[first + 1] = b[c];
         }
     }
 
-    template <int numChannels>
+    template <std::size_t numChannels>
     void addZones (const Stretch* zones, float* const* out, int count, float* harmonicSum) const noexcept
     {
         const Lanes weights = amounts;
         for (int i = 0; i < count; ++i)
         {
             float sum = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
+            for (std::size_t c = 0; c < numChannels; ++c)
             {
                 const Lanes weighted = weights * zones[c][i];
                 const float h = weighted[0] + weighted[1] + weighted[2] + weighted[3];
