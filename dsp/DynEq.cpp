@@ -130,11 +130,7 @@ void DynEq::processDynamic (float* const* channels, int numChannels, int numSamp
         const int numChunks = (length + dynChunk - 1) / dynChunk;
 
         float peaks[chunksPerStretch][numBands];
-        for (int c = 0; c < numChunks; ++c)
-        {
-            const int start = from + c * dynChunk;
-            detect (channels, numChannels, start, std::min (dynChunk, from + length - start), peaks[c]);
-        }
+        detect (channels, numChannels, from, length, peaks);
 
         filter (channels, numChannels, from, length, 0, dynamicFrom);
         for (int c = 0; c < numChunks; ++c)
@@ -148,14 +144,13 @@ void DynEq::processDynamic (float* const* channels, int numChannels, int numSamp
     }
 }
 
-void DynEq::detect (float* const* channels, int numChannels, int start, int length, float* peaks) noexcept
+void DynEq::detect (float* const* channels, int numChannels, int start, int length, float (*peaks)[numBands]) noexcept
 {
     for (int d = 0; d < numDynamic; d += 2)
     {
         const bool pair = d + 1 < numDynamic;
-        float unused = 0.0f;
-        BandDynamics::detect (dynamics[dynamicBands[d]], pair ? &dynamics[dynamicBands[d + 1]] : nullptr,
-                              channels, numChannels, start, length, peaks[d], pair ? peaks[d + 1] : unused);
+        BandDynamics::detect (dynamics[dynamicBands[d]], pair ? &dynamics[dynamicBands[d + 1]] : nullptr, channels,
+                              numChannels, start, length, &peaks[0][d], pair ? &peaks[0][d + 1] : nullptr, numBands);
     }
 }
 

@@ -57,7 +57,8 @@ private:
 
     BandSnapshot snapshotOf (int band, bool eqOn) const noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
-    void detect (float* const* channels, int numChannels, int start, int length, float* peaks) noexcept;
+    // Chunk peaks of every dynamic band over a stretch: peaks[chunk][index in dynamicBands].
+    void detect (float* const* channels, int numChannels, int start, int length, float (*peaks)[numBands]) noexcept;
     void followLevel (int band, float peak, bool publish) noexcept;
 
     // Runs a stretch of samples through the chain's sections [from, to), in band order.
