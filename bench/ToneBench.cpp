@@ -51,11 +51,12 @@ void harmonicZonesFourAtFull (benchmark::State& state)
     bench::reportPerSample (state, bench::blockSize);
 }
 
-void driveHalfOnLimitedBand (benchmark::State& state)
+// Times a stage on a fresh copy of the same stereo block each round; `begin` sets it up per block.
+template <typename Stage, typename Begin>
+void timeStereoStage (benchmark::State& state, Stage& stage, Begin&& begin)
 {
     const juce::ScopedNoDenormals noDenormals;
-    Drive drive;
-    drive.prepare (bench::sampleRate);
+    stage.prepare (bench::sampleRate);
     StereoBlock in;
     StereoBlock work;
 
@@ -63,31 +64,24 @@ void driveHalfOnLimitedBand (benchmark::State& state)
     {
         work = in;
         float* channels[] { work.left.data(), work.right.data() };
-        drive.begin ({ false, 50.0f, 60.0f, 2500.0f });
-        drive.process (channels, 2, bench::blockSize);
+        begin (stage);
+        stage.process (channels, 2, bench::blockSize);
         benchmark::DoNotOptimize (work.left.data());
         benchmark::DoNotOptimize (work.right.data());
     }
     bench::reportPerSample (state, bench::blockSize);
 }
 
+void driveHalfOnLimitedBand (benchmark::State& state)
+{
+    Drive drive;
+    timeStereoStage (state, drive, [] (Drive& d) { d.begin ({ false, 50.0f, 60.0f, 2500.0f }); });
+}
+
 void limiterOn (benchmark::State& state)
 {
-    const juce::ScopedNoDenormals noDenormals;
     Limiter limiter;
-    limiter.prepare (bench::sampleRate);
-    StereoBlock in;
-    StereoBlock work;
-
-    for (auto _ : state)
-    {
-        work = in;
-        float* channels[] { work.left.data(), work.right.data() };
-        limiter.begin ({ true, -6.0f, 3.0f });
-        limiter.process (channels, 2, bench::blockSize);
-        benchmark::DoNotOptimize (limiter.grMaxDb());
-    }
-    bench::reportPerSample (state, bench::blockSize);
+    timeStereoStage (state, limiter, [] (Limiter& l) { l.begin ({ true, -6.0f, 3.0f }); });
 }
 } // namespace
 
