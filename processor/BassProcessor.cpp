@@ -150,6 +150,8 @@ void BassProcessor::readControls (int numChannels)
     limiter.begin ({ isOn (params.lim), value (params.ceil), value (params.out) });
 }
 
+// Stage after stage over each stretch, so a stretch stays in cache while every stage passes over it.
+// In mono both channel pointers name channel 0; the stages read the second only for stereo.
 void BassProcessor::runChain (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const float harmonicsGain = qm::Scope::inverseCount (numChannels) * limiter.outputGain();
