@@ -242,3 +242,98 @@ INSTANTIATE_TEST_SUITE_P (Bands, DriveBlocks,
                                            BandCase { "lowPassOnly", drive (30.0f, 30.0f, 3000.0f) },
                                            BandCase { "bothLimits", drive (100.0f, 60.0f, 2500.0f) }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+// The full-band network of one channel written out plainly in double precision, with the library's
+// exponential, as an independent reference for the stage's passes.
+struct ReferenceNetwork
+{
+    struct Section
+    {
+        double b0, b1, b2, a1, a2, s1 = 0.0, s2 = 0.0;
+
+        double process (double x)
+        {
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    Section lowShelf, highShelf, lowPass;
+    double pre, wet, lambda, integrator = 0.0, dcIn = 0.0, dcOut = 0.0, k;
+
+    ReferenceNetwork (double sampleRate, double drivePercent)
+    {
+        const auto angle = [sampleRate] (double f) { return 2.0 * 3.141592653589793 * std::min (f, 0.45 * sampleRate) / sampleRate; };
+        const double A1 = 1.3145890183368212, w1 = angle (68.18), al1 = std::sin (w1) / 0.927, c1 = std::cos (w1);
+        const double r1 = 2.2931105671875667 * al1, n1 = (A1 + 1.0) + (A1 - 1.0) * c1 + r1;
+        lowShelf = { A1 * ((A1 + 1.0) - (A1 - 1.0) * c1 + r1) / n1, 2.0 * A1 * ((A1 - 1.0) - (A1 + 1.0) * c1) / n1,
+                     A1 * ((A1 + 1.0) - (A1 - 1.0) * c1 - r1) / n1, -2.0 * ((A1 - 1.0) + (A1 + 1.0) * c1) / n1,
+                     ((A1 + 1.0) + (A1 - 1.0) * c1 - r1) / n1 };
+        const double A2 = 0.9633575380844839, w2 = angle (9660.7), al2 = std::sin (w2) / 1.4142, c2 = std::cos (w2);
+        const double r2 = 1.963015576183219 * al2, n2 = (A2 + 1.0) - (A2 - 1.0) * c2 + r2;
+        highShelf = { A2 * ((A2 + 1.0) + (A2 - 1.0) * c2 + r2) / n2, -2.0 * A2 * ((A2 - 1.0) + (A2 + 1.0) * c2) / n2,
+                      A2 * ((A2 + 1.0) + (A2 - 1.0) * c2 - r2) / n2, 2.0 * ((A2 - 1.0) - (A2 + 1.0) * c2) / n2,
+                      ((A2 + 1.0) - (A2 - 1.0) * c2 - r2) / n2 };
+        const double w3 = angle (4000.0), al3 = std::sin (w3) / 1.41421356, c3 = std::cos (w3), n3 = 1.0 + al3;
+        lowPass = { (1.0 - c3) / 2.0 / n3, (1.0 - c3) / n3, (1.0 - c3) / 2.0 / n3, -2.0 * c3 / n3, (1.0 - al3) / n3 };
+
+        pre = std::pow (10.0, (0.11 * drivePercent - 2.2315) / 20.0);
+        wet = std::clamp (drivePercent * 0.1, 0.0, 1.0);
+        lambda = 714.146842014031 / sampleRate;
+        k = std::tan (90.38362064377826 / sampleRate);
+        sampleRateValue = sampleRate;
+    }
+
+    double sampleRateValue;
+
+    float process (float x)
+    {
+        double v = highShelf.process (lowShelf.process ((double) x)) * pre;
+        if (v >= 0.0 && v > 1.1316)
+        {
+            const double c = std::min (v, 1.8594);
+            v = c - (c - 1.1316) * (c - 1.1316) / 1.4556;
+        }
+        else if (v < -1.1679)
+        {
+            const double c = std::min (-v, 1.7417);
+            v = -(c - (c - 1.1679) * (c - 1.1679) / 1.1476);
+        }
+        integrator = v / sampleRateValue + (1.0 - lambda) * integrator;
+        const double e = std::clamp ((integrator + 0.00030249) / 0.000038964, -50.0, 50.0);
+        v *= 1.0 - 0.2035 / (std::exp (e) + 1.0);
+        const double q = lowPass.process (v);
+        v += 0.0878 * q * q + 0.0183 * q * q * q - 0.0016 * q * q * q * q;
+        const double y = (v - dcIn) / (1.0 + k) - ((k - 1.0) / (k + 1.0)) * dcOut;
+        dcIn = v;
+        dcOut = y;
+        return x + (float) wet * ((float) (y / pre) - x);
+    }
+};
+} // namespace
+
+// A loud low note drives the bias integrator through its whole range, so the bias gain spends
+// time at both of its end values and in the transition between them.
+TEST (Drive, FullBandFollowsThePlainNetwork)
+{
+    for (const double drivePercent : { 5.0, 50.0, 100.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "drive " << drivePercent << " %");
+        auto stage = prepared (drive ((float) drivePercent));
+        ReferenceNetwork reference (rate, drivePercent);
+
+        std::vector<float> in (9600);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = (float) (0.9 * std::sin (2.0 * 3.141592653589793 * 41.0 * (double) i / rate));
+        const auto out = run (stage, in);
+
+        float worst = 0.0f;
+        for (size_t i = 0; i < in.size(); ++i)
+            worst = std::max (worst, std::abs (out[i] - reference.process (in[i])));
+        EXPECT_LT (worst, 1.0e-6f);
+    }
+}
