@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+// The vector helpers below are inlined into the passes that use them, so no vector crosses a call
+// and the calling convention for wide vectors never comes into play.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace
 {
@@ -343,18 +350,32 @@ void Drive::clipWithBias (Stretch& s) noexcept
     states.integrator = integrator;
 
     // Whole groups only: a stretch that ends inside one pads it with silence.
-    constexpr int group = 8;
-    static_assert (chunks::length % group == 0);
-    const int padded = (s.count + group - 1) / group * group;
+    static_assert (chunks::length % biasGroup == 0);
+    const int padded = (s.count + biasGroup - 1) / biasGroup * biasGroup;
     std::fill (integral + s.count, integral + padded, Pair {});
     std::fill (s.network + s.count, s.network + padded, Pair {});
-    for (int i = 0; i < padded; i += group)
+    applyBiasGains (s.network, integral, padded);
+}
+
+// Two samples of both channels to a vector: the exponentials are most of the stage's arithmetic,
+// and nothing ties one sample to the next here.
+void Drive::applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept
+{
+    using Quad = double __attribute__ ((vector_size (32)));
+    static_assert (sizeof (Quad) == 2 * sizeof (Pair));
+    constexpr int quads = biasGroup / 2;
+    for (int i = 0; i < count; i += biasGroup)
     {
-        Pair gains[group];
-        std::copy (integral + i, integral + i + group, gains);
+        Quad gains[quads];
+        std::memcpy (gains, integrals + i, sizeof gains);
         biasGains (gains);
-        for (int k = 0; k < group; ++k)
-            s.network[i + k] *= gains[k];
+        for (int k = 0; k < quads; ++k)
+        {
+            Quad v;
+            std::memcpy (&v, network + i + 2 * k, sizeof v);
+            v *= gains[k];
+            std::memcpy (network + i + 2 * k, &v, sizeof v);
+        }
     }
 }
 

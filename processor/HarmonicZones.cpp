@@ -5,11 +5,60 @@
 #include <algorithm>
 #include <cmath>
 
+// The vector helpers below are inlined into the passes that use them, so no vector crosses a call
+// and the calling convention for wide vectors never comes into play.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
 constexpr double butterworthQ = 0.7071;
 constexpr float lowestEdgeHz = 80.0f;
 constexpr float highestEdgeHz = 6000.0f;
+
+// Lane by lane. Templates take the stage's vector types by deduction; every call is inlined into a
+// pass, so no vector argument crosses a call.
+template <typename Lanes, typename Mask>
+Lanes select (Mask mask, Lanes a, Lanes b) noexcept
+{
+    return (Lanes) ((mask & (Mask) a) | (~mask & (Mask) b));
+}
+
+template <typename Lanes>
+Lanes magnitude (Lanes v) noexcept
+{
+    using Mask = decltype (v < v);
+    return (Lanes) ((Mask) v & 0x7fffffff);
+}
+
+template <typename Coefficients, typename State, typename Lanes>
+Lanes section (const Coefficients& k, State& s, Lanes x) noexcept
+{
+    const Lanes y = k.b0 * x + s.s1;
+    s.s1 = k.b1 * x - k.a1 * y + s.s2;
+    s.s2 = k.b2 * x - k.a2 * y;
+    return y;
+}
+
+template <typename Envelope, typename Lanes>
+Lanes follow (const Envelope& e, Lanes envelope, Lanes b) noexcept
+{
+    const Lanes level = magnitude (b);
+    const auto rising = level > envelope;
+    return select (rising, e.attack, e.release) * envelope + select (rising, e.attackRest, e.releaseRest) * level;
+}
+
+// The fundamentals, normalised by their envelope and clamped, through a polynomial that makes
+// mostly second and third harmonics, scaled back to the envelope.
+template <typename Lanes>
+Lanes shape (Lanes b, Lanes envelope) noexcept
+{
+    Lanes c = b / (envelope + 0.0001f);
+    c = 1.5f < c ? 1.5f + Lanes {} : c;
+    c = -1.5f > c ? -1.5f + Lanes {} : c;
+    return envelope * (0.6f * (c * magnitude (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
+}
 } // namespace
 
 void HarmonicZones::prepare (double newSampleRate)
@@ -27,8 +76,7 @@ void HarmonicZones::prepare (double newSampleRate)
 
 void HarmonicZones::reset()
 {
-    states[0] = {};
-    states[1] = {};
+    state = {};
     std::fill (std::begin (cachedEdges), std::end (cachedEdges), -1.0f);
 }
 
@@ -42,8 +90,8 @@ void HarmonicZones::begin (const HarmonicControls& controls)
     {
         const float u = controls.zonePercent[z] * amount * 0.01f;
         const bool on = u > 0.0f;
-        amounts[z] = on ? u : 0.0f;
-        zoneOn[z] = on ? -1 : 0;
+        amounts[z] = amounts[z + numZones] = on ? u : 0.0f;
+        zoneOn[z] = zoneOn[z + numZones] = on ? -1 : 0;
         anyZoneOn = anyZoneOn || on;
         allZonesOn = allZonesOn && on;
     }
@@ -68,11 +116,14 @@ void HarmonicZones::designZone (int zone, float lo, float hi)
 
     const auto store = [zone] (Coefficients& lanes, const qm::Biquad& designed)
     {
-        lanes.b0[zone] = designed.b0;
-        lanes.b1[zone] = designed.b1;
-        lanes.b2[zone] = designed.b2;
-        lanes.a1[zone] = designed.a1;
-        lanes.a2[zone] = designed.a2;
+        for (const int lane : { zone, zone + numZones })
+        {
+            lanes.b0[lane] = designed.b0;
+            lanes.b1[lane] = designed.b1;
+            lanes.b2[lane] = designed.b2;
+            lanes.a1[lane] = designed.a1;
+            lanes.a2[lane] = designed.a2;
+        }
     };
 
     qm::Biquad designed;
@@ -84,4 +135,117 @@ void HarmonicZones::designZone (int zone, float lo, float hi)
     store (postHighPassK, designed);
     lowPassSection (designed, sampleRate, std::min ((double) hi, highestFilterHz), butterworthQ);
     store (postLowPassK, designed);
+}
+
+// Lanes of silent zones, and in mono those of channel 1, advance along with the others and are put
+// back afterwards, which costs less than holding them at every sample; their weights are zero, so
+// they add nothing meanwhile.
+void HarmonicZones::process (float* const* channels, int numChannels, int numSamples, float* harmonicSum) noexcept
+{
+    if (! anyZoneOn)
+    {
+        std::fill (harmonicSum, harmonicSum + numSamples, 0.0f);
+        return;
+    }
+
+    const bool stereo = numChannels > 1;
+    LaneMask running = zoneOn;
+    if (! stereo)
+        for (int lane = numZones; lane < numLanes; ++lane)
+            running[lane] = 0;
+    const bool holding = ! stereo || ! allZonesOn;
+    const State held = state;
+
+    chunks::forEach (numSamples, [&] (int offset, int count)
+    {
+        float silence[chunks::length] {};
+        float* left = channels[0] + offset;
+        float* right = stereo ? channels[1] + offset : silence;
+
+        Stretch signal, envelopes;
+        filterAndFollow (left, right, count, signal, envelopes);
+        shapeAll (signal, envelopes, count);
+        postFilter (signal, count);
+        addZones (signal, left, stereo ? right : nullptr, count, harmonicSum + offset);
+    });
+
+    if (holding)
+        holdStill (held, running);
+}
+
+// The pre filters and the envelope followers: the fundamentals go to `fundamentals`, the envelope
+// after each of them to `envelopes`.
+void HarmonicZones::filterAndFollow (const float* left, const float* right, int count, Stretch& fundamentals,
+                                     Stretch& envelopes) noexcept
+{
+    const Coefficients highPass = preHighPassK, lowPass = preLowPassK;
+    const Envelope e = envelopeK;
+    SectionState hp = state.sections[preHighPass], lp = state.sections[preLowPass];
+    Lanes envelope = state.envelope;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float l = left[i], r = right[i];
+        const Lanes b = section (lowPass, lp, section (highPass, hp, Lanes { l, l, l, l, r, r, r, r }));
+        envelope = follow (e, envelope, b);
+        fundamentals[i] = b;
+        envelopes[i] = envelope;
+    }
+
+    state.sections[preHighPass] = hp;
+    state.sections[preLowPass] = lp;
+    state.envelope = envelope;
+}
+
+// No recurrence here, so the samples of this pass overlap freely.
+void HarmonicZones::shapeAll (Stretch& signal, const Stretch& envelopes, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        signal[i] = shape (signal[i], envelopes[i]);
+}
+
+// The two high passes and the two low passes after the shaper, in place over the stretch.
+void HarmonicZones::postFilter (Stretch& signal, int count) noexcept
+{
+    const Coefficients highPass = postHighPassK, lowPass = postLowPassK;
+    SectionState s[4] { state.sections[postHighPass1], state.sections[postHighPass2], state.sections[postLowPass1],
+                        state.sections[postLowPass2] };
+
+    for (int i = 0; i < count; ++i)
+        signal[i] = section (lowPass, s[3], section (lowPass, s[2], section (highPass, s[1], section (highPass, s[0], signal[i]))));
+
+    state.sections[postHighPass1] = s[0];
+    state.sections[postHighPass2] = s[1];
+    state.sections[postLowPass1] = s[2];
+    state.sections[postLowPass2] = s[3];
+}
+
+// right is null for mono.
+void HarmonicZones::addZones (const Stretch& zones, float* left, float* right, int count, float* harmonicSum) const noexcept
+{
+    const Lanes weights = amounts;
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes w = weights * zones[i];
+        const float l = w[0] + w[1] + w[2] + w[3];
+        left[i] += l;
+        float sum = 0.0f + l;
+        if (right != nullptr)
+        {
+            const float r = w[4] + w[5] + w[6] + w[7];
+            right[i] += r;
+            sum += r;
+        }
+        harmonicSum[i] = sum;
+    }
+}
+
+void HarmonicZones::holdStill (const State& held, const LaneMask& running) noexcept
+{
+    for (auto s = 0; s < numSections; ++s)
+    {
+        state.sections[s].s1 = select (running, state.sections[s].s1, held.sections[s].s1);
+        state.sections[s].s2 = select (running, state.sections[s].s2, held.sections[s].s2);
+    }
+    state.envelope = select (running, state.envelope, held.envelope);
 }
