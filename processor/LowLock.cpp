@@ -198,35 +198,43 @@ void LowLock::autoGainAndMeter (Stretch& s) noexcept
     float ratio = autoGainRatio;
     float cut = cutMax;
     Window w = window;
+    // Locals, as the state above: the stores to the stretch could otherwise alias the members.
+    const double keep = autoCoeff;
+    const bool showGain = lockActive, mixed = split;
+    const float mixedPower = lowPower;
+    const int samplesPerEntry = windowLength;
     for (int i = 0; i < s.length; ++i)
     {
         if constexpr (withAutoGain)
         {
             if (s.counted[i])
             {
-                const double x = (1.0 - autoCoeff) * (double) s.ms[i];
-                a.in = autoCoeff * a.in + x;
-                a.out = autoCoeff * a.out + x * (double) (s.gain[i] * s.gain[i]);
+                const double x = (1.0 - keep) * (double) s.ms[i];
+                a.in = keep * a.in + x;
+                a.out = keep * a.out + x * (double) (s.gain[i] * s.gain[i]);
                 ratio = std::clamp ((float) ((a.in + 1.0e-12) / (a.out + 1.0e-12)), 1.0f, 10.0f);
             }
         }
         s.autoRatio[i] = ratio;
 
         cut = std::max (cut, -s.gainDb[i]);
-        const float shownGain = lockActive ? s.gainDb[i] : 0.0f;
+        const float shownGain = showGain ? s.gainDb[i] : 0.0f;
         w.inPeak = std::max (w.inPeak, s.levelDb[i]);
 
         // The power gain from the detected level to the output's low band.
-        float outputScale = lockActive ? s.gain[i] * s.gain[i] : 1.0f;
-        if (split)
-            outputScale *= lowPower * ratio;
+        float outputScale = showGain ? s.gain[i] * s.gain[i] : 1.0f;
+        if (mixed)
+            outputScale *= mixedPower * ratio;
         w.outPeakPower = std::max (w.outPeakPower, (s.ms[i] + 1.0e-12f) * outputScale);
 
         if (std::abs (shownGain) > std::abs (w.gainExt))
             w.gainExt = shownGain;
 
-        if (++w.counter >= windowLength)
+        if (++w.counter >= samplesPerEntry)
+        {
             writeHistory (w, s.referenceDb[i]);
+            w = {};
+        }
     }
     averages = a;
     autoGainRatio = ratio;
@@ -234,7 +242,8 @@ void LowLock::autoGainAndMeter (Stretch& s) noexcept
     window = w;
 }
 
-void LowLock::writeHistory (Window& w, float referenceDb) noexcept
+// Takes the window by value, so that the loop above can keep it in registers.
+void LowLock::writeHistory (Window w, float referenceDb) noexcept
 {
     const int p = history.pos->load();
     history.in[p] = w.inPeak;
@@ -242,5 +251,4 @@ void LowLock::writeHistory (Window& w, float referenceDb) noexcept
     history.gain[p] = w.gainExt;
     history.ref[p] = referenceDb;
     history.pos->store ((p + 1) % LowLockHistory::size);
-    w = {};
 }

@@ -176,5 +176,5 @@ private:
         return x * (1.0 - 0.5 * x + x * x / 6.0);
     }
 
-    void writeHistory (Window& w, float referenceDb) noexcept;
+    void writeHistory (Window w, float referenceDb) noexcept;
 };
