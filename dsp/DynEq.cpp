@@ -146,11 +146,14 @@ void DynEq::processDynamic (float* const* channels, int numChannels, int numSamp
 
 void DynEq::detect (float* const* channels, int numChannels, int start, int length, float (*peaks)[numBands]) noexcept
 {
-    for (int d = 0; d < numDynamic; d += 2)
+    constexpr int together = BandDynamics::detectedTogether;
+    for (int d = 0; d < numDynamic; d += together)
     {
-        const bool pair = d + 1 < numDynamic;
-        BandDynamics::detect (dynamics[dynamicBands[d]], pair ? &dynamics[dynamicBands[d + 1]] : nullptr, channels,
-                              numChannels, start, length, &peaks[0][d], pair ? &peaks[0][d + 1] : nullptr, numBands);
+        const int count = std::min (together, numDynamic - d);
+        BandDynamics* bands[together] {};
+        for (int k = 0; k < count; ++k)
+            bands[k] = &dynamics[dynamicBands[d + k]];
+        BandDynamics::detect (bands, count, channels, numChannels, start, length, &peaks[0][d], numBands);
     }
 }
 

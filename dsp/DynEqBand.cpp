@@ -1,4 +1,11 @@
 #include "dsp/DynEqBand.h"
+#include "dsp/WideVectors.h"
+
+// The vector helpers below are inlined into the passes that use them, so no vector crosses a call
+// and the calling convention for wide vectors never comes into play.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace qm
 {
@@ -12,7 +19,73 @@ constexpr int maxMeanCount = 1048576;
 constexpr double butterworthQ = 0.7071;
 
 double lowestFrequency (double freq) noexcept { return std::max (freq, 20.0); }
+
+// Lanes 2k and 2k + 1: band k on channel 0 and on channel 1.
+using DetectorLanes = float __attribute__ ((vector_size (32)));
+constexpr int detectorLanes = 8;
+
+// The detectors of up to four bands (detectors[k][channel]) over a stretch, chunk by chunk; see
+// BandDynamics::detect. Lanes without a band pass the signal through; in mono the channel 1 lanes
+// run on a copy of channel 0, and their states are not kept.
+DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int count, const float* left, const float* right,
+                                         bool stereo, int length, float* peaks, int stride) noexcept
+{
+    DetectorLanes b0, b1, b2, a1, a2, s1, s2;
+    for (int lane = 0; lane < detectorLanes; ++lane)
+    {
+        const int k = lane / 2;
+        const Biquad d = k < count ? *detectors[k][lane % 2] : Biquad {};
+        b0[lane] = d.b0;
+        b1[lane] = d.b1;
+        b2[lane] = d.b2;
+        a1[lane] = d.a1;
+        a2[lane] = d.a2;
+        s1[lane] = d.s1;
+        s2[lane] = d.s2;
+    }
+
+    using Mask = decltype (b0 < b0);
+    for (int chunk = 0, from = 0; from < length; ++chunk, from += dynChunk)
+    {
+        const int to = std::min (length, from + dynChunk);
+        DetectorLanes peak {};
+        for (int i = from; i < to; ++i)
+        {
+            const float l = left[i], r = right[i];
+            const DetectorLanes x { l, r, l, r, l, r, l, r };
+            const DetectorLanes y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            // A NaN output leaves the peak as it was.
+            const DetectorLanes magnitude = (DetectorLanes) ((Mask) y & 0x7fffffff);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+        for (int k = 0; k < count; ++k)
+            peaks[chunk * stride + k] = stereo ? std::max (peak[2 * k], peak[2 * k + 1]) : peak[2 * k];
+    }
+
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < (stereo ? 2 : 1); ++c)
+        {
+            detectors[k][c]->s1 = s1[2 * k + c];
+            detectors[k][c]->s2 = s2[2 * k + c];
+        }
+}
 } // namespace
+
+void BandDynamics::detect (BandDynamics* const* bands, int count, float* const* channels, int numChannels, int start,
+                           int length, float* peaks, int stride) noexcept
+{
+    static_assert (detectorLanes == 2 * detectedTogether);
+    Biquad* detectors[detectedTogether][2] {};
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < 2; ++c)
+            detectors[k][c] = &bands[k]->detector[c];
+
+    const bool stereo = numChannels > 1;
+    const float* left = channels[0] + start;
+    runDetectors (detectors, count, left, stereo ? channels[1] + start : left, stereo, length, peaks, stride);
+}
 
 float chunkFactor (double sampleRate, double ms) noexcept
 {

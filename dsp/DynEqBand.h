@@ -107,39 +107,13 @@ public:
     // Leaves the dynamic state; returns whether the gain had moved away from the static one.
     bool stop() noexcept;
 
-    // Largest detector output of every chunk of a stretch, over both channels. Two bands and both
-    // channels run side by side so that their detector recurrences overlap; b may be null. The peak
-    // of chunk c goes to peaksA[c * stride] (and peaksB[c * stride] for b).
-    static void detect (BandDynamics& a, BandDynamics* b, float* const* channels, int numChannels,
-                        int start, int length, float* peaksA, float* peaksB, int stride) noexcept
-    {
-        // Lanes: a on channel 0, a on channel 1, b on channel 0, b on channel 1.
-        const float* left = channels[0] + start;
-        const bool stereo = numChannels > 1;
-        const float* right = stereo ? channels[1] + start : left;
-        const Biquad passThrough;
-        const Biquad& bl = b != nullptr ? b->detector[0] : passThrough;
-        const Biquad& br = b != nullptr ? b->detector[1] : passThrough;
-        LaneSection d = LaneSection::of (a.detector[0], a.detector[1], bl, br);
+    static constexpr int detectedTogether = 4;
 
-        for (int chunk = 0, from = 0; from < length; ++chunk, from += dynChunk)
-        {
-            const int to = std::min (length, from + dynChunk);
-            Lanes peaks = Lanes::zero();
-            for (int i = from; i < to; ++i)
-                peaks = Lanes::peak (peaks, d.process (Lanes::pairTwice (left + i, right + i)));
-
-            float p[4];
-            peaks.get (p);
-            peaksA[chunk * stride] = stereo ? std::max (p[0], p[1]) : p[0];
-            if (b != nullptr)
-                peaksB[chunk * stride] = stereo ? std::max (p[2], p[3]) : p[2];
-        }
-
-        d.keepStates (&a.detector[0], stereo ? &a.detector[1] : nullptr,
-                      b != nullptr ? &b->detector[0] : nullptr,
-                      b != nullptr && stereo ? &b->detector[1] : nullptr);
-    }
+    // Largest detector output of every chunk of a stretch, over both channels, for up to
+    // detectedTogether bands: all their channels run side by side, so that the detector
+    // recurrences overlap. The peak of bands[k] in chunk c goes to peaks[c * stride + k].
+    static void detect (BandDynamics* const* bands, int count, float* const* channels, int numChannels, int start,
+                        int length, float* peaks, int stride) noexcept;
 
     // Moves the envelope, the threshold statistics and the amount by one chunk.
     Reading update (float peak, const BandSnapshot& band, const DynTimings& timings) noexcept;

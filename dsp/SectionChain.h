@@ -22,12 +22,6 @@ struct Lanes
 
     static Lanes zero() noexcept { return { _mm_setzero_ps() }; }
     static Lanes of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
-    // { x0, x1, x0, x1 }
-    static Lanes pairTwice (const float* x0, const float* x1) noexcept
-    {
-        const __m128 p = _mm_unpacklo_ps (_mm_load_ss (x0), _mm_load_ss (x1));
-        return { _mm_movelh_ps (p, p) };
-    }
     // { x0, x1, 0, 0 }
     static Lanes pair (const float* x0, const float* x1) noexcept
     {
@@ -44,18 +38,11 @@ struct Lanes
     friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Lanes operator- (Lanes a, Lanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-    // Per lane: the larger of peak and |y|; a NaN y leaves the peak as it was.
-    static Lanes peak (Lanes peakSoFar, Lanes y) noexcept
-    {
-        const __m128 magnitude = _mm_and_ps (y.v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-        return { _mm_max_ps (magnitude, peakSoFar.v) };
-    }
 #else
     float v[4];
 
     static Lanes zero() noexcept { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
     static Lanes of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
-    static Lanes pairTwice (const float* x0, const float* x1) noexcept { return { { *x0, *x1, *x0, *x1 } }; }
     static Lanes pair (const float* x0, const float* x1) noexcept { return { { *x0, *x1, 0.0f, 0.0f } }; }
     void storeFirst (float* x0) const noexcept { *x0 = v[0]; }
     void storePair (float* x0, float* x1) const noexcept { *x0 = v[0]; *x1 = v[1]; }
@@ -82,15 +69,6 @@ struct Lanes
         for (int i = 0; i < 4; ++i)
             a.v[i] = a.v[i] * b.v[i];
         return a;
-    }
-    static Lanes peak (Lanes peakSoFar, Lanes y) noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            const float m = y.v[i] < 0.0f ? -y.v[i] : y.v[i];
-            peakSoFar.v[i] = m > peakSoFar.v[i] ? m : peakSoFar.v[i];
-        }
-        return peakSoFar;
     }
 #endif
 };

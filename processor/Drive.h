@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/WideVectors.h"
+#include "dsp/WideVectors.h"
 
 struct DriveControls
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/Chunks.h"
-#include "processor/WideVectors.h"
+#include "dsp/WideVectors.h"
 
 #include <cstdint>
 
