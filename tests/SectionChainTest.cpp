@@ -1,0 +1,93 @@
+#include "dsp/FreeEq.h"
+#include "dsp/SectionChain.h"
+#include "ToneMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// Bells of different frequencies and gains per section and channel, with states left by some
+// earlier signal, so that every coefficient and state lane carries its own value.
+std::vector<qm::Biquad> primedSections (int count, int channel)
+{
+    std::vector<qm::Biquad> sections ((size_t) count);
+    const auto warm = test::noise (64, 0.5f, 100u + (unsigned) channel);
+    for (int s = 0; s < count; ++s)
+    {
+        auto& section = sections[(size_t) s];
+        qm::FreeEq::design (&section, qm::FreeEq::bell, rate, 60.0 * (s + 1) + 7.0 * channel, 0.7 + 0.1 * s,
+                            (s % 2 == 0 ? 4.0 : -3.0) + channel);
+        for (const float x : warm)
+            section.process (x);
+    }
+    return sections;
+}
+
+// Every sample through each section in turn, one channel at a time.
+void runPlainly (std::vector<qm::Biquad>& sections, std::vector<float>& samples, int from, int to)
+{
+    for (auto& x : samples)
+        for (int s = from; s < to; ++s)
+            x = sections[(size_t) s].process (x);
+}
+
+void expectSameStates (const std::vector<qm::Biquad>& a, const std::vector<qm::Biquad>& b)
+{
+    for (size_t s = 0; s < a.size(); ++s)
+    {
+        EXPECT_EQ (a[s].s1, b[s].s1) << "section " << s;
+        EXPECT_EQ (a[s].s2, b[s].s2) << "section " << s;
+    }
+}
+} // namespace
+
+// Sections, samples, stereo.
+class SectionChainExactness : public testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+// The chain runs its sections side by side, each a few samples behind the one before; whatever the
+// number of sections and samples, the result must be bit for bit that of the plain sections, and
+// in mono the channel 1 sections must not move.
+TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
+{
+    const auto [count, length, stereo] = GetParam();
+    // Run a sub-range too: the chain's first and last sections stay out.
+    for (const auto [from, to] : { std::pair { 0, count }, std::pair { count > 2 ? 1 : 0, count > 2 ? count - 1 : count } })
+    {
+        SCOPED_TRACE (testing::Message() << "sections " << from << " to " << to);
+        std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
+        std::vector<qm::Biquad> plain[2] { chained[0], chained[1] };
+
+        qm::SectionChain chain;
+        for (int s = 0; s < count; ++s)
+            chain.add (chained[0][(size_t) s], chained[1][(size_t) s]);
+
+        std::vector<float> samples[2] { test::noise (length, 0.8f, 1u), test::noise (length, 0.6f, 2u) };
+        std::vector<float> expected[2] { samples[0], samples[1] };
+        chain.run (samples[0].data(), stereo ? samples[1].data() : nullptr, length, from, to);
+
+        runPlainly (plain[0], expected[0], from, to);
+        if (stereo)
+            runPlainly (plain[1], expected[1], from, to);
+
+        EXPECT_EQ (samples[0], expected[0]);
+        EXPECT_EQ (samples[1], expected[1]);
+        expectSameStates (chained[0], plain[0]);
+        expectSameStates (chained[1], plain[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
+                          testing::Combine (testing::Values (1, 2, 4, 5, 8, 9, 13), testing::Values (0, 1, 2, 3, 7, 9, 200),
+                                            testing::Bool()),
+                          [] (const auto& info)
+                          {
+                              return std::to_string (std::get<0> (info.param)) + "Sections"
+                                   + std::to_string (std::get<1> (info.param)) + "Samples"
+                                   + (std::get<2> (info.param) ? "Stereo" : "Mono");
+                          });
