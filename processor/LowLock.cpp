@@ -3,6 +3,14 @@
 #include "dsp/FreeEq.h"
 #include "processor/Chunks.h"
 
+#include <cstdint>
+
+// The vector helpers below are inlined into the pass that uses them, so no vector crosses a call
+// and the calling convention for wide vectors never comes into play.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
 constexpr double crossoverHz = 150.0;
@@ -121,40 +129,147 @@ void LowLock::process (SubFilter& subFilter, float* const* channels, int numSamp
     });
 }
 
+namespace
+{
+// Lanes 0 and 1: the sub filter's first section (channel 0, channel 1); 2 and 3: its second
+// section; 4 to 7: the crossover's first section (low 0, low 1, high 0, high 1).
+using Wide = float __attribute__ ((vector_size (32)));
+using WideMask = std::int32_t __attribute__ ((vector_size (32)));
+// The crossover's second section (low 0, low 1, high 0, high 1).
+using Quad = float __attribute__ ((vector_size (16)));
+using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
+
+template <typename Lanes>
+struct Sections
+{
+    Lanes b0, b1, b2, a1, a2, s1, s2;
+
+    // The same arithmetic, in the same order, as Biquad::process.
+    Lanes process (Lanes x) noexcept
+    {
+        const Lanes y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    template <int N>
+    void take (const qm::BiquadLanes<N>& from, int firstLane) noexcept
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            b0[firstLane + l] = from.b0[l];
+            b1[firstLane + l] = from.b1[l];
+            b2[firstLane + l] = from.b2[l];
+            a1[firstLane + l] = from.a1[l];
+            a2[firstLane + l] = from.a2[l];
+            s1[firstLane + l] = from.s1[l];
+            s2[firstLane + l] = from.s2[l];
+        }
+    }
+
+    template <int N>
+    void giveStates (qm::BiquadLanes<N>& to, int firstLane) const noexcept
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            to.s1[l] = s1[firstLane + l];
+            to.s2[l] = s2[firstLane + l];
+        }
+    }
+
+    // Keeps the states of the lanes outside `valid` as they were before the step.
+    template <typename Mask>
+    void keepOutside (Mask valid, Lanes before1, Lanes before2) noexcept
+    {
+        s1 = (Lanes) ((valid & (Mask) s1) | (~valid & (Mask) before1));
+        s2 = (Lanes) ((valid & (Mask) s2) | (~valid & (Mask) before2));
+    }
+};
+} // namespace
+
 // Sub filter, then crossover and level detector; the logarithms run four at a time once the
 // stretch is through. The sub-filtered signal is the output unless the bands are mixed afterwards.
-// The two filter loops stay apart: together their states and coefficients outnumber the vector
-// registers.
+// The four filter sections run as one pipeline, each a sample behind the one before, so that their
+// recurrences overlap: at step t the sub filter works on samples t and t - 1, the crossover on
+// t - 2 and t - 3. In the first and last steps the sections without a sample keep their states.
+// In mono the channel 1 lanes run on silence and nothing is written back from them.
 void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept
 {
     const bool stereo = numChannels > 1;
-    SubFilter sub = subFilter;
-    for (int i = 0; i < s.length; ++i)
-    {
-        float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
-        sub.process (frame);
-        channels[0][i] = frame[0];
-        if (stereo)
-            channels[1][i] = frame[1];
-    }
-    Crossover bands = crossover;
+    float* const left = channels[0];
+    float* const right = channels[1];
+    const int n = s.length;
+
+    Sections<Wide> front;
+    front.take (subFilter.section (0), 0);
+    front.take (subFilter.section (1), 2);
+    front.take (crossover.sections[0], 4);
+    Sections<Quad> back;
+    back.take (crossover.sections[1], 0);
+
+    const WideMask frontLag { 0, 0, 1, 1, 2, 2, 2, 2 };
+    constexpr int backLag = 3;
+    Wide frontOut {};
+    Quad backOut {};
     float meanSquare = ms;
-    for (int i = 0; i < s.length; ++i)
+    const float weight = detectorWeight, keep = detectorCoeff;
+
+    const auto step = [&] (int t, bool guarded)
     {
-        const float frame[2] { channels[0][i], stereo ? channels[1][i] : 0.0f };
-        float low[2];
-        float high[2];
-        bands.split (frame, low, high);
-        for (int c = 0; c < 2; ++c)
+        const bool inside = t < n;
+        const Wide x { inside ? left[t] : 0.0f, inside && stereo ? right[t] : 0.0f };
+        const Wide frontIn = __builtin_shufflevector (x, frontOut, 0, 1, 8, 9, 10, 11, 10, 11);
+        const Quad backIn = __builtin_shufflevector (frontOut, frontOut, 4, 5, 6, 7);
+        if (guarded)
         {
-            s.low[c][i] = low[c];
-            s.high[c][i] = high[c];
+            const Wide front1 = front.s1, front2 = front.s2;
+            const Quad back1 = back.s1, back2 = back.s2;
+            frontOut = front.process (frontIn);
+            backOut = back.process (backIn);
+            const WideMask frontSample = t - frontLag;
+            front.keepOutside ((WideMask) (frontSample >= 0 && frontSample < n), front1, front2);
+            const int backSample = t - backLag;
+            const QuadMask backValid = QuadMask {} - (backSample >= 0 && backSample < n ? 1 : 0);
+            back.keepOutside (backValid, back1, back2);
         }
-        meanSquare = detectorWeight * (low[0] * low[0] + low[1] * low[1]) + detectorCoeff * meanSquare;
-        s.ms[i] = meanSquare;
-    }
-    subFilter = sub;
-    crossover = bands;
+        else
+        {
+            frontOut = front.process (frontIn);
+            backOut = back.process (backIn);
+        }
+
+        const int subbed = t - 1;
+        if (subbed >= 0 && subbed < n)
+        {
+            left[subbed] = frontOut[2];
+            if (stereo)
+                right[subbed] = frontOut[3];
+        }
+        const int i = t - backLag;
+        if (i >= 0)
+        {
+            s.low[0][i] = backOut[0];
+            s.low[1][i] = backOut[1];
+            s.high[0][i] = backOut[2];
+            s.high[1][i] = backOut[3];
+            meanSquare = weight * (backOut[0] * backOut[0] + backOut[1] * backOut[1]) + keep * meanSquare;
+            s.ms[i] = meanSquare;
+        }
+    };
+
+    const int steps = n + backLag;
+    for (int t = 0; t < backLag; ++t)
+        step (t, true);
+    for (int t = backLag; t < n; ++t)
+        step (t, false);
+    for (int t = std::max (backLag, n); t < steps; ++t)
+        step (t, true);
+
+    front.giveStates (subFilter.section (0), 0);
+    front.giveStates (subFilter.section (1), 2);
+    front.giveStates (crossover.sections[0], 4);
+    back.giveStates (crossover.sections[1], 0);
     ms = meanSquare;
     levels::convert (s.ms, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
 }

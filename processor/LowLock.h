@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/WideVectors.h"
 #include "processor/BiquadLanes.h"
 #include "processor/LevelMath.h"
 #include "processor/SubFilter.h"
@@ -131,7 +132,7 @@ private:
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
-    void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
+    DEEPLINE_WIDE_VECTORS void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
     void follow (Stretch& s) noexcept;
     template <bool withAutoGain>
     void autoGainAndMeter (Stretch& s) noexcept;

@@ -19,6 +19,9 @@ public:
         sections[1].process (frame);
     }
 
+    // For stages that run the sections in a pipeline of their own.
+    qm::BiquadLanes<2>& section (int index) noexcept { return sections[index]; }
+
 private:
     double sampleRate = 48000.0;
     float cachedHz = -1.0f;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -285,3 +287,61 @@ TEST (LowLock, MonoReadsChannelZeroOnly)
         deepest = std::min (deepest, g);
     EXPECT_LT (deepest, -3.0f); // the comparison covered attenuated notes
 }
+
+struct SplitCase
+{
+    const char* name;
+    int numChannels;
+    int blockSize;
+};
+
+class LowLockSplit : public testing::TestWithParam<SplitCase> {};
+
+// With only a low gain the output is the sub-filtered signal's crossover bands mixed back, low
+// band scaled: the same bits as the sub filter and the crossover run plainly, sample by sample,
+// whatever the block length, and in mono channel 1 is left alone.
+TEST_P (LowLockSplit, MixesThePlainCrossoverBands)
+{
+    const auto& c = GetParam();
+    LockRig rig;
+    rig.controls = { 0.0f, 4.0f, false, false };
+    SubFilter sub = rig.sub;
+    LowLock::Crossover crossover;
+    crossover.prepare (sampleRate);
+    const float lowGain = std::pow (10.0f, 4.0f / 20.0f);
+
+    const int length = 1200;
+    std::vector<float> channel[2] { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    for (int i = 0; i < length; ++i)
+    {
+        channel[0][(size_t) i] = 0.4f * (float) std::sin (2.0 * pi * 70.0 * i / sampleRate);
+        channel[1][(size_t) i] = 0.3f * (float) std::sin (2.0 * pi * 300.0 * i / sampleRate);
+    }
+    std::vector<float> expected[2] { channel[0], channel[1] };
+    for (int i = 0; i < length; ++i)
+    {
+        float frame[2] { channel[0][(size_t) i], c.numChannels > 1 ? channel[1][(size_t) i] : 0.0f };
+        sub.process (frame);
+        float low[2], high[2];
+        crossover.split (frame, low, high);
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            expected[ch][(size_t) i] = lowGain * low[ch] + high[ch];
+    }
+
+    for (int start = 0; start < length; start += c.blockSize)
+    {
+        rig.lock.begin (rig.controls, c.numChannels);
+        float* channels[2] { channel[0].data() + start, channel[1].data() + start };
+        rig.lock.process (rig.sub, channels, std::min (c.blockSize, length - start));
+    }
+
+    EXPECT_EQ (channel[0], expected[0]);
+    EXPECT_EQ (channel[1], expected[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, LowLockSplit,
+                          testing::Values (SplitCase { "stereoOneSample", 2, 1 }, SplitCase { "stereoTwoSamples", 2, 2 },
+                                           SplitCase { "stereoThreeSamples", 2, 3 }, SplitCase { "stereoOddBlocks", 2, 131 },
+                                           SplitCase { "stereoLongBlocks", 2, 700 }, SplitCase { "monoOneSample", 1, 1 },
+                                           SplitCase { "monoOddBlocks", 1, 131 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
