@@ -66,7 +66,7 @@ private:
     void compensateLevel (Stretch& s) noexcept;
     void shelve (Stretch& s) noexcept;
     void clipWithBias (Stretch& s) noexcept;
-    static constexpr int biasGroup = 8; // samples whose bias gains are computed side by side
+    static constexpr int biasGroup = 16; // samples whose bias gains are computed side by side
     DEEPLINE_WIDE_VECTORS static void applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept;
     void addHarmonicsAndBlockDc (Stretch& s) noexcept;
     void blend (const Stretch& s, float* left, float* right) const noexcept;
