@@ -101,6 +101,26 @@ void exponentials (Lanes (&x)[count]) noexcept
     }
 }
 
+// The level compensation of a band against the full band from their powers, lane by lane: the
+// square root of their ratio, kept within 1 and 16.
+template <typename Lanes>
+Lanes compensation (Lanes full, Lanes band) noexcept
+{
+    const Lanes ratio = (full + 1.0e-12f) / (band + 1.0e-12f);
+    Lanes comp;
+    for (std::size_t l = 0; l < sizeof (Lanes) / sizeof (float); ++l)
+        comp[l] = std::sqrt (ratio[l]);
+    return comp < 1.0f ? 1.0f + Lanes {} : (16.0f < comp ? 16.0f + Lanes {} : comp);
+}
+
+// The network's output scaled back to the band's level and blended in, lane by lane.
+template <typename Doubles, typename Floats>
+Floats blended (Doubles network, Floats comp, Floats in, Floats band, double pre, float wet) noexcept
+{
+    const Doubles scaled = network / (pre * __builtin_convertvector (comp, Doubles));
+    return in + wet * (__builtin_convertvector (scaled, Floats) - band);
+}
+
 // Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
 // Turns the integrals of a few samples into their gains, in place.
 template <typename Lanes, std::size_t count>
@@ -300,22 +320,29 @@ void Drive::limitBand (Stretch& s) noexcept
 void Drive::compensateLevel (Stretch& s) noexcept
 {
     if (useHighPass || useLowPass)
-    {
-        const FloatPair floor = 1.0f + FloatPair {}, ceiling = 16.0f + FloatPair {};
-        for (int i = 0; i < s.count; ++i)
-        {
-            const FloatPair ratio = (s.fullPower[i] + 1.0e-12f) / (s.bandPower[i] + 1.0e-12f);
-            const FloatPair comp { std::sqrt (ratio[0]), std::sqrt (ratio[1]) };
-            s.comp[i] = comp < 1.0f ? floor : (ceiling < comp ? ceiling : comp);
-        }
-    }
+        compensate (s.fullPower, s.bandPower, s.comp, s.count);
     else
-    {
         std::fill (s.comp, s.comp + s.count, FloatPair { 1.0f, 1.0f });
-    }
 
     for (int i = 0; i < s.count; ++i)
         s.network[i] = __builtin_convertvector (s.comp[i] * s.band[i], Pair);
+}
+
+// Four samples of both channels to a vector, then the rest one by one.
+void Drive::compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp, int count) noexcept
+{
+    using Octet = float __attribute__ ((vector_size (32)));
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Octet f, b;
+        std::memcpy (&f, full + i, sizeof f);
+        std::memcpy (&b, band + i, sizeof b);
+        const Octet c = compensation (f, b);
+        std::memcpy (comp + i, &c, sizeof c);
+    }
+    for (; i < count; ++i)
+        comp[i] = compensation (full[i], band[i]);
 }
 
 void Drive::shelve (Stretch& s) noexcept
@@ -406,12 +433,30 @@ void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
 }
 
 // The network's output, taken back to the level of the band, replaces the band by the wet share.
+// Two samples of both channels to a vector, then the rest one by one.
 void Drive::blend (const Stretch& s, float* left, float* right) const noexcept
 {
-    for (int i = 0; i < s.count; ++i)
+    using Quad = double __attribute__ ((vector_size (32)));
+    using Floats = float __attribute__ ((vector_size (16)));
+    const auto two = [] (auto& lanes, const auto* pairs) { std::memcpy (&lanes, pairs, sizeof lanes); };
+    int i = 0;
+    for (; i + 2 <= s.count; i += 2)
     {
-        const Pair scaled = s.network[i] / (pre * __builtin_convertvector (s.comp[i], Pair));
-        const FloatPair out = s.in[i] + wet * (__builtin_convertvector (scaled, FloatPair) - s.band[i]);
+        Quad network;
+        Floats comp, in, band;
+        two (network, s.network + i);
+        two (comp, s.comp + i);
+        two (in, s.in + i);
+        two (band, s.band + i);
+        const Floats out = blended (network, comp, in, band, pre, wet);
+        left[i] = out[0];
+        right[i] = out[1];
+        left[i + 1] = out[2];
+        right[i + 1] = out[3];
+    }
+    for (; i < s.count; ++i)
+    {
+        const FloatPair out = blended (s.network[i], s.comp[i], s.in[i], s.band[i], pre, wet);
         left[i] = out[0];
         right[i] = out[1];
     }

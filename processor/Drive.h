@@ -64,12 +64,14 @@ private:
 
     void limitBand (Stretch& s) noexcept;
     void compensateLevel (Stretch& s) noexcept;
+    DEEPLINE_WIDE_VECTORS static void compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp,
+                                                  int count) noexcept;
     void shelve (Stretch& s) noexcept;
     void clipWithBias (Stretch& s) noexcept;
     static constexpr int biasGroup = 16; // samples whose bias gains are computed side by side
     DEEPLINE_WIDE_VECTORS static void applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept;
     void addHarmonicsAndBlockDc (Stretch& s) noexcept;
-    void blend (const Stretch& s, float* left, float* right) const noexcept;
+    DEEPLINE_WIDE_VECTORS void blend (const Stretch& s, float* left, float* right) const noexcept;
 
     void designNetwork();
 
