@@ -1,11 +1,7 @@
 #include "dsp/DynEqBand.h"
+#include "dsp/SectionLanes.h"
 #include "dsp/WideVectors.h"
 
-// The vector helpers below are inlined into the passes that use them, so no vector crosses a call
-// and the calling convention for wide vectors never comes into play.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace qm
 {
@@ -30,21 +26,14 @@ constexpr int detectorLanes = 8;
 DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int count, const float* left, const float* right,
                                          bool stereo, int length, float* peaks, int stride) noexcept
 {
-    DetectorLanes b0, b1, b2, a1, a2, s1, s2;
+    SectionLanes<DetectorLanes> d;
     for (int lane = 0; lane < detectorLanes; ++lane)
     {
         const int k = lane / 2;
-        const Biquad d = k < count ? *detectors[k][lane % 2] : Biquad {};
-        b0[lane] = d.b0;
-        b1[lane] = d.b1;
-        b2[lane] = d.b2;
-        a1[lane] = d.a1;
-        a2[lane] = d.a2;
-        s1[lane] = d.s1;
-        s2[lane] = d.s2;
+        d.setLane (lane, k < count ? *detectors[k][lane % 2] : Biquad {});
     }
 
-    using Mask = decltype (b0 < b0);
+    using Mask = decltype (d.b0 < d.b0);
     for (int chunk = 0, from = 0; from < length; ++chunk, from += dynChunk)
     {
         const int to = std::min (length, from + dynChunk);
@@ -53,9 +42,7 @@ DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int coun
         {
             const float l = left[i], r = right[i];
             const DetectorLanes x { l, r, l, r, l, r, l, r };
-            const DetectorLanes y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
+            const DetectorLanes y = d.process (x);
             // A NaN output leaves the peak as it was.
             const DetectorLanes magnitude = (DetectorLanes) ((Mask) y & 0x7fffffff);
             peak = magnitude > peak ? magnitude : peak;
@@ -67,8 +54,8 @@ DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int coun
     for (int k = 0; k < count; ++k)
         for (int c = 0; c < (stereo ? 2 : 1); ++c)
         {
-            detectors[k][c]->s1 = s1[2 * k + c];
-            detectors[k][c]->s2 = s2[2 * k + c];
+            detectors[k][c]->s1 = d.s1[2 * k + c];
+            detectors[k][c]->s2 = d.s2[2 * k + c];
         }
 }
 } // namespace

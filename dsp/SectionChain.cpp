@@ -1,15 +1,10 @@
 #include "dsp/SectionChain.h"
 
+#include "dsp/SectionLanes.h"
 #include "dsp/WideVectors.h"
 
 #include <algorithm>
 #include <cstdint>
-
-// The vector helpers below are inlined into the pass that uses them, so no vector crosses a call
-// and the calling convention for wide vectors never comes into play.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace qm
 {
@@ -21,24 +16,7 @@ constexpr int sectionsPerVector = 4;
 
 // Four consecutive sections of both channels: lanes 2g and 2g + 1 hold section g of channel 0 and
 // of channel 1.
-struct Packed
-{
-    Wide b0, b1, b2, a1, a2, s1, s2;
-
-    // The same arithmetic, in the same order, as Biquad::process.
-    Wide process (Wide x) noexcept
-    {
-        const Wide y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-Wide select (WideMask mask, Wide a, Wide b) noexcept
-{
-    return (Wide) ((mask & (WideMask) a) | (~mask & (WideMask) b));
-}
+using Packed = SectionLanes<Wide>;
 
 // Sections first[0 .. count) of channel 0 (and of channel 1 from second, which is first in mono)
 // over n samples. At step t section g works on sample t - g, taking what section g - 1 gave one
@@ -52,14 +30,7 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
         for (int lane = 0; lane < 2 * sectionsPerVector; ++lane)
         {
             const int g = v * sectionsPerVector + lane / 2;
-            const Biquad& q = g >= count ? passThrough : *(lane % 2 == 0 ? first : second)[g];
-            packed[v].b0[lane] = q.b0;
-            packed[v].b1[lane] = q.b1;
-            packed[v].b2[lane] = q.b2;
-            packed[v].a1[lane] = q.a1;
-            packed[v].a2[lane] = q.a2;
-            packed[v].s1[lane] = q.s1;
-            packed[v].s2[lane] = q.s2;
+            packed[v].setLane (lane, g >= count ? passThrough : *(lane % 2 == 0 ? first : second)[g]);
         }
 
     const bool stereo = right != nullptr;
@@ -85,9 +56,7 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
                 const Wide s1 = packed[v].s1, s2 = packed[v].s2;
                 out[v] = packed[v].process (in[v]);
                 const WideMask sample = t - (laneSection + v * sectionsPerVector);
-                const WideMask valid = sample >= 0 && sample < n;
-                packed[v].s1 = select (valid, packed[v].s1, s1);
-                packed[v].s2 = select (valid, packed[v].s2, s2);
+                packed[v].keepOutside ((WideMask) (sample >= 0 && sample < n), s1, s2);
             }
             else
             {

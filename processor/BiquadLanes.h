@@ -27,12 +27,13 @@ struct BiquadLanes
     {
         for (int l = 0; l < N; ++l)
         {
-            const float y = b0[l] * x[l] + s1[l];
-            s1[l] = b1[l] * x[l] - a1[l] * y + s2[l];
-            s2[l] = b2[l] * x[l] - a2[l] * y;
-            x[l] = y;
+            const Biquad k = lane (l);
+            x[l] = stepSection (k, s1[l], s2[l], x[l]);
         }
     }
+
+    // Coefficients and states of lane l.
+    Biquad lane (int l) const noexcept { return { b0[l], b1[l], b2[l], a1[l], a2[l], s1[l], s2[l] }; }
 
     // Takes the coefficients of a designed section; the lane's state stays as it is.
     void setLane (int l, const Biquad& design) noexcept

@@ -8,11 +8,6 @@
 #include <cstddef>
 #include <cstring>
 
-// The vector helpers below are inlined into the passes that use them, so no vector crosses a call
-// and the calling convention for wide vectors never comes into play.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace
 {

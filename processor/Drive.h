@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Biquad.h"
 #include "dsp/WideVectors.h"
 
 struct DriveControls
@@ -35,13 +36,7 @@ private:
     {
         Coefficient b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
 
-        Lanes process (Lanes x, Lanes& s1, Lanes& s2) const noexcept
-        {
-            const Lanes y = b0 * x + s1;
-            s1 = b1 * x - a1 * y + s2;
-            s2 = b2 * x - a2 * y;
-            return y;
-        }
+        Lanes process (Lanes x, Lanes& s1, Lanes& s2) const noexcept { return qm::stepSection (*this, s1, s2, x); }
     };
 
     struct States

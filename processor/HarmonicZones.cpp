@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The vector helpers below are inlined into the passes that use them, so no vector crosses a call
-// and the calling convention for wide vectors never comes into play.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace
 {
@@ -35,10 +30,7 @@ Lanes magnitude (Lanes v) noexcept
 template <typename Coefficients, typename State, typename Lanes>
 Lanes section (const Coefficients& k, State& s, Lanes x) noexcept
 {
-    const Lanes y = k.b0 * x + s.s1;
-    s.s1 = k.b1 * x - k.a1 * y + s.s2;
-    s.s2 = k.b2 * x - k.a2 * y;
-    return y;
+    return qm::stepSection (k, s.s1, s.s2, x);
 }
 
 template <typename Envelope, typename Lanes>

@@ -1,15 +1,10 @@
 #include "processor/LowLock.h"
 
 #include "dsp/FreeEq.h"
+#include "dsp/SectionLanes.h"
 #include "processor/Chunks.h"
 
 #include <cstdint>
-
-// The vector helpers below are inlined into the pass that uses them, so no vector crosses a call
-// and the calling convention for wide vectors never comes into play.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace
 {
@@ -139,53 +134,23 @@ using WideMask = std::int32_t __attribute__ ((vector_size (32)));
 using Quad = float __attribute__ ((vector_size (16)));
 using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
 
-template <typename Lanes>
-struct Sections
+// Lane by lane, the sections of a lane-parallel filter from its first lane on.
+template <typename Lanes, int N>
+void take (qm::SectionLanes<Lanes>& to, const qm::BiquadLanes<N>& from, int firstLane) noexcept
 {
-    Lanes b0, b1, b2, a1, a2, s1, s2;
+    for (int l = 0; l < N; ++l)
+        to.setLane (firstLane + l, from.lane (l));
+}
 
-    // The same arithmetic, in the same order, as Biquad::process.
-    Lanes process (Lanes x) noexcept
+template <typename Lanes, int N>
+void giveStates (const qm::SectionLanes<Lanes>& from, qm::BiquadLanes<N>& to, int firstLane) noexcept
+{
+    for (int l = 0; l < N; ++l)
     {
-        const Lanes y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        return y;
+        to.s1[l] = from.s1[firstLane + l];
+        to.s2[l] = from.s2[firstLane + l];
     }
-
-    template <int N>
-    void take (const qm::BiquadLanes<N>& from, int firstLane) noexcept
-    {
-        for (int l = 0; l < N; ++l)
-        {
-            b0[firstLane + l] = from.b0[l];
-            b1[firstLane + l] = from.b1[l];
-            b2[firstLane + l] = from.b2[l];
-            a1[firstLane + l] = from.a1[l];
-            a2[firstLane + l] = from.a2[l];
-            s1[firstLane + l] = from.s1[l];
-            s2[firstLane + l] = from.s2[l];
-        }
-    }
-
-    template <int N>
-    void giveStates (qm::BiquadLanes<N>& to, int firstLane) const noexcept
-    {
-        for (int l = 0; l < N; ++l)
-        {
-            to.s1[l] = s1[firstLane + l];
-            to.s2[l] = s2[firstLane + l];
-        }
-    }
-
-    // Keeps the states of the lanes outside `valid` as they were before the step.
-    template <typename Mask>
-    void keepOutside (Mask valid, Lanes before1, Lanes before2) noexcept
-    {
-        s1 = (Lanes) ((valid & (Mask) s1) | (~valid & (Mask) before1));
-        s2 = (Lanes) ((valid & (Mask) s2) | (~valid & (Mask) before2));
-    }
-};
+}
 } // namespace
 
 // Sub filter, then crossover and level detector; the logarithms run four at a time once the
@@ -201,12 +166,12 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
     float* const right = channels[1];
     const int n = s.length;
 
-    Sections<Wide> front;
-    front.take (subFilter.section (0), 0);
-    front.take (subFilter.section (1), 2);
-    front.take (crossover.sections[0], 4);
-    Sections<Quad> back;
-    back.take (crossover.sections[1], 0);
+    qm::SectionLanes<Wide> front;
+    take (front, subFilter.section (0), 0);
+    take (front, subFilter.section (1), 2);
+    take (front, crossover.sections[0], 4);
+    qm::SectionLanes<Quad> back;
+    take (back, crossover.sections[1], 0);
 
     const WideMask frontLag { 0, 0, 1, 1, 2, 2, 2, 2 };
     constexpr int backLag = 3;
@@ -266,10 +231,10 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
     for (int t = std::max (backLag, n); t < steps; ++t)
         step (t, true);
 
-    front.giveStates (subFilter.section (0), 0);
-    front.giveStates (subFilter.section (1), 2);
-    front.giveStates (crossover.sections[0], 4);
-    back.giveStates (crossover.sections[1], 0);
+    giveStates (front, subFilter.section (0), 0);
+    giveStates (front, subFilter.section (1), 2);
+    giveStates (front, crossover.sections[0], 4);
+    giveStates (back, crossover.sections[1], 0);
     ms = meanSquare;
     levels::convert (s.ms, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
 }

@@ -57,7 +57,7 @@ TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 {
     const auto [count, length, stereo] = GetParam();
     // Run a sub-range too: the chain's first and last sections stay out.
-    for (const auto [from, to] : { std::pair { 0, count }, std::pair { count > 2 ? 1 : 0, count > 2 ? count - 1 : count } })
+    for (const auto& [from, to] : { std::pair { 0, count }, std::pair { count > 2 ? 1 : 0, count > 2 ? count - 1 : count } })
     {
         SCOPED_TRACE (testing::Message() << "sections " << from << " to " << to);
         std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
