@@ -2,7 +2,6 @@
 #include "dsp/SectionLanes.h"
 #include "dsp/WideVectors.h"
 
-
 namespace qm
 {
 namespace

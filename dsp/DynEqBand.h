@@ -71,7 +71,6 @@ private:
         }
     };
 
-
     Biquad sections[2][FreeEq::maxSections];
     int sectionCount = 1;
     DesignKey key;

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstring>
 
-
 namespace
 {
 constexpr double pi = 3.14159265358979323846;

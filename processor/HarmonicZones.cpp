@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace
 {
 constexpr double butterworthQ = 0.7071;
