@@ -13,17 +13,27 @@ struct SectionLanes
 
     Lanes process (Lanes x) noexcept { return stepSection (*this, s1, s2, x); }
 
+    // Takes the coefficients of a designed section; the lane's states stay as they are.
+    void setCoefficients (int lane, const Biquad& design) noexcept
+    {
+        b0[lane] = design.b0;
+        b1[lane] = design.b1;
+        b2[lane] = design.b2;
+        a1[lane] = design.a1;
+        a2[lane] = design.a2;
+    }
+
     // Coefficients and states of one lane.
     void setLane (int lane, const Biquad& section) noexcept
     {
-        b0[lane] = section.b0;
-        b1[lane] = section.b1;
-        b2[lane] = section.b2;
-        a1[lane] = section.a1;
-        a2[lane] = section.a2;
+        setCoefficients (lane, section);
         s1[lane] = section.s1;
         s2[lane] = section.s2;
     }
+
+    Biquad lane (int l) const noexcept { return { b0[l], b1[l], b2[l], a1[l], a2[l], s1[l], s2[l] }; }
+
+    void clear() noexcept { s1 = s2 = Lanes {}; }
 
     // After a step: the lanes outside `valid` get back the states they had before it.
     template <typename Mask>

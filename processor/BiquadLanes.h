@@ -1,54 +1,43 @@
 #pragma once
 
-#include "dsp/Biquad.h"
-
-#include <cstddef>
+#include "dsp/SectionLanes.h"
 
 namespace qm
 {
-// N independent second-order sections (channels, bands) stepped together. The lanes share no
-// state, so the fixed-size loops below become vector instructions and the sections' recurrences
-// run side by side instead of one after the other. Same arithmetic, in the same order, as Biquad.
+// A vector of N floats (the vector size cannot depend on a template parameter directly).
 template <int N>
-struct BiquadLanes
+struct FloatLanes;
+template <>
+struct FloatLanes<2>
 {
-    static constexpr auto size = static_cast<std::size_t> (N);
-    alignas (16) float b0[size], b1[size], b2[size], a1[size], a2[size];
-    alignas (16) float s1[size] {}, s2[size] {};
+    using type = float __attribute__ ((vector_size (8)));
+};
+template <>
+struct FloatLanes<4>
+{
+    using type = float __attribute__ ((vector_size (16)));
+};
 
+// N independent second-order sections (channels, bands) stepped together, kept from block to
+// block. A new one passes every lane through unchanged.
+template <int N>
+struct BiquadLanes : SectionLanes<typename FloatLanes<N>::type>
+{
     BiquadLanes()
     {
         for (int l = 0; l < N; ++l)
-            setLane (l, Biquad {});
+            this->setLane (l, Biquad {});
     }
 
     // One sample per lane, in place.
     void process (float* x) noexcept
     {
+        typename FloatLanes<N>::type v;
         for (int l = 0; l < N; ++l)
-        {
-            const Biquad k = lane (l);
-            x[l] = stepSection (k, s1[l], s2[l], x[l]);
-        }
-    }
-
-    // Coefficients and states of lane l.
-    Biquad lane (int l) const noexcept { return { b0[l], b1[l], b2[l], a1[l], a2[l], s1[l], s2[l] }; }
-
-    // Takes the coefficients of a designed section; the lane's state stays as it is.
-    void setLane (int l, const Biquad& design) noexcept
-    {
-        b0[l] = design.b0;
-        b1[l] = design.b1;
-        b2[l] = design.b2;
-        a1[l] = design.a1;
-        a2[l] = design.a2;
-    }
-
-    void clear() noexcept
-    {
+            v[l] = x[l];
+        v = SectionLanes<typename FloatLanes<N>::type>::process (v);
         for (int l = 0; l < N; ++l)
-            s1[l] = s2[l] = 0.0f;
+            x[l] = v[l];
     }
 };
 } // namespace qm

@@ -27,8 +27,8 @@ void LowLock::Crossover::prepare (double sampleRate)
     {
         for (int c = 0; c < 2; ++c)
         {
-            s.setLane (lowLane + c, lowPass);
-            s.setLane (highLane + c, highPass);
+            s.setCoefficients (lowLane + c, lowPass);
+            s.setCoefficients (highLane + c, highPass);
         }
     }
     reset();

@@ -30,6 +30,6 @@ void SubFilter::setFrequency (float hz)
         qm::Biquad design;
         qm::FreeEq::highPassSection (design, sampleRate, hz, qs[s]);
         for (int c = 0; c < 2; ++c)
-            sections[s].setLane (c, design);
+            sections[s].setCoefficients (c, design);
     }
 }
