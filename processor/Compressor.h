@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/WideVectors.h"
 #include "processor/LearnCapture.h"
 #include "processor/LevelMath.h"
 
@@ -145,7 +146,7 @@ private:
         return wet * g + dry;
     }
 
-    void feedForwardGains (const float* det, float* factors, int length) noexcept;
+    DEEPLINE_WIDE_VECTORS void feedForwardGains (const float* det, float* factors, int length) noexcept;
 
     // With the channel count fixed, the channels' low-pass recurrences run side by side.
     template <int channelCount>

@@ -3,46 +3,83 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Decibel conversions for the level detectors, branch-free and written once for single values and
-// for four lanes at a time, so that a stage can convert a whole stretch of levels in vector
+// for vectors of lanes, so that a stage can convert a whole stretch of levels in vector
 // instructions. Both are accurate to about 1e-5 dB.
 namespace levels
 {
-using Float4 = float __attribute__ ((vector_size (16)));
-using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+using Float8 = float __attribute__ ((vector_size (32)));
+
+// The integer and mask types that go with single values and with vectors of floats.
+template <typename F>
+struct Lanes
+{
+    using Int = decltype (F {} < F {});
+    using Mask = Int;
+};
+
+template <>
+struct Lanes<float>
+{
+    using Int = std::int32_t;
+    using Mask = bool;
+};
 
 namespace detail
 {
-inline std::int32_t bitsOf (float x) noexcept
+template <typename F>
+typename Lanes<F>::Int bitsOf (F x) noexcept
 {
-    std::int32_t b;
+    typename Lanes<F>::Int b;
     std::memcpy (&b, &x, sizeof b);
     return b;
 }
 
-inline float fromBits (std::int32_t b) noexcept
+template <typename F>
+F fromBits (typename Lanes<F>::Int b) noexcept
 {
-    float x;
+    F x;
     std::memcpy (&x, &b, sizeof x);
     return x;
 }
 
-inline Int4 bitsOf (Float4 x) noexcept { return (Int4) x; }
-inline Float4 fromBits (Int4 b) noexcept { return (Float4) b; }
-inline float toFloat (std::int32_t i) noexcept { return (float) i; }
-inline Float4 toFloat (Int4 i) noexcept { return __builtin_convertvector (i, Float4); }
-inline std::int32_t truncate (float x) noexcept { return (std::int32_t) x; }
-inline Int4 truncate (Float4 x) noexcept { return __builtin_convertvector (x, Int4); }
+template <typename F>
+F toFloat (typename Lanes<F>::Int i) noexcept
+{
+    if constexpr (std::is_same_v<F, float>)
+        return (float) i;
+    else
+        return __builtin_convertvector (i, F);
+}
+
+template <typename F>
+typename Lanes<F>::Int truncate (F x) noexcept
+{
+    if constexpr (std::is_same_v<F, float>)
+        return (std::int32_t) x;
+    else
+        return __builtin_convertvector (x, typename Lanes<F>::Int);
+}
 } // namespace detail
 
 // condition ? a : b, for single values and lane by lane.
-inline float select (bool condition, float a, float b) noexcept { return condition ? a : b; }
-inline Float4 select (Int4 mask, Float4 a, Float4 b) noexcept { return (Float4) ((mask & (Int4) a) | (~mask & (Int4) b)); }
+template <typename F>
+F select (typename Lanes<F>::Mask condition, F a, F b) noexcept
+{
+    if constexpr (std::is_same_v<F, float>)
+        return condition ? a : b;
+    else
+        return detail::fromBits<F> ((condition & detail::bitsOf (a)) | (~condition & detail::bitsOf (b)));
+}
 
 // std::min (x, limit), for single values and lane by lane.
-inline float atMost (float x, float limit) noexcept { return std::min (x, limit); }
-inline Float4 atMost (Float4 x, float limit) noexcept { return select (limit < x, Float4 {} + limit, x); }
+template <typename F>
+F atMost (F x, float limit) noexcept
+{
+    return select<F> (limit < x, F {} + limit, x);
+}
 
 // 10 x log10 (power), for power > 0.
 template <typename F>
@@ -53,13 +90,13 @@ F powerToDb (F power) noexcept
     // Split into 2^e x m with m in [sqrt(1/2), sqrt(2)), where the series below converges fast.
     const auto shifted = bitsOf (power) - rootHalf;
     const auto exponent = shifted >> 23;
-    const F m = fromBits ((shifted & 0x007fffff) + rootHalf);
+    const F m = fromBits<F> ((shifted & 0x007fffff) + rootHalf);
 
     // ln m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172.
     const F s = (m - 1.0f) / (m + 1.0f);
     const F s2 = s * s;
     const F lnM = 2.0f * s * (1.0f + s2 * (1.0f / 3.0f + s2 * (1.0f / 5.0f + s2 * (1.0f / 7.0f))));
-    return 3.0102999566f * toFloat (exponent) + 4.3429448190f * lnM;
+    return 3.0102999566f * toFloat<F> (exponent) + 4.3429448190f * lnM;
 }
 
 // 10^(db / 20), for db from -700 up to about +700.
@@ -68,21 +105,22 @@ F dbToGain (F db) noexcept
 {
     using namespace detail;
     F y = db * 0.16609640474f; // log2 (10) / 20
-    y = select (y < -126.0f, F {} - 126.0f, y);
-    const F n = toFloat (truncate (y + select (y >= 0.0f, F {} + 0.5f, F {} - 0.5f)));
+    y = select<F> (y < -126.0f, F {} - 126.0f, y);
+    const F n = toFloat<F> (truncate (y + select<F> (y >= 0.0f, F {} + 0.5f, F {} - 0.5f)));
     const F f = (y - n) * 0.69314718056f; // |f| <= ln 2 / 2
     const F ef = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f))))));
-    return ef * fromBits ((truncate (n) + 127) << 23);
+    return ef * fromBits<F> ((truncate (n) + 127) << 23);
 }
 
-// Applies a conversion to n values, four at a time.
+// Applies a conversion to n values, eight at a time. Where the caller is compiled for 256-bit
+// vectors, eight lanes are one instruction; elsewhere the compiler splits them in two.
 template <typename Convert>
 void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
 {
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
     {
-        Float4 v;
+        Float8 v;
         std::memcpy (&v, in + i, sizeof v);
         v = conversion (v);
         std::memcpy (out + i, &v, sizeof v);

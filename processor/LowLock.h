@@ -133,7 +133,7 @@ private:
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
     DEEPLINE_WIDE_VECTORS void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
-    void follow (Stretch& s) noexcept;
+    DEEPLINE_WIDE_VECTORS void follow (Stretch& s) noexcept;
     template <bool withAutoGain>
     void autoGainAndMeter (Stretch& s) noexcept;
     void mix (float* const* channels, const Stretch& s) const noexcept;
