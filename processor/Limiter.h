@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/Chunks.h"
+#include "dsp/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +22,8 @@ public:
 
     float outputGain() const noexcept { return outGain; }
 
-    void process (float* const* channels, int numChannels, int numSamples) noexcept
-    {
-        if (on)
-        {
-            limit (channels, numChannels, numSamples);
-            return;
-        }
-        const float gainOut = outGain; // a local: the stores below could otherwise alias it
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                channels[c][i] *= gainOut;
-    }
+    // The channels in place: the output gain, then the ceiling while on.
+    void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Largest gain reduction of the last processed block, in positive dB (at most 100).
     float grMaxDb() const noexcept { return std::min (-20.0f * std::log10 (lowestGain), 100.0f); }
@@ -42,46 +32,10 @@ public:
     float gain() const noexcept { return G; }
 
 private:
-    // Peaks and targets four at a time, the gain's recurrence alone, then the gains applied.
-    // Constants and state are locals: stores to the channels could otherwise alias the members.
-    void limit (float* const* channels, int numChannels, int numSamples) noexcept
-    {
-        const float gainOut = outGain;
-        const float limit = ceiling;
-        float g = G;
-        float lowest = lowestGain;
-
-        chunks::forEach (numSamples, [&] (int from, int length)
-        {
-            float gains[chunks::length];
-            for (int i = 0; i < length; ++i)
-            {
-                float peak = 0.0f;
-                for (int c = 0; c < numChannels; ++c)
-                    peak = std::max (peak, std::abs (channels[c][from + i]) * gainOut);
-                gains[i] = peak > limit ? limit / peak : 1.0f;
-            }
-
-            for (int i = 0; i < length; ++i)
-            {
-                const float target = gains[i];
-                g = target < g ? target : release * g + releaseRest * target;
-                lowest = std::min (lowest, g);
-                gains[i] = g;
-            }
-
-            // The bounds only absorb the last rounding step of gain times sample.
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float* const x = channels[c] + from;
-                for (int i = 0; i < length; ++i)
-                    x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
-            }
-        });
-
-        G = g;
-        lowestGain = lowest;
-    }
+    // Peaks and targets, the gain's recurrence alone, then the gains applied: the first and last
+    // passes vectorise.
+    DEEPLINE_WIDE_VECTORS void limit (float* const* channels, int numChannels, int numSamples) noexcept;
+    DEEPLINE_WIDE_VECTORS void scale (float* const* channels, int numChannels, int numSamples) const noexcept;
 
     static float decibelsToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
 
