@@ -6,7 +6,7 @@
 // arrays in registers and level-one cache, and the passes between the recurrences vectorise.
 namespace chunks
 {
-inline constexpr int length = 128;
+inline constexpr int length = 256;
 
 // Calls process (offset, count) for consecutive stretches of at most `length` samples.
 template <typename Process>
