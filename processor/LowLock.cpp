@@ -5,6 +5,7 @@
 #include "processor/Chunks.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -116,9 +117,10 @@ void LowLock::process (SubFilter& subFilter, float* const* channels, int numSamp
         detect (subFilter, stretch, s);
         follow (s);
         if (autoOn)
-            autoGainAndMeter<true> (s);
+            average (s);
         else
-            autoGainAndMeter<false> (s);
+            std::fill (s.autoRatio, s.autoRatio + length, autoGainRatio);
+        meter (s);
         if (split)
             mix (stretch, s);
     });
@@ -269,61 +271,109 @@ void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
     }
 }
 
-// The long averages of the low band before and after the gain (over counted samples only) and
-// the meter's window peaks share one loop, so the averages' recurrence overlaps the peaks.
-template <bool withAutoGain>
-void LowLock::autoGainAndMeter (Stretch& s) noexcept
+// The long averages of the low band before and after the gain, over counted samples only. The
+// automatic gain depends on the averages alone, so it follows in a pass of its own, where the
+// divisions go four at a time.
+void LowLock::average (Stretch& s) noexcept
 {
     Averages a = averages;
-    float ratio = autoGainRatio;
-    float cut = cutMax;
-    Window w = window;
-    // Locals, as the state above: the stores to the stretch could otherwise alias the members.
-    const double keep = autoCoeff;
-    const bool showGain = lockActive, mixed = split;
-    const float mixedPower = lowPower;
-    const int samplesPerEntry = windowLength;
+    const double keep = autoCoeff; // a local: the stores below could otherwise alias it
+    double in[chunks::length];
+    double out[chunks::length];
     for (int i = 0; i < s.length; ++i)
     {
-        if constexpr (withAutoGain)
+        if (s.counted[i])
         {
-            if (s.counted[i])
-            {
-                const double x = (1.0 - keep) * (double) s.ms[i];
-                a.in = keep * a.in + x;
-                a.out = keep * a.out + x * (double) (s.gain[i] * s.gain[i]);
-                ratio = std::clamp ((float) ((a.in + 1.0e-12) / (a.out + 1.0e-12)), 1.0f, 10.0f);
-            }
+            const double x = (1.0 - keep) * (double) s.ms[i];
+            a.in = keep * a.in + x;
+            a.out = keep * a.out + x * (double) (s.gain[i] * s.gain[i]);
         }
-        s.autoRatio[i] = ratio;
+        in[i] = a.in;
+        out[i] = a.out;
+    }
+    averages = a;
 
-        cut = std::max (cut, -s.gainDb[i]);
-        const float shownGain = showGain ? s.gainDb[i] : 0.0f;
-        w.inPeak = std::max (w.inPeak, s.levelDb[i]);
+    for (int i = 0; i < s.length; ++i)
+        s.autoRatio[i] = std::clamp ((float) ((in[i] + 1.0e-12) / (out[i] + 1.0e-12)), 1.0f, 10.0f);
+    autoGainRatio = s.autoRatio[s.length - 1];
+}
 
+namespace
+{
+// The largest of start and the n values, eight at a time. A maximum does not depend on the order
+// it is taken in, so this is the running maximum of the values one by one.
+float largest (const float* values, int n, float start) noexcept
+{
+    Wide acc = start + Wide {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Wide v;
+        std::memcpy (&v, values + i, sizeof v);
+        acc = acc < v ? v : acc;
+    }
+    float m = start;
+    for (int l = 0; l < 8; ++l)
+        m = std::max (m, acc[l]);
+    for (; i < n; ++i)
+        m = std::max (m, values[i]);
+    return m;
+}
+} // namespace
+
+// The meter's window peaks and the block's deepest cut, a window's share of the stretch at a time.
+void LowLock::meter (const Stretch& s) noexcept
+{
+    const int n = s.length;
+    // Locals: the stores below could otherwise alias the members.
+    const bool showGain = lockActive, mixed = split;
+    const float mixedPower = lowPower;
+    float cut[chunks::length];
+    float outPower[chunks::length];
+    for (int i = 0; i < n; ++i)
+    {
+        cut[i] = -s.gainDb[i];
         // The power gain from the detected level to the output's low band.
         float outputScale = showGain ? s.gain[i] * s.gain[i] : 1.0f;
         if (mixed)
-            outputScale *= mixedPower * ratio;
-        w.outPeakPower = std::max (w.outPeakPower, (s.ms[i] + 1.0e-12f) * outputScale);
+            outputScale *= mixedPower * s.autoRatio[i];
+        outPower[i] = (s.ms[i] + 1.0e-12f) * outputScale;
+    }
+    cutMax = largest (cut, n, cutMax);
 
-        if (std::abs (shownGain) > std::abs (w.gainExt))
-            w.gainExt = shownGain;
+    for (int from = 0; from < n;)
+    {
+        const int count = std::min (n - from, windowLength - window.counter);
+        window.inPeak = largest (s.levelDb + from, count, window.inPeak);
+        window.outPeakPower = largest (outPower + from, count, window.outPeakPower);
+        if (showGain)
+            takeDeepestGain (s.gainDb + from, count);
 
-        if (++w.counter >= samplesPerEntry)
+        from += count;
+        window.counter += count;
+        if (window.counter >= windowLength)
         {
-            writeHistory (w, s.referenceDb[i]);
-            w = {};
+            writeHistory (window, s.referenceDb[from - 1]);
+            window = {};
         }
     }
-    averages = a;
-    autoGainRatio = ratio;
-    cutMax = cut;
-    window = w;
 }
 
-// Takes the window by value, so that the loop above can keep it in registers.
-void LowLock::writeHistory (Window w, float referenceDb) noexcept
+// The gain furthest from 0 dB in the window, the first of equals; the values are gone through
+// one by one only when one of them goes further than the window's so far.
+void LowLock::takeDeepestGain (const float* gainDb, int n) noexcept
+{
+    float deepest[chunks::length];
+    for (int i = 0; i < n; ++i)
+        deepest[i] = std::abs (gainDb[i]);
+    if (! (largest (deepest, n, 0.0f) > std::abs (window.gainExt)))
+        return;
+    for (int i = 0; i < n; ++i)
+        if (std::abs (gainDb[i]) > std::abs (window.gainExt))
+            window.gainExt = gainDb[i];
+}
+
+void LowLock::writeHistory (const Window& w, float referenceDb) noexcept
 {
     const int p = history.pos->load();
     history.in[p] = w.inPeak;

@@ -134,8 +134,9 @@ private:
     struct Stretch;
     DEEPLINE_WIDE_VECTORS void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
     DEEPLINE_WIDE_VECTORS void follow (Stretch& s) noexcept;
-    template <bool withAutoGain>
-    void autoGainAndMeter (Stretch& s) noexcept;
+    void average (Stretch& s) noexcept;
+    DEEPLINE_WIDE_VECTORS void meter (const Stretch& s) noexcept;
+    void takeDeepestGain (const float* gainDb, int n) noexcept;
     void mix (float* const* channels, const Stretch& s) const noexcept;
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
@@ -177,5 +178,5 @@ private:
         return x * (1.0 - 0.5 * x + x * x / 6.0);
     }
 
-    void writeHistory (Window w, float referenceDb) noexcept;
+    void writeHistory (const Window& w, float referenceDb) noexcept;
 };
