@@ -125,7 +125,7 @@ void Compressor::gains (const float* det, float* factors, int length) noexcept
     state = d;
 }
 
-// Levels, reduction targets and gains go four at a time; only the ballistics run sample by sample.
+// Levels, reduction targets and gains go eight at a time; only the ballistics run sample by sample.
 void Compressor::feedForwardGains (const float* det, float* factors, int length) noexcept
 {
     Dynamics d = state;
@@ -158,10 +158,12 @@ void Compressor::feedForwardGains (const float* det, float* factors, int length)
     }
     else
     {
-        float converted[chunks::length];
-        levels::convert (reductions, converted, length, [] (auto reduction) { return levels::dbToGain (-reduction); });
-        for (int i = 0; i < length; ++i)
-            factors[i] = factor (d, reductions[i], converted[i]);
+        const float wetShare = wet, dryShare = dry;
+        levels::convert (reductions, factors, length, [wetShare, dryShare] (auto reduction)
+                         { return wetShare * appliedGain (reduction, levels::dbToGain (-reduction)) + dryShare; });
+        const float last = reductions[length - 1];
+        d.grMax = levels::largest (reductions, length, d.grMax);
+        d.feedbackGain = appliedGain (last, levels::dbToGain (-last));
     }
     state = d;
 }

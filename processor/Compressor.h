@@ -48,7 +48,7 @@ public:
     }
 
     // The factors of a stretch of detector values (at most chunks::length). The feed-forward
-    // styles convert levels and gains four at a time around their ballistics; the feedback
+    // styles convert levels and gains eight at a time around their ballistics; the feedback
     // styles need each gain before the next level.
     void gains (const float* det, float* factors, int length) noexcept;
 
@@ -141,9 +141,16 @@ private:
         }
 
         d.grMax = std::max (d.grMax, reductionDb);
-        const float g = reductionDb <= 0.0f ? 1.0f : (reductionDb < 100.0f ? converted : 0.0f);
+        const float g = appliedGain (reductionDb, converted);
         d.feedbackGain = g;
         return wet * g + dry;
+    }
+
+    // The gain for a reduction, lane by lane; converted is 10^(-reductionDb / 20).
+    template <typename F>
+    static F appliedGain (F reductionDb, F converted) noexcept
+    {
+        return levels::select<F> (reductionDb <= 0.0f, F {} + 1.0f, levels::select<F> (reductionDb < 100.0f, converted, F {}));
     }
 
     DEEPLINE_WIDE_VECTORS void feedForwardGains (const float* det, float* factors, int length) noexcept;
@@ -173,7 +180,7 @@ private:
     }
 
     // Reduction for a level `over` dB above the threshold, with a soft knee; branch-free, so
-    // that a stretch of levels goes through it four at a time.
+    // that a stretch of levels goes through it eight at a time.
     template <typename F>
     F knee (F over) const noexcept
     {

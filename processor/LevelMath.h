@@ -128,4 +128,23 @@ void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
     for (; i < n; ++i)
         out[i] = conversion (in[i]);
 }
+// The largest of start and the n values, eight at a time. A maximum does not depend on the order
+// it is taken in, so this is the running maximum of the values one by one.
+inline float largest (const float* values, int n, float start) noexcept
+{
+    Float8 acc = start + Float8 {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Float8 v;
+        std::memcpy (&v, values + i, sizeof v);
+        acc = acc < v ? v : acc;
+    }
+    float m = start;
+    for (int l = 0; l < 8; ++l)
+        m = std::max (m, acc[l]);
+    for (; i < n; ++i)
+        m = std::max (m, values[i]);
+    return m;
+}
 } // namespace levels

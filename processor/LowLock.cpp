@@ -155,7 +155,7 @@ void giveStates (const qm::SectionLanes<Lanes>& from, qm::BiquadLanes<N>& to, in
 }
 } // namespace
 
-// Sub filter, then crossover and level detector; the logarithms run four at a time once the
+// Sub filter, then crossover and level detector; the logarithms run eight at a time once the
 // stretch is through. The sub-filtered signal is the output unless the bands are mixed afterwards.
 // The four filter sections run as one pipeline, each a sample behind the one before, so that their
 // recurrences overlap: at step t the sub filter works on samples t and t - 1, the crossover on
@@ -273,7 +273,7 @@ void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
 
 // The long averages of the low band before and after the gain, over counted samples only. The
 // automatic gain depends on the averages alone, so it follows in a pass of its own, where the
-// divisions go four at a time.
+// divisions go side by side.
 void LowLock::average (Stretch& s) noexcept
 {
     Averages a = averages;
@@ -298,29 +298,6 @@ void LowLock::average (Stretch& s) noexcept
     autoGainRatio = s.autoRatio[s.length - 1];
 }
 
-namespace
-{
-// The largest of start and the n values, eight at a time. A maximum does not depend on the order
-// it is taken in, so this is the running maximum of the values one by one.
-float largest (const float* values, int n, float start) noexcept
-{
-    Wide acc = start + Wide {};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        Wide v;
-        std::memcpy (&v, values + i, sizeof v);
-        acc = acc < v ? v : acc;
-    }
-    float m = start;
-    for (int l = 0; l < 8; ++l)
-        m = std::max (m, acc[l]);
-    for (; i < n; ++i)
-        m = std::max (m, values[i]);
-    return m;
-}
-} // namespace
-
 // The meter's window peaks and the block's deepest cut, a window's share of the stretch at a time.
 void LowLock::meter (const Stretch& s) noexcept
 {
@@ -339,13 +316,13 @@ void LowLock::meter (const Stretch& s) noexcept
             outputScale *= mixedPower * s.autoRatio[i];
         outPower[i] = (s.ms[i] + 1.0e-12f) * outputScale;
     }
-    cutMax = largest (cut, n, cutMax);
+    cutMax = levels::largest (cut, n, cutMax);
 
     for (int from = 0; from < n;)
     {
         const int count = std::min (n - from, windowLength - window.counter);
-        window.inPeak = largest (s.levelDb + from, count, window.inPeak);
-        window.outPeakPower = largest (outPower + from, count, window.outPeakPower);
+        window.inPeak = levels::largest (s.levelDb + from, count, window.inPeak);
+        window.outPeakPower = levels::largest (outPower + from, count, window.outPeakPower);
         if (showGain)
             takeDeepestGain (s.gainDb + from, count);
 
@@ -366,7 +343,7 @@ void LowLock::takeDeepestGain (const float* gainDb, int n) noexcept
     float deepest[chunks::length];
     for (int i = 0; i < n; ++i)
         deepest[i] = std::abs (gainDb[i]);
-    if (! (largest (deepest, n, 0.0f) > std::abs (window.gainExt)))
+    if (! (levels::largest (deepest, n, 0.0f) > std::abs (window.gainExt)))
         return;
     for (int i = 0; i < n; ++i)
         if (std::abs (gainDb[i]) > std::abs (window.gainExt))
