@@ -134,10 +134,10 @@ private:
     struct Stretch;
     DEEPLINE_WIDE_VECTORS void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
     DEEPLINE_WIDE_VECTORS void follow (Stretch& s) noexcept;
-    void average (Stretch& s) noexcept;
+    DEEPLINE_WIDE_VECTORS void average (Stretch& s) noexcept;
     DEEPLINE_WIDE_VECTORS void meter (const Stretch& s) noexcept;
     void takeDeepestGain (const float* gainDb, int n) noexcept;
-    void mix (float* const* channels, const Stretch& s) const noexcept;
+    DEEPLINE_WIDE_VECTORS void mix (float* const* channels, const Stretch& s) const noexcept;
 
     // Follows the reference and the note timer; returns whether the sample counts as a note
     // and sets the attenuation target.
