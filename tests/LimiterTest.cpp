@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -134,6 +135,36 @@ TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
     Stereo probe (1, 0.01f);
     probe.processWith (limiter);
     EXPECT_LT (probe.left[0], 0.01f * (reduced + 0.01f));
+}
+
+// Below the ceiling at rest the signal only meets the output gain; once an over has pulled the gain
+// down, it keeps recovering through the quiet samples of later stretches.
+TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)
+{
+    auto limiter = prepared (true, -1.0f, 3.0f);
+    Stereo quiet (700);
+    for (size_t i = 0; i < quiet.left.size(); ++i)
+    {
+        quiet.left[i] = 0.6f * std::sin (0.01f * (float) i);
+        quiet.right[i] = -0.5f * quiet.left[i];
+    }
+    const auto original = quiet;
+    quiet.processWith (limiter);
+    for (size_t i = 0; i < quiet.left.size(); ++i)
+    {
+        ASSERT_EQ (quiet.left[i], original.left[i] * limiter.outputGain()) << i;
+        ASSERT_EQ (quiet.right[i], original.right[i] * limiter.outputGain()) << i;
+    }
+    EXPECT_EQ (limiter.gain(), 1.0f);
+    EXPECT_EQ (limiter.grMaxDb(), 0.0f);
+
+    Stereo overThenQuiet (700, 0.01f);
+    overThenQuiet.left[10] = 4.0f;
+    overThenQuiet.processWith (limiter);
+    for (const size_t i : { (size_t) 300, (size_t) 699 })
+        EXPECT_LT (overThenQuiet.left[i], 0.01f * limiter.outputGain()) << "sample " << i << " is no longer limited";
+    EXPECT_GT (overThenQuiet.left[699], overThenQuiet.left[300]);
+    EXPECT_LT (limiter.gain(), 1.0f);
 }
 
 TEST (Limiter, MonoAndEmptyBlocks)
