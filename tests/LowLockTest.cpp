@@ -185,6 +185,50 @@ TEST (LowLock, ReferenceHistoryWaitsForCountedSignal)
     EXPECT_EQ (rig.pos.load(), 100);
 }
 
+// Each 20 ms entry holds its window's extremes: the gain furthest from 0 dB (the deepest cut of
+// the window's blocks), and, with no gain applied, an output peak equal to the input's.
+TEST (LowLock, HistoryEntriesHoldTheirWindowsExtremes)
+{
+    LockRig rig;
+    rig.play (16.0, referenceAmplitude);
+    const int settled = rig.lastEntry();
+    EXPECT_NEAR (rig.out[settled], rig.in[settled], 0.05f);
+    EXPECT_GT (rig.in[settled], -40.0f);
+
+    // A loud note: the gain moves down during every window, so each one's deepest gain is its last.
+    for (int window = 0; window < 8; ++window)
+    {
+        float deepestCut = 0.0f;
+        for (int block = 0; block < 20; ++block)
+            deepestCut = std::max (deepestCut, rig.play (0.001, referenceAmplitude * dbToAmplitude (12.0)));
+        ASSERT_GT (deepestCut, 0.0f);
+        EXPECT_EQ (rig.gain[rig.lastEntry()], -deepestCut) << "window " << window;
+        EXPECT_LT (rig.out[rig.lastEntry()], rig.in[rig.lastEntry()]) << "window " << window;
+    }
+}
+
+// Blocks of any size add one entry per 960 samples at 48 kHz, carrying the window on between them.
+TEST (LowLock, HistoryTakesOneEntryPerTwentyMillisecondsAtAnyBlockSize)
+{
+    LockRig rig;
+    const int sizes[] = { 1, 7, 959, 961, 300, 2000, 64 };
+    std::vector<float> left (2000), right (2000);
+    int played = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        for (const int n : sizes)
+        {
+            for (int i = 0; i < n; ++i)
+                left[(size_t) i] = right[(size_t) i] = referenceAmplitude * (float) std::sin (0.0065 * (played + i));
+            float* channels[2] { left.data(), right.data() };
+            rig.lock.begin (rig.controls, 2);
+            rig.lock.process (rig.sub, channels, n);
+            played += n;
+            ASSERT_EQ (rig.pos.load(), played / 960 % LowLockHistory::size) << "after " << played << " samples";
+        }
+    }
+}
+
 struct PassCase
 {
     const char* name;
