@@ -118,12 +118,14 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
 
 // Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
 // from chunk to chunk. The detectors depend on the input alone, so they run over a stretch of
-// chunks first; the static bands before the first and after the last dynamic band then filter the
-// whole stretch at once, and only the sections in between go chunk by chunk. Every sample still
-// meets the same sections with the same coefficients in the same order.
+// chunks first, and the gains of all its chunks follow. The static bands before the first and
+// after the last dynamic band then filter the whole stretch at once, and so do the sections in
+// between, each chunk with the coefficients recorded for it. Every sample still meets the same
+// sections with the same coefficients in the same order.
 void DynEq::processDynamic (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    constexpr int chunksPerStretch = 32;
+    static_assert (dynChunk >= SectionChain::groupSize);
+    constexpr int chunksPerStretch = SectionChain::maxChunks;
     for (int from = 0; from < numSamples; from += chunksPerStretch * dynChunk)
     {
         const int length = std::min (chunksPerStretch * dynChunk, numSamples - from);
@@ -131,15 +133,16 @@ void DynEq::processDynamic (float* const* channels, int numChannels, int numSamp
 
         float peaks[chunksPerStretch][numBands];
         detect (channels, numChannels, from, length, peaks);
-
-        filter (channels, numChannels, from, length, 0, dynamicFrom);
         for (int c = 0; c < numChunks; ++c)
         {
-            const int start = from + c * dynChunk;
             for (int d = 0; d < numDynamic; ++d)
-                followLevel (dynamicBands[d], peaks[c][d], start == 0);
-            filter (channels, numChannels, start, std::min (dynChunk, from + length - start), dynamicFrom, dynamicTo);
+                followLevel (dynamicBands[d], peaks[c][d], from + c == 0);
+            chain.recordChunk (c, dynamicFrom, dynamicTo);
         }
+
+        filter (channels, numChannels, from, length, 0, dynamicFrom);
+        chain.runChunked (channels[0] + from, numChannels > 1 ? channels[1] + from : nullptr, length, dynamicFrom,
+                          dynamicTo, dynChunk);
         filter (channels, numChannels, from, length, dynamicTo, chain.size());
     }
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace qm
 {
@@ -18,30 +20,90 @@ constexpr int sectionsPerVector = 4;
 // of channel 1.
 using Packed = SectionLanes<Wide>;
 
-// Sections first[0 .. count) of channel 0 (and of channel 1 from second, which is first in mono)
-// over n samples. At step t section g works on sample t - g, taking what section g - 1 gave one
-// step earlier; in the first and last steps some sections have no sample and keep their states.
-template <int vectors>
-void runPacked (Biquad* const* first, Biquad* const* second, int count, float* left, float* right, int n) noexcept
+Wide loadLanes (const float* from) noexcept
 {
+    Wide w;
+    std::memcpy (&w, from, sizeof w);
+    return w;
+}
+
+Wide selectLanes (WideMask lanes, Wide taken, Wide kept) noexcept
+{
+    return (Wide) ((lanes & (WideMask) taken) | (~lanes & (WideMask) kept));
+}
+
+// The coefficients of a chunk for the given lanes of four consecutive sections, from `first` on.
+void takeCoefficients (Packed& p, WideMask lanes, const SectionChain::LaneCoefficients& chunk, int first) noexcept
+{
+    const int at = 2 * first;
+    p.b0 = selectLanes (lanes, loadLanes (chunk.values[0] + at), p.b0);
+    p.b1 = selectLanes (lanes, loadLanes (chunk.values[1] + at), p.b1);
+    p.b2 = selectLanes (lanes, loadLanes (chunk.values[2] + at), p.b2);
+    p.a1 = selectLanes (lanes, loadLanes (chunk.values[3] + at), p.a1);
+    p.a2 = selectLanes (lanes, loadLanes (chunk.values[4] + at), p.a2);
+}
+
+// Sections first[0 .. count) of channel 0 (and of channel 1 from second, which is first in mono)
+// over n samples; they are sections [firstSection, firstSection + count) of the chain. At step t
+// section g works on sample t - g, taking what section g - 1 gave one step earlier; in the first
+// and last steps some sections have no sample and keep their states. Chunked, the sections take
+// each chunk's recorded coefficients as they reach it.
+template <int vectors, bool chunked>
+void runPacked (Biquad* const* first, Biquad* const* second, int count, float* left, float* right, int n,
+                const SectionChain::Switches& switches, int firstSection) noexcept
+{
+    const bool stereo = right != nullptr;
     const Biquad passThrough;
+    const WideMask laneSection { 0, 0, 1, 1, 2, 2, 3, 3 };
     Packed packed[vectors];
     for (int v = 0; v < vectors; ++v)
+    {
         for (int lane = 0; lane < 2 * sectionsPerVector; ++lane)
         {
             const int g = v * sectionsPerVector + lane / 2;
             packed[v].setLane (lane, g >= count ? passThrough : *(lane % 2 == 0 ? first : second)[g]);
         }
+        if constexpr (chunked)
+        {
+            const WideMask used = laneSection + v * sectionsPerVector < count;
+            takeCoefficients (packed[v], used, switches.chunks[0], firstSection + v * sectionsPerVector);
+        }
+    }
 
-    const bool stereo = right != nullptr;
+    // Section g starts chunk c at step c x chunkLength + g; a chunk is at least as long as a group,
+    // so the last section switches before the first starts the next chunk.
+    constexpr int never = std::numeric_limits<int>::max();
+    int switchChunk = 1, switchSection = 0;
+    int switchAt = chunked && switches.count > 1 ? switches.chunkLength : never;
+    const auto switchCoefficients = [&]
+    {
+        // Every vector blends, so that none is indexed at run time and all stay in registers.
+        for (int v = 0; v < vectors; ++v)
+        {
+            const WideMask lanes = laneSection + v * sectionsPerVector == switchSection;
+            takeCoefficients (packed[v], lanes, switches.chunks[switchChunk], firstSection + v * sectionsPerVector);
+        }
+        if (++switchSection < count)
+        {
+            ++switchAt;
+            return;
+        }
+        switchSection = 0;
+        ++switchChunk;
+        switchAt = switchChunk < switches.count ? switchChunk * switches.chunkLength : never;
+    };
+
     const float* in1 = stereo ? right : left;
     const int lag = count - 1;
     const int outVector = lag / sectionsPerVector, outLane = 2 * (lag % sectionsPerVector);
-    const WideMask laneSection { 0, 0, 1, 1, 2, 2, 3, 3 };
     Wide out[vectors] {};
 
     const auto step = [&] (int t, bool guarded)
     {
+        if constexpr (chunked)
+            if (t == switchAt)
+                switchCoefficients();
+
         const bool inside = t < n;
         const Wide x { inside ? left[t] : 0.0f, inside ? in1[t] : 0.0f };
         Wide in[vectors];
@@ -98,19 +160,50 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
 
 void SectionChain::run (float* left, float* right, int n, int from, int to) noexcept
 {
+    runGroups (left, right, n, from, to, {});
+}
+
+void SectionChain::recordChunk (int chunk, int from, int to) noexcept
+{
+    auto& values = recorded[chunk].values;
+    for (int c = 0; c < 2; ++c)
+        for (int s = from; s < to; ++s)
+        {
+            const Biquad& k = *sections[c][s];
+            const int lane = 2 * s + c;
+            values[0][lane] = k.b0;
+            values[1][lane] = k.b1;
+            values[2][lane] = k.b2;
+            values[3][lane] = k.a1;
+            values[4][lane] = k.a2;
+        }
+}
+
+void SectionChain::runChunked (float* left, float* right, int n, int from, int to, int chunkLength) noexcept
+{
+    runGroups (left, right, n, from, to, { recorded, (n + chunkLength - 1) / chunkLength, chunkLength });
+}
+
+void SectionChain::runGroups (float* left, float* right, int n, int from, int to, const Switches& switches) noexcept
+{
     if (n <= 0)
         return;
     for (int s = from; s < to; s += groupSize)
-        runGroup (s, std::min (groupSize, to - s), left, right, n);
+        runGroup (s, std::min (groupSize, to - s), left, right, n, switches);
 }
 
-void SectionChain::runGroup (int first, int count, float* left, float* right, int n) noexcept
+void SectionChain::runGroup (int first, int count, float* left, float* right, int n, const Switches& switches) noexcept
 {
     Biquad* const* channel0 = sections[0] + first;
     Biquad* const* channel1 = right != nullptr ? sections[1] + first : channel0;
-    if (count <= sectionsPerVector)
-        runPacked<1> (channel0, channel1, count, left, right, n);
+    const bool chunked = switches.chunks != nullptr;
+    if (count <= sectionsPerVector && chunked)
+        runPacked<1, true> (channel0, channel1, count, left, right, n, switches, first);
+    else if (count <= sectionsPerVector)
+        runPacked<1, false> (channel0, channel1, count, left, right, n, switches, first);
+    else if (chunked)
+        runPacked<2, true> (channel0, channel1, count, left, right, n, switches, first);
     else
-        runPacked<2> (channel0, channel1, count, left, right, n);
+        runPacked<2, false> (channel0, channel1, count, left, right, n, switches, first);
 }
 } // namespace qm

@@ -13,6 +13,8 @@ class SectionChain
 {
 public:
     static constexpr int capacity = 32;
+    // Up to this many sections run together, and a chunk of runChunked is at least this long.
+    static constexpr int groupSize = 8;
 
     void clear() noexcept { length = 0; }
     bool empty() const noexcept { return length == 0; }
@@ -31,12 +33,37 @@ public:
     void run (float* left, float* right, int n) noexcept { run (left, right, n, 0, length); }
     void run (float* left, float* right, int n, int from, int to) noexcept;
 
-private:
-    static constexpr int groupSize = 8;
+    // Sections whose coefficients move from chunk to chunk of a stretch. recordChunk keeps the
+    // coefficients that sections [from, to) have now as those of one chunk; runChunked then filters
+    // the stretch through them, every chunk with its own coefficients and the states carried on,
+    // exactly as running chunk after chunk would. The sections keep the last chunk's coefficients.
+    static constexpr int maxChunks = 32;
+    void recordChunk (int chunk, int from, int to) noexcept;
+    void runChunked (float* left, float* right, int n, int from, int to, int chunkLength) noexcept;
 
-    DEEPLINE_WIDE_VECTORS void runGroup (int first, int count, float* left, float* right, int n) noexcept;
+    // The coefficients of every section in lane order: values[k][2 s + c] is coefficient k (b0, b1,
+    // b2, a1, a2) of section s of channel c, so that the lanes of a group load as one vector.
+    struct LaneCoefficients
+    {
+        float values[5][2 * capacity + 2 * groupSize];
+    };
+
+    // Where the sections of a run take new coefficients: at the step on which a section starts
+    // a chunk's first sample, it takes that chunk's recorded coefficients.
+    struct Switches
+    {
+        const LaneCoefficients* chunks = nullptr;
+        int count = 0; // chunks
+        int chunkLength = 0;
+    };
+
+private:
+    void runGroups (float* left, float* right, int n, int from, int to, const Switches& switches) noexcept;
+    DEEPLINE_WIDE_VECTORS void runGroup (int first, int count, float* left, float* right, int n,
+                                         const Switches& switches) noexcept;
 
     Biquad* sections[2][capacity] {};
     int length = 0;
+    LaneCoefficients recorded[maxChunks] {};
 };
 } // namespace qm

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -84,6 +85,74 @@ TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
                           testing::Combine (testing::Values (1, 2, 4, 5, 8, 9, 13), testing::Values (0, 1, 2, 3, 7, 9, 200),
+                                            testing::Bool()),
+                          [] (const auto& info)
+                          {
+                              return std::to_string (std::get<0> (info.param)) + "Sections"
+                                   + std::to_string (std::get<1> (info.param)) + "Samples"
+                                   + (std::get<2> (info.param) ? "Stereo" : "Mono");
+                          });
+
+// Sections, samples, stereo.
+class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+// Moving sections get new coefficients for every chunk of a stretch; running the stretch at once
+// with the recorded coefficients must give bit for bit what running chunk after chunk gives.
+TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
+{
+    constexpr int chunkLength = 16;
+    const auto [count, length, stereo] = GetParam();
+    const int from = count > 2 ? 1 : 0, to = count;
+    const int numChunks = (length + chunkLength - 1) / chunkLength;
+
+    std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
+    std::vector<qm::Biquad> plain[2] { chained[0], chained[1] };
+    qm::SectionChain chain;
+    for (int s = 0; s < count; ++s)
+        chain.add (chained[0][(size_t) s], chained[1][(size_t) s]);
+
+    // designs[chunk][channel][section]: a gain of its own for every one of them.
+    std::vector<std::vector<qm::Biquad>> designs[2];
+    for (int c = 0; c < numChunks; ++c)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto& design = designs[ch].emplace_back ((size_t) count);
+            for (int s = from; s < to; ++s)
+            {
+                qm::FreeEq::design (&design[(size_t) s], qm::FreeEq::bell, rate, 70.0 * (s + 1), 0.8,
+                                    (double) (c % 7) - 3.0 + 0.5 * s + 0.25 * ch);
+                chained[ch][(size_t) s].copyCoefficients (design[(size_t) s]);
+            }
+        }
+        chain.recordChunk (c, from, to);
+    }
+
+    std::vector<float> samples[2] { test::noise (length, 0.8f, 3u), test::noise (length, 0.6f, 4u) };
+    std::vector<float> expected[2] { samples[0], samples[1] };
+    chain.runChunked (samples[0].data(), stereo ? samples[1].data() : nullptr, length, from, to, chunkLength);
+
+    for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+    {
+        for (int c = 0; c < numChunks; ++c)
+        {
+            for (int s = from; s < to; ++s)
+                plain[ch][(size_t) s].copyCoefficients (designs[ch][(size_t) c][(size_t) s]);
+            const int start = c * chunkLength, end = std::min (length, start + chunkLength);
+            std::vector<float> chunk (expected[ch].begin() + start, expected[ch].begin() + end);
+            runPlainly (plain[ch], chunk, from, to);
+            std::copy (chunk.begin(), chunk.end(), expected[ch].begin() + start);
+        }
+    }
+
+    EXPECT_EQ (samples[0], expected[0]);
+    EXPECT_EQ (samples[1], expected[1]);
+    expectSameStates (chained[0], plain[0]);
+    expectSameStates (chained[1], plain[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SectionChainChunks,
+                          testing::Combine (testing::Values (1, 4, 5, 8, 10, 13), testing::Values (0, 1, 15, 16, 17, 100, 512),
                                             testing::Bool()),
                           [] (const auto& info)
                           {
