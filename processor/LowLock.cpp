@@ -244,20 +244,29 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
 // Reference, note timer and gain: the serial part, sample by sample.
 void LowLock::follow (Stretch& s) noexcept
 {
+    if (reference.noteTime >= settledSeconds)
+        followStretch<true> (s);
+    else
+        followStretch<false> (s);
+    levels::convert (s.gainDb, s.gain, s.length, [] (auto db) { return levels::dbToGain (db); });
+}
+
+template <bool settled>
+void LowLock::followStretch (Stretch& s) noexcept
+{
     Reference r = reference;
     float g = gain;
     for (int i = 0; i < s.length; ++i)
     {
         const float levelDb = s.levelDb[i];
         float target = 0.0f;
-        s.counted[i] = levelDb > -60.0f && track (r, levelDb, target);
+        s.counted[i] = levelDb > -60.0f && track<settled> (r, levelDb, target);
         g = target + (g > target ? attackCoeff : releaseCoeff) * (g - target);
         s.gainDb[i] = g;
-        s.referenceDb[i] = r.noteTime > 0.3 ? (float) r.level : -200.0f;
+        s.referenceDb[i] = settled || r.noteTime > 0.3 ? (float) r.level : -200.0f;
     }
     reference = r;
     gain = g;
-    levels::convert (s.gainDb, s.gain, s.length, [] (auto db) { return levels::dbToGain (db); });
 }
 
 void LowLock::mix (float* const* channels, const Stretch& s) const noexcept

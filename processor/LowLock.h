@@ -139,28 +139,37 @@ private:
     void takeDeepestGain (const float* gainDb, int n) noexcept;
     DEEPLINE_WIDE_VECTORS void mix (float* const* channels, const Stretch& s) const noexcept;
 
+    // Once normal notes have played this long, the note timer decides nothing any more: the
+    // reference moves at its slowest, every level counts against it and the meter shows it.
+    static constexpr double settledSeconds = 15.0;
+
+    template <bool settled>
+    void followStretch (Stretch& s) noexcept;
+
     // Follows the reference and the note timer; returns whether the sample counts as a note
-    // and sets the attenuation target.
+    // and sets the attenuation target. A settled reference leaves the timer where it is.
+    template <bool settled>
     bool track (Reference& r, float levelDb, float& target) const noexcept
     {
-        const bool counted = r.noteTime < 0.3 || levelDb > r.level - 18.0;
+        const bool counted = (! settled && r.noteTime < 0.3) || levelDb > r.level - 18.0;
 
-        if (r.noteTime < 0.05)
+        if (! settled && r.noteTime < 0.05)
         {
             r.level = levelDb;
             r.noteTime += secondsPerSample;
         }
         else if (levelDb > r.level - 8.0)
         {
-            r.noteTime += secondsPerSample;
-            r.level += referenceWeight (r.noteTime) * (levelDb - r.level);
+            if (! settled)
+                r.noteTime += secondsPerSample;
+            r.level += (settled ? longReferenceWeight : referenceWeight (r.noteTime)) * (levelDb - r.level);
         }
         else if (levelDb > r.level - 30.0)
         {
             r.level -= secondsPerSample;
         }
 
-        if (counted && r.noteTime > 0.3)
+        if (counted && (settled || r.noteTime > 0.3))
             target = std::max (-10.0f, std::min (0.0f, amount * (float) (r.level - levelDb)));
 
         return counted;
@@ -172,7 +181,7 @@ private:
     {
         if (noteTime < 0.3)
             return shortReferenceWeight;
-        if (noteTime >= 15.0)
+        if (noteTime >= settledSeconds)
             return longReferenceWeight;
         const double x = secondsPerSample / noteTime;
         return x * (1.0 - 0.5 * x + x * x / 6.0);
