@@ -98,10 +98,14 @@ void Compressor::process (float* const* channels, int numSamples, LearnCapture& 
     chunks::forEach (numSamples, [&] (int from, int length)
     {
         float* const stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
-        float full[chunks::length];
+        if (learn.isCapturing())
+        {
+            float full[chunks::length];
+            fullBandPeaks (stretch, length, full);
+            learn.push (full, length);
+        }
         float det[chunks::length];
-        sideChains (stretch, length, full, det);
-        learn.push (full, length);
+        sideChain (stretch, length, det);
 
         float factors[chunks::length];
         gains (det, factors, length);
@@ -110,6 +114,15 @@ void Compressor::process (float* const* channels, int numSamples, LearnCapture& 
                 for (int i = 0; i < length; ++i)
                     stretch[c][i] *= factors[i];
     });
+}
+
+void Compressor::fullBandPeaks (const float* const* channels, int length, float* full) const noexcept
+{
+    // In mono both name channel 0. Starting from 0 keeps a NaN in the left channel out.
+    const float* const left = channels[0];
+    const float* const right = channels[numChannels > 1 ? 1 : 0];
+    for (int i = 0; i < length; ++i)
+        full[i] = std::max (std::max (0.0f, std::abs (left[i])), std::abs (right[i]));
 }
 
 void Compressor::gains (const float* det, float* factors, int length) noexcept

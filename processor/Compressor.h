@@ -29,16 +29,19 @@ public:
     void reset();
     void begin (const CompressorControls& controls, int numChannels);
 
-    // Side-chain high-pass over a stretch of the channels of begin: the full-band peak (for learn)
-    // and the high-passed detector input of every sample. Runs also while the compressor is off,
-    // because learn listens to the full-band level.
-    void sideChains (const float* const* channels, int length, float* full, float* det) noexcept
+    // Side-chain high-pass over a stretch of the channels of begin: the detector input of every
+    // sample, the larger high-passed channel. Runs also while the compressor is off, so that
+    // switching on starts from a settled filter.
+    void sideChain (const float* const* channels, int length, float* det) noexcept
     {
         if (numChannels == 2)
-            sideChainsOf<2> (channels, length, full, det);
+            sideChainOf<2> (channels, length, det);
         else if (numChannels == 1)
-            sideChainsOf<1> (channels, length, full, det);
+            sideChainOf<1> (channels, length, det);
     }
+
+    // The full-band peak of every sample of a stretch, which learn listens to.
+    void fullBandPeaks (const float* const* channels, int length, float* full) const noexcept;
 
     // Gain computer and ballistics for one sample; returns the factor that every channel is
     // multiplied by.
@@ -52,7 +55,7 @@ public:
     // styles need each gain before the next level.
     void gains (const float* det, float* factors, int length) noexcept;
 
-    // The channels of begin, in place; learn hears the full-band side-chain peak.
+    // The channels of begin, in place; learn hears the full-band peak while it captures.
     void process (float* const* channels, int numSamples, LearnCapture& learn) noexcept;
 
     float grMaxDb() const noexcept { return state.grMax; }
@@ -157,22 +160,19 @@ private:
 
     // With the channel count fixed, the channels' low-pass recurrences run side by side.
     template <int channelCount>
-    void sideChainsOf (const float* const* channels, int length, float* full, float* det) noexcept
+    void sideChainOf (const float* const* channels, int length, float* det) noexcept
     {
         const float coeff = sideChainCoeff;
         float lp[2] { lowPass[0], lowPass[1] };
         for (int i = 0; i < length; ++i)
         {
-            float peak = 0.0f;
             float detected = 0.0f;
             for (int c = 0; c < channelCount; ++c)
             {
                 const float y = channels[c][i];
                 lp[c] += coeff * (y - lp[c]);
-                peak = std::max (peak, std::abs (y));
                 detected = std::max (detected, std::abs (y - lp[c]));
             }
-            full[i] = peak;
             det[i] = detected;
         }
         lowPass[0] = lp[0];

@@ -19,6 +19,8 @@ public:
     // Per block: starts a pass when learn is requested and none is running.
     void begin (bool learnRequested) noexcept;
 
+    bool isCapturing() const noexcept { return capturing; }
+
     // The full-band side-chain peaks of a stretch of samples.
     void push (const float* full, int length) noexcept
     {

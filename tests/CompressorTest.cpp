@@ -34,7 +34,8 @@ SideChain sideChainOf (Compressor& compressor, const float* frame)
 {
     const float* channels[2] { frame, frame + 1 };
     SideChain side;
-    compressor.sideChains (channels, 1, &side.full, &side.det);
+    compressor.fullBandPeaks (channels, 1, &side.full);
+    compressor.sideChain (channels, 1, &side.det);
     return side;
 }
 
