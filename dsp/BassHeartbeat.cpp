@@ -11,6 +11,22 @@ namespace
 {
 constexpr float soundingPeak = 0.002f;
 constexpr double holdSeconds = 0.3;
+
+// Looks at the samples a short run at a time, so that the test within a run vectorises and a
+// sounding block is usually known after its first run.
+bool anySounding (const float* samples, int numSamples) noexcept
+{
+    constexpr int run = 32;
+    for (int from = 0; from < numSamples; from += run)
+    {
+        int beyond = 0; // an int: a bool here keeps the loop from vectorising
+        for (int i = from; i < std::min (numSamples, from + run); ++i)
+            beyond |= std::abs (samples[i]) > soundingPeak;
+        if (beyond != 0)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 BassHeartbeat::~BassHeartbeat()
@@ -42,14 +58,11 @@ void BassHeartbeat::beat (const float* const* channels, int numChannels, int num
 
 void BassHeartbeat::updateHold (const float* const* channels, int numChannels, int numSamples, double sampleRate) noexcept
 {
-    float peak = 0.0f;
-    for (int c = 0; c < std::min (numChannels, 2); ++c)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], std::max (0, numSamples));
-        peak = std::max ({ peak, range.getEnd(), -range.getStart() });
-    }
+    bool sounding = false;
+    for (int c = 0; c < std::min (numChannels, 2) && ! sounding; ++c)
+        sounding = anySounding (channels[c], numSamples);
 
-    if (peak > soundingPeak)
+    if (sounding)
         holdSamples = (int) (sampleRate * holdSeconds);
     else
         holdSamples = std::max (0, holdSamples - std::max (0, numSamples));

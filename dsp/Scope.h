@@ -79,8 +79,10 @@ private:
             FVO::copy (dest, channels[0] + from, length);
         else
         {
-            FVO::add (dest, channels[0] + from, channels[1] + from, length);
-            FVO::multiply (dest, 0.5f, length);
+            const float* const left = channels[0] + from;
+            const float* const right = channels[1] + from;
+            for (int i = 0; i < length; ++i)
+                dest[i] = (left[i] + right[i]) * 0.5f;
         }
     }
 };

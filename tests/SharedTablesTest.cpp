@@ -264,6 +264,37 @@ TEST_F (Heartbeat, ActivityHoldsForThreeTenthsOfASecondAfterTheLastLoudBlock)
     EXPECT_EQ (table->activity[0].load(), 1u);
 }
 
+TEST_F (Heartbeat, OneSampleBeyondTheSoundingLevelAnywhereInTheBlockSounds)
+{
+    struct Case
+    {
+        int channel, index;
+        float value;
+        bool sounds;
+    };
+    const Case cases[] = { { 0, 0, 0.0021f, true },   { 1, blockSize - 1, -0.0021f, true }, { 0, 33, -0.5f, true },
+                           { 1, 200, 0.0021f, true }, { 0, 17, 0.002f, false },            { 1, 479, -0.002f, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "channel " << c.channel << ", sample " << c.index << ": " << c.value);
+        qm::BassHeartbeat h (table.get(), 5);
+        float channels[2][blockSize] {};
+        channels[c.channel][c.index] = c.value;
+        const float* pointers[2] { channels[0], channels[1] };
+        h.beat (pointers, 2, blockSize, rate);
+        EXPECT_EQ (table->activity[0].load(), c.sounds ? 1u : 0u);
+
+        // A mono block has no channel 1.
+        if (c.channel == 1)
+        {
+            beat (h, false);
+            for (int block = 0; block < 30; ++block)
+                h.beat (pointers, 1, blockSize, rate);
+            EXPECT_EQ (table->activity[0].load(), 0u);
+        }
+    }
+}
+
 TEST_F (Heartbeat, EmptyBlocksOnlyRunTheHoldDown)
 {
     qm::BassHeartbeat h (table.get(), 5);
