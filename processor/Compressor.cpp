@@ -104,15 +104,12 @@ void Compressor::process (float* const* channels, int numSamples, LearnCapture& 
             fullBandPeaks (stretch, length, full);
             learn.push (full, length);
         }
-        float det[chunks::length];
-        sideChain (stretch, length, det);
-
-        float factors[chunks::length];
-        gains (det, factors, length);
+        float gains[chunks::length];
+        factors (stretch, length, gains);
         if (on)
             for (int c = 0; c < numChannels; ++c)
                 for (int i = 0; i < length; ++i)
-                    stretch[c][i] *= factors[i];
+                    stretch[c][i] *= gains[i];
     });
 }
 
@@ -125,58 +122,91 @@ void Compressor::fullBandPeaks (const float* const* channels, int length, float*
         full[i] = std::max (std::max (0.0f, std::abs (left[i])), std::abs (right[i]));
 }
 
-void Compressor::gains (const float* det, float* factors, int length) noexcept
+void Compressor::factors (const float* const* channels, int length, float* out) noexcept
 {
-    if (style == clean || style == vox)
+    if (style == vox)
     {
-        feedForwardGains (det, factors, length);
+        voxFactors (channels, length, out);
+        return;
+    }
+
+    float det[chunks::length];
+    sideChain (channels, length, det);
+    if (style == clean)
+    {
+        cleanFactors (det, out, length);
         return;
     }
     Dynamics d = state;
     for (int i = 0; i < length; ++i)
-        factors[i] = gainOf (d, det[i]);
+        out[i] = gainOf (d, det[i]);
     state = d;
 }
 
-// Levels, reduction targets and gains go eight at a time; only the ballistics run sample by sample.
-void Compressor::feedForwardGains (const float* det, float* factors, int length) noexcept
+// Levels and reduction targets go eight at a time; only the ballistics run sample by sample.
+void Compressor::cleanFactors (const float* det, float* factors, int length) noexcept
 {
     Dynamics d = state;
     float reductions[chunks::length];
-    if (style == clean)
+    for (int i = 0; i < length; ++i)
+        reductions[i] = nextMeanSquare (d, det[i]);
+    levels::convert (reductions, reductions, length, [this] (auto ms) { return reductionTarget (rmsLevelDb (ms)); });
+    for (int i = 0; i < length; ++i)
     {
-        for (int i = 0; i < length; ++i)
-            reductions[i] = nextMeanSquare (d, det[i]);
-        levels::convert (reductions, reductions, length, [this] (auto ms) { return reductionTarget (rmsLevelDb (ms)); });
-        for (int i = 0; i < length; ++i)
-        {
-            follow (d, reductions[i]);
-            reductions[i] = appliedReduction (d);
-        }
+        follow (d, reductions[i]);
+        reductions[i] = appliedReduction (d);
     }
-    else
-    {
-        levels::convert (det, reductions, length, [] (auto x) { return peakDb (x); });
-        for (int i = 0; i < length; ++i)
-            reductions[i] = voxEnvelope (d, reductions[i]);
-        levels::convert (reductions, reductions, length, [this] (auto envelope) { return knee (envelope - threshold); });
-        d.reduction = reductions[length - 1];
-        appliedReduction (d);
-    }
+    toFactors (d, reductions, factors, length);
+    state = d;
+}
 
+void Compressor::voxFactors (const float* const* channels, int length, float* factors) noexcept
+{
+    Dynamics d = state;
+    float reductions[chunks::length];
+    if (numChannels == 2)
+        voxEnvelopes<2> (channels, length, d, reductions);
+    else
+        voxEnvelopes<1> (channels, length, d, reductions);
+    levels::convert (reductions, reductions, length, [this] (auto envelope) { return knee (envelope - threshold); });
+    d.reduction = reductions[length - 1];
+    appliedReduction (d);
+    toFactors (d, reductions, factors, length);
+    state = d;
+}
+
+// The envelope runs a batch behind the side chain, once the batch's detector levels are
+// converted, so that the processor overlaps the two recurrences.
+template <int channelCount>
+void Compressor::voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept
+{
+    const float coeff = sideChainCoeff;
+    float lp[2] { lowPass[0], lowPass[1] };
+    float det[chunks::length];
+    float levelDb[chunks::length];
+    chunks::staggered<8> (
+        length, [&] (int i) { det[i] = sideChainStep<channelCount> (channels, i, lp, coeff); },
+        [&] (int from, int count)
+        { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
+        [&] (int i) { envelopes[i] = voxEnvelope (d, levelDb[i]); });
+    lowPass[0] = lp[0];
+    lowPass[1] = lp[1];
+}
+
+// The factors for a stretch of reductions, and what the next stretch and the meter need from it.
+void Compressor::toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept
+{
     if (! on)
     {
         d.feedbackGain = 1.0f;
         std::fill (factors, factors + length, 1.0f);
+        return;
     }
-    else
-    {
-        const float wetShare = wet, dryShare = dry;
-        levels::convert (reductions, factors, length, [wetShare, dryShare] (auto reduction)
-                         { return wetShare * appliedGain (reduction, levels::dbToGain (-reduction)) + dryShare; });
-        const float last = reductions[length - 1];
-        d.grMax = levels::largest (reductions, length, d.grMax);
-        d.feedbackGain = appliedGain (last, levels::dbToGain (-last));
-    }
-    state = d;
+
+    const float wetShare = wet, dryShare = dry;
+    levels::convert (reductions, factors, length, [wetShare, dryShare] (auto reduction)
+                     { return wetShare * appliedGain (reduction, levels::dbToGain (-reduction)) + dryShare; });
+    const float last = reductions[length - 1];
+    d.grMax = levels::largest (reductions, length, d.grMax);
+    d.feedbackGain = appliedGain (last, levels::dbToGain (-last));
 }

@@ -50,11 +50,6 @@ public:
         return gainOf (state, det);
     }
 
-    // The factors of a stretch of detector values (at most chunks::length). The feed-forward
-    // styles convert levels and gains eight at a time around their ballistics; the feedback
-    // styles need each gain before the next level.
-    void gains (const float* det, float* factors, int length) noexcept;
-
     // The channels of begin, in place; learn hears the full-band peak while it captures.
     void process (float* const* channels, int numSamples, LearnCapture& learn) noexcept;
 
@@ -156,25 +151,39 @@ private:
         return levels::select<F> (reductionDb <= 0.0f, F {} + 1.0f, levels::select<F> (reductionDb < 100.0f, converted, F {}));
     }
 
-    DEEPLINE_WIDE_VECTORS void feedForwardGains (const float* det, float* factors, int length) noexcept;
+    // The factors of a stretch of the channels of begin (at most chunks::length samples): what
+    // every channel is multiplied by at each sample.
+    void factors (const float* const* channels, int length, float* out) noexcept;
 
-    // With the channel count fixed, the channels' low-pass recurrences run side by side.
+    // The feed-forward styles convert levels and gains eight at a time around their ballistics.
+    // Vox runs its side chain and envelope in one loop; the feedback styles need each gain before
+    // the next level.
+    DEEPLINE_WIDE_VECTORS void cleanFactors (const float* det, float* factors, int length) noexcept;
+    DEEPLINE_WIDE_VECTORS void voxFactors (const float* const* channels, int length, float* factors) noexcept;
+    template <int channelCount>
+    void voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept;
+    void toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept;
+
+    // One sample of the side chain: the channels' low-pass recurrences side by side.
+    template <int channelCount>
+    static float sideChainStep (const float* const* channels, int i, float (&lp)[2], float coeff) noexcept
+    {
+        float detected = 0.0f;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const float y = channels[c][i];
+            lp[c] += coeff * (y - lp[c]);
+            detected = std::max (detected, std::abs (y - lp[c]));
+        }
+        return detected;
+    }
+
     template <int channelCount>
     void sideChainOf (const float* const* channels, int length, float* det) noexcept
     {
-        const float coeff = sideChainCoeff;
         float lp[2] { lowPass[0], lowPass[1] };
         for (int i = 0; i < length; ++i)
-        {
-            float detected = 0.0f;
-            for (int c = 0; c < channelCount; ++c)
-            {
-                const float y = channels[c][i];
-                lp[c] += coeff * (y - lp[c]);
-                detected = std::max (detected, std::abs (y - lp[c]));
-            }
-            det[i] = detected;
-        }
+            det[i] = sideChainStep<channelCount> (channels, i, lp, sideChainCoeff);
         lowPass[0] = lp[0];
         lowPass[1] = lp[1];
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -363,39 +365,62 @@ TEST (LevelMath, FourLanesGiveTheSingleValueResults)
         ASSERT_EQ (converted[i], levels::dbToGain (gainsDb[i])) << gainsDb[i] << " dB";
 }
 
-// The block path converts levels and gains four at a time around the ballistics; it must give
-// exactly the factors of the sample-by-sample path, for every style, on and off.
-TEST (Compressor, StretchesGiveTheFactorsOfSingleSamples)
+// A stretch goes through side chain, levels, ballistics and factors in passes, Vox with its side
+// chain and envelope in one loop; it must give exactly the samples of the sample-by-sample path,
+// for every style, on and off, in stereo and mono.
+TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
 {
-    std::vector<float> det;
+    std::vector<float> input[2];
     for (int i = 0; i < 4000; ++i)
     {
         const double level = (i / 700) % 2 == 0 ? 0.6 : 0.05;
-        det.push_back (i % 1000 == 999 ? 0.0f : (float) (level * std::abs (std::sin (2.0 * pi * 55.0 * i / sampleRate))));
+        const double low = level * std::sin (2.0 * pi * 55.0 * i / sampleRate);
+        input[0].push_back (i % 1000 == 999 ? 0.0f : (float) low);
+        input[1].push_back ((float) (-0.7 * low + 0.2 * level * std::sin (2.0 * pi * 2500.0 * i / sampleRate)));
     }
+
+    std::atomic<int> learnState { LearnCapture::idle }, learnCount { 0 };
+    std::vector<float> learnDb (LearnCapture::capacity);
+    LearnCapture learn { learnState, learnCount, learnDb.data() };
+    learn.prepare (sampleRate);
 
     for (int style = Compressor::clean; style <= Compressor::fet; ++style)
     {
         for (const bool on : { true, false })
         {
-            SCOPED_TRACE (testing::Message() << "style " << style << (on ? " on" : " off"));
-            auto controls = controlsFor (style, -24.0f, 6.0f, 2.0f);
-            controls.on = on;
-            controls.mixPercent = 70.0f;
-            Compressor single, stretched;
-            single.prepare (sampleRate);
-            stretched.prepare (sampleRate);
-
-            for (size_t from = 0; from < det.size(); from += 37) // stretch lengths not a multiple of four
+            for (const int numChannels : { 2, 1 })
             {
-                const int length = (int) std::min<size_t> (37, det.size() - from);
-                single.begin (controls, 2);
-                stretched.begin (controls, 2);
-                float factors[37];
-                stretched.gains (det.data() + from, factors, length);
-                for (int i = 0; i < length; ++i)
-                    ASSERT_EQ (factors[i], single.gain (det[from + (size_t) i])) << "sample " << from + (size_t) i;
-                ASSERT_EQ (stretched.grMaxDb(), single.grMaxDb());
+                SCOPED_TRACE (testing::Message() << "style " << style << (on ? " on, " : " off, ") << numChannels << " channels");
+                auto controls = controlsFor (style, -24.0f, 6.0f, 2.0f);
+                controls.on = on;
+                controls.mixPercent = 70.0f;
+                Compressor single, stretched;
+                single.prepare (sampleRate);
+                stretched.prepare (sampleRate);
+                std::vector<float> expected[2] { input[0], input[1] };
+                std::vector<float> actual[2] { input[0], input[1] };
+
+                for (size_t from = 0; from < input[0].size(); from += 37) // stretches not a multiple of eight
+                {
+                    const int length = (int) std::min<size_t> (37, input[0].size() - from);
+                    single.begin (controls, numChannels);
+                    stretched.begin (controls, numChannels);
+                    float* stretch[2] { actual[0].data() + from, actual[1].data() + from };
+                    stretched.process (stretch, length, learn);
+
+                    for (size_t i = from; i < from + (size_t) length; ++i)
+                    {
+                        const float* frame[2] { &expected[0][i], &expected[1][i] };
+                        float det = 0.0f;
+                        single.sideChain (frame, 1, &det);
+                        const float gain = single.gain (det);
+                        for (int c = 0; c < numChannels; ++c)
+                            expected[c][i] *= gain;
+                    }
+                    ASSERT_EQ (stretched.grMaxDb(), single.grMaxDb()) << "stretch from " << from;
+                }
+                EXPECT_EQ (actual[0], expected[0]);
+                EXPECT_EQ (actual[1], expected[1]);
             }
         }
     }
