@@ -164,6 +164,7 @@ void giveStates (const qm::SectionLanes<Lanes>& from, qm::BiquadLanes<N>& to, in
 void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept
 {
     const bool stereo = numChannels > 1;
+    const bool subFilteredOut = ! split; // mixed bands replace it otherwise
     float* const left = channels[0];
     float* const right = channels[1];
     const int n = s.length;
@@ -207,7 +208,7 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
         }
 
         const int subbed = t - 1;
-        if (subbed >= 0 && subbed < n)
+        if (subFilteredOut && subbed >= 0 && subbed < n)
         {
             left[subbed] = frontOut[2];
             if (stereo)
