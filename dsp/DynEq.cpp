@@ -111,17 +111,17 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
         return;
 
     if (numDynamic == 0)
-        filter (channels, k, 0, numSamples, 0, chain.size());
+        chain.run (channels[0], k > 1 ? channels[1] : nullptr, numSamples);
     else
         processDynamic (channels, k, numSamples);
 }
 
 // Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
 // from chunk to chunk. The detectors depend on the input alone, so they run over a stretch of
-// chunks first, and the gains of all its chunks follow. The static bands before the first and
-// after the last dynamic band then filter the whole stretch at once, and so do the sections in
-// between, each chunk with the coefficients recorded for it. Every sample still meets the same
-// sections with the same coefficients in the same order.
+// chunks first, and the gains of all its chunks follow. The whole chain then filters the stretch at
+// once, the sections of the dynamic bands (and any static ones between them) each chunk with the
+// coefficients recorded for it. Every sample still meets the same sections with the same
+// coefficients in the same order.
 void DynEq::processDynamic (float* const* channels, int numChannels, int numSamples) noexcept
 {
     static_assert (dynChunk >= SectionChain::groupSize);
@@ -139,11 +139,7 @@ void DynEq::processDynamic (float* const* channels, int numChannels, int numSamp
                 followLevel (dynamicBands[d], peaks[c][d], from + c == 0);
             chain.recordChunk (c, dynamicFrom, dynamicTo);
         }
-
-        filter (channels, numChannels, from, length, 0, dynamicFrom);
-        chain.runChunked (channels[0] + from, numChannels > 1 ? channels[1] + from : nullptr, length, dynamicFrom,
-                          dynamicTo, dynChunk);
-        filter (channels, numChannels, from, length, dynamicTo, chain.size());
+        chain.runChunked (channels[0] + from, numChannels > 1 ? channels[1] + from : nullptr, length, dynChunk);
     }
 }
 

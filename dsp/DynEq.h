@@ -61,12 +61,6 @@ private:
     void detect (float* const* channels, int numChannels, int start, int length, float (*peaks)[numBands]) noexcept;
     void followLevel (int band, float peak, bool publish) noexcept;
 
-    // Runs a stretch of samples through the chain's sections [from, to), in band order.
-    void filter (float* const* channels, int numChannels, int start, int length, int from, int to) noexcept
-    {
-        chain.run (channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr, length, from, to);
-    }
-
     void processDynamic (float* const* channels, int numChannels, int numSamples) noexcept;
 
     double sampleRate = 48000.0;

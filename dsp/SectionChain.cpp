@@ -63,18 +63,26 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
             const int g = v * sectionsPerVector + lane / 2;
             packed[v].setLane (lane, g >= count ? passThrough : *(lane % 2 == 0 ? first : second)[g]);
         }
-        if constexpr (chunked)
+    }
+
+    // The group's sections [switchFirst, switchEnd) switch. Section g starts chunk c at step
+    // c x chunkLength + g; a chunk is at least as long as a group, so the last section switches
+    // before the first starts the next chunk.
+    const int switchFirst = std::clamp (switches.from - firstSection, 0, count);
+    const int switchEnd = std::clamp (switches.to - firstSection, 0, count);
+    if constexpr (chunked)
+    {
+        for (int v = 0; v < vectors; ++v)
         {
-            const WideMask used = laneSection + v * sectionsPerVector < count;
-            takeCoefficients (packed[v], used, switches.chunks[0], firstSection + v * sectionsPerVector);
+            const WideMask section = laneSection + v * sectionsPerVector;
+            takeCoefficients (packed[v], section >= switchFirst && section < switchEnd, switches.chunks[0],
+                              firstSection + v * sectionsPerVector);
         }
     }
 
-    // Section g starts chunk c at step c x chunkLength + g; a chunk is at least as long as a group,
-    // so the last section switches before the first starts the next chunk.
     constexpr int never = std::numeric_limits<int>::max();
-    int switchChunk = 1, switchSection = 0;
-    int switchAt = chunked && switches.count > 1 ? switches.chunkLength : never;
+    int switchChunk = 1, switchSection = switchFirst;
+    int switchAt = chunked && switches.count > 1 && switchFirst < switchEnd ? switches.chunkLength + switchFirst : never;
     const auto switchCoefficients = [&]
     {
         // Every vector blends, so that none is indexed at run time and all stay in registers.
@@ -83,14 +91,14 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
             const WideMask lanes = laneSection + v * sectionsPerVector == switchSection;
             takeCoefficients (packed[v], lanes, switches.chunks[switchChunk], firstSection + v * sectionsPerVector);
         }
-        if (++switchSection < count)
+        if (++switchSection < switchEnd)
         {
             ++switchAt;
             return;
         }
-        switchSection = 0;
+        switchSection = switchFirst;
         ++switchChunk;
-        switchAt = switchChunk < switches.count ? switchChunk * switches.chunkLength : never;
+        switchAt = switchChunk < switches.count ? switchChunk * switches.chunkLength + switchFirst : never;
     };
 
     const float* in1 = stereo ? right : left;
@@ -158,13 +166,15 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
 }
 } // namespace
 
-void SectionChain::run (float* left, float* right, int n, int from, int to) noexcept
+void SectionChain::run (float* left, float* right, int n) noexcept
 {
-    runGroups (left, right, n, from, to, {});
+    runGroups (left, right, n, {});
 }
 
 void SectionChain::recordChunk (int chunk, int from, int to) noexcept
 {
+    recordedFrom = from;
+    recordedTo = to;
     auto& values = recorded[chunk].values;
     for (int c = 0; c < 2; ++c)
         for (int s = from; s < to; ++s)
@@ -179,17 +189,17 @@ void SectionChain::recordChunk (int chunk, int from, int to) noexcept
         }
 }
 
-void SectionChain::runChunked (float* left, float* right, int n, int from, int to, int chunkLength) noexcept
+void SectionChain::runChunked (float* left, float* right, int n, int chunkLength) noexcept
 {
-    runGroups (left, right, n, from, to, { recorded, (n + chunkLength - 1) / chunkLength, chunkLength });
+    runGroups (left, right, n, { recorded, (n + chunkLength - 1) / chunkLength, chunkLength, recordedFrom, recordedTo });
 }
 
-void SectionChain::runGroups (float* left, float* right, int n, int from, int to, const Switches& switches) noexcept
+void SectionChain::runGroups (float* left, float* right, int n, const Switches& switches) noexcept
 {
     if (n <= 0)
         return;
-    for (int s = from; s < to; s += groupSize)
-        runGroup (s, std::min (groupSize, to - s), left, right, n, switches);
+    for (int s = 0; s < length; s += groupSize)
+        runGroup (s, std::min (groupSize, length - s), left, right, n, switches);
 }
 
 void SectionChain::runGroup (int first, int count, float* left, float* right, int n, const Switches& switches) noexcept

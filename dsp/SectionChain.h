@@ -28,18 +28,18 @@ public:
 
     int size() const noexcept { return length; }
 
-    // Filters in place through sections [from, to) (all by default); right is null for mono,
-    // which uses the channel 0 sections only.
-    void run (float* left, float* right, int n) noexcept { run (left, right, n, 0, length); }
-    void run (float* left, float* right, int n, int from, int to) noexcept;
+    // Filters in place through all sections; right is null for mono, which uses the channel 0
+    // sections only.
+    void run (float* left, float* right, int n) noexcept;
 
     // Sections whose coefficients move from chunk to chunk of a stretch. recordChunk keeps the
-    // coefficients that sections [from, to) have now as those of one chunk; runChunked then filters
-    // the stretch through them, every chunk with its own coefficients and the states carried on,
-    // exactly as running chunk after chunk would. The sections keep the last chunk's coefficients.
+    // coefficients that sections [from, to) have now as those of one chunk (the same range for
+    // every chunk of the stretch); runChunked then filters the stretch through all the sections,
+    // the recorded ones taking every chunk's own coefficients, with the states carried on: exactly
+    // as running chunk after chunk would. The sections keep the last chunk's coefficients.
     static constexpr int maxChunks = 32;
     void recordChunk (int chunk, int from, int to) noexcept;
-    void runChunked (float* left, float* right, int n, int from, int to, int chunkLength) noexcept;
+    void runChunked (float* left, float* right, int n, int chunkLength) noexcept;
 
     // The coefficients of every section in lane order: values[k][2 s + c] is coefficient k (b0, b1,
     // b2, a1, a2) of section s of channel c, so that the lanes of a group load as one vector.
@@ -55,15 +55,17 @@ public:
         const LaneCoefficients* chunks = nullptr;
         int count = 0; // chunks
         int chunkLength = 0;
+        int from = 0, to = 0; // the sections that switch
     };
 
 private:
-    void runGroups (float* left, float* right, int n, int from, int to, const Switches& switches) noexcept;
+    void runGroups (float* left, float* right, int n, const Switches& switches) noexcept;
     DEEPLINE_WIDE_VECTORS void runGroup (int first, int count, float* left, float* right, int n,
                                          const Switches& switches) noexcept;
 
     Biquad* sections[2][capacity] {};
     int length = 0;
     LaneCoefficients recorded[maxChunks] {};
+    int recordedFrom = 0, recordedTo = 0;
 };
 } // namespace qm

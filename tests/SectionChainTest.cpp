@@ -31,11 +31,11 @@ std::vector<qm::Biquad> primedSections (int count, int channel)
 }
 
 // Every sample through each section in turn, one channel at a time.
-void runPlainly (std::vector<qm::Biquad>& sections, std::vector<float>& samples, int from, int to)
+void runPlainly (std::vector<qm::Biquad>& sections, std::vector<float>& samples)
 {
     for (auto& x : samples)
-        for (int s = from; s < to; ++s)
-            x = sections[(size_t) s].process (x);
+        for (auto& section : sections)
+            x = section.process (x);
 }
 
 void expectSameStates (const std::vector<qm::Biquad>& a, const std::vector<qm::Biquad>& b)
@@ -57,30 +57,25 @@ class SectionChainExactness : public testing::TestWithParam<std::tuple<int, int,
 TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 {
     const auto [count, length, stereo] = GetParam();
-    // Run a sub-range too: the chain's first and last sections stay out.
-    for (const auto& [from, to] : { std::pair { 0, count }, std::pair { count > 2 ? 1 : 0, count > 2 ? count - 1 : count } })
-    {
-        SCOPED_TRACE (testing::Message() << "sections " << from << " to " << to);
-        std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
-        std::vector<qm::Biquad> plain[2] { chained[0], chained[1] };
+    std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
+    std::vector<qm::Biquad> plain[2] { chained[0], chained[1] };
 
-        qm::SectionChain chain;
-        for (int s = 0; s < count; ++s)
-            chain.add (chained[0][(size_t) s], chained[1][(size_t) s]);
+    qm::SectionChain chain;
+    for (int s = 0; s < count; ++s)
+        chain.add (chained[0][(size_t) s], chained[1][(size_t) s]);
 
-        std::vector<float> samples[2] { test::noise (length, 0.8f, 1u), test::noise (length, 0.6f, 2u) };
-        std::vector<float> expected[2] { samples[0], samples[1] };
-        chain.run (samples[0].data(), stereo ? samples[1].data() : nullptr, length, from, to);
+    std::vector<float> samples[2] { test::noise (length, 0.8f, 1u), test::noise (length, 0.6f, 2u) };
+    std::vector<float> expected[2] { samples[0], samples[1] };
+    chain.run (samples[0].data(), stereo ? samples[1].data() : nullptr, length);
 
-        runPlainly (plain[0], expected[0], from, to);
-        if (stereo)
-            runPlainly (plain[1], expected[1], from, to);
+    runPlainly (plain[0], expected[0]);
+    if (stereo)
+        runPlainly (plain[1], expected[1]);
 
-        EXPECT_EQ (samples[0], expected[0]);
-        EXPECT_EQ (samples[1], expected[1]);
-        expectSameStates (chained[0], plain[0]);
-        expectSameStates (chained[1], plain[1]);
-    }
+    EXPECT_EQ (samples[0], expected[0]);
+    EXPECT_EQ (samples[1], expected[1]);
+    expectSameStates (chained[0], plain[0]);
+    expectSameStates (chained[1], plain[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
@@ -97,12 +92,13 @@ INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
 class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 // Moving sections get new coefficients for every chunk of a stretch; running the stretch at once
-// with the recorded coefficients must give bit for bit what running chunk after chunk gives.
+// with the recorded coefficients must give bit for bit what running chunk after chunk gives. The
+// first and last sections stay as they are, as static bands around dynamic ones do.
 TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 {
     constexpr int chunkLength = 16;
     const auto [count, length, stereo] = GetParam();
-    const int from = count > 2 ? 1 : 0, to = count;
+    const int from = count > 2 ? 1 : 0, to = count > 3 ? count - 1 : count;
     const int numChunks = (length + chunkLength - 1) / chunkLength;
 
     std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
@@ -111,13 +107,13 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
     for (int s = 0; s < count; ++s)
         chain.add (chained[0][(size_t) s], chained[1][(size_t) s]);
 
-    // designs[chunk][channel][section]: a gain of its own for every one of them.
+    // designs[channel][chunk][section]: a gain of its own for every one of them.
     std::vector<std::vector<qm::Biquad>> designs[2];
     for (int c = 0; c < numChunks; ++c)
     {
         for (int ch = 0; ch < 2; ++ch)
         {
-            auto& design = designs[ch].emplace_back ((size_t) count);
+            auto& design = designs[ch].emplace_back (chained[ch]);
             for (int s = from; s < to; ++s)
             {
                 qm::FreeEq::design (&design[(size_t) s], qm::FreeEq::bell, rate, 70.0 * (s + 1), 0.8,
@@ -130,17 +126,17 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 
     std::vector<float> samples[2] { test::noise (length, 0.8f, 3u), test::noise (length, 0.6f, 4u) };
     std::vector<float> expected[2] { samples[0], samples[1] };
-    chain.runChunked (samples[0].data(), stereo ? samples[1].data() : nullptr, length, from, to, chunkLength);
+    chain.runChunked (samples[0].data(), stereo ? samples[1].data() : nullptr, length, chunkLength);
 
     for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
     {
         for (int c = 0; c < numChunks; ++c)
         {
-            for (int s = from; s < to; ++s)
+            for (int s = 0; s < count; ++s)
                 plain[ch][(size_t) s].copyCoefficients (designs[ch][(size_t) c][(size_t) s]);
             const int start = c * chunkLength, end = std::min (length, start + chunkLength);
             std::vector<float> chunk (expected[ch].begin() + start, expected[ch].begin() + end);
-            runPlainly (plain[ch], chunk, from, to);
+            runPlainly (plain[ch], chunk);
             std::copy (chunk.begin(), chunk.end(), expected[ch].begin() + start);
         }
     }
