@@ -33,6 +33,8 @@ Wide selectLanes (WideMask lanes, Wide taken, Wide kept) noexcept
 }
 
 // The coefficients of a chunk for the given lanes of four consecutive sections, from `first` on.
+// Groups start at multiples of their size, so the four sections lie within the capacity.
+static_assert (SectionChain::capacity % SectionChain::groupSize == 0 && SectionChain::groupSize % sectionsPerVector == 0);
 void takeCoefficients (Packed& p, WideMask lanes, const SectionChain::LaneCoefficients& chunk, int first) noexcept
 {
     const int at = 2 * first;

@@ -45,7 +45,7 @@ public:
     // b2, a1, a2) of section s of channel c, so that the lanes of a group load as one vector.
     struct LaneCoefficients
     {
-        float values[5][2 * capacity + 2 * groupSize];
+        float values[5][2 * capacity];
     };
 
     // Where the sections of a run take new coefficients: at the step on which a section starts
