@@ -39,8 +39,15 @@ struct SectionLanes
     template <typename Mask>
     void keepOutside (Mask valid, Lanes before1, Lanes before2) noexcept
     {
-        s1 = (Lanes) ((valid & (Mask) s1) | (~valid & (Mask) before1));
-        s2 = (Lanes) ((valid & (Mask) s2) | (~valid & (Mask) before2));
+        s1 = blend (valid, s1, before1);
+        s2 = blend (valid, s2, before2);
+    }
+
+    // Lane by lane, `taken` where the mask is set and `kept` elsewhere.
+    template <typename Mask>
+    static Lanes blend (Mask mask, Lanes taken, Lanes kept) noexcept
+    {
+        return (Lanes) ((mask & (Mask) taken) | (~mask & (Mask) kept));
     }
 };
 } // namespace qm

@@ -128,6 +128,7 @@ void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
     for (; i < n; ++i)
         out[i] = conversion (in[i]);
 }
+
 // The largest of start and the n values, eight at a time. A maximum does not depend on the order
 // it is taken in, so this is the running maximum of the values one by one.
 inline float largest (const float* values, int n, float start) noexcept
