@@ -41,7 +41,7 @@ void Compressor::prepare (double newSampleRate)
 
 void Compressor::reset()
 {
-    lowPass[0] = lowPass[1] = 0.0f;
+    lowPass = Pair {};
     state = {};
     derived = false;
 }
@@ -181,7 +181,7 @@ template <int channelCount>
 void Compressor::voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept
 {
     const float coeff = sideChainCoeff;
-    float lp[2] { lowPass[0], lowPass[1] };
+    Pair lp = lowPass;
     float det[chunks::length];
     float levelDb[chunks::length];
     chunks::staggered<8> (
@@ -189,8 +189,7 @@ void Compressor::voxEnvelopes (const float* const* channels, int length, Dynamic
         [&] (int from, int count)
         { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
         [&] (int i) { envelopes[i] = voxEnvelope (d, levelDb[i]); });
-    lowPass[0] = lp[0];
-    lowPass[1] = lp[1];
+    lowPass = lp;
 }
 
 // The factors for a stretch of reductions, and what the next stretch and the meter need from it.

@@ -89,7 +89,9 @@ private:
         float grMax = 0.0f;
     };
 
-    float lowPass[2] {};
+    // The side chain's low-pass states, channel 0 and 1.
+    using Pair = float __attribute__ ((vector_size (8)));
+    Pair lowPass {};
     Dynamics state;
 
     void derive (const CompressorControls& controls);
@@ -164,28 +166,33 @@ private:
     void voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept;
     void toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept;
 
-    // One sample of the side chain: the channels' low-pass recurrences side by side.
+    // One sample of the side chain: the larger high-passed channel. In stereo both channels'
+    // low-pass recurrences go in one vector.
     template <int channelCount>
-    static float sideChainStep (const float* const* channels, int i, float (&lp)[2], float coeff) noexcept
+    static float sideChainStep (const float* const* channels, int i, Pair& lp, float coeff) noexcept
     {
-        float detected = 0.0f;
-        for (int c = 0; c < channelCount; ++c)
+        if constexpr (channelCount == 2)
         {
-            const float y = channels[c][i];
-            lp[c] += coeff * (y - lp[c]);
-            detected = std::max (detected, std::abs (y - lp[c]));
+            const Pair y { channels[0][i], channels[1][i] };
+            lp += coeff * (y - lp);
+            const Pair high = y - lp;
+            return std::max (std::max (0.0f, std::abs (high[0])), std::abs (high[1]));
         }
-        return detected;
+        else
+        {
+            const float y = channels[0][i];
+            lp[0] += coeff * (y - lp[0]);
+            return std::max (0.0f, std::abs (y - lp[0]));
+        }
     }
 
     template <int channelCount>
     void sideChainOf (const float* const* channels, int length, float* det) noexcept
     {
-        float lp[2] { lowPass[0], lowPass[1] };
+        Pair lp = lowPass;
         for (int i = 0; i < length; ++i)
             det[i] = sideChainStep<channelCount> (channels, i, lp, sideChainCoeff);
-        lowPass[0] = lp[0];
-        lowPass[1] = lp[1];
+        lowPass = lp;
     }
 
     // Reduction for a level `over` dB above the threshold, with a soft knee; branch-free, so
