@@ -281,31 +281,39 @@ void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
     }
 }
 
-// The long averages of the low band before and after the gain, over counted samples only. The
-// automatic gain depends on the averages alone, so it follows in a pass of its own, where the
-// divisions go side by side.
+// The long averages of the low band before and after the gain, over counted samples only. What
+// each sample adds to them does not depend on the averages, so it is worked out in a vector pass
+// first; so is the automatic gain, which depends on the averages alone.
 void LowLock::average (Stretch& s) noexcept
 {
-    Averages a = averages;
+    const int n = s.length;
     const double keep = autoCoeff; // a local: the stores below could otherwise alias it
+    double addIn[chunks::length];
+    double addOut[chunks::length];
+    for (int i = 0; i < n; ++i)
+    {
+        addIn[i] = (1.0 - keep) * (double) s.ms[i];
+        addOut[i] = addIn[i] * (double) (s.gain[i] * s.gain[i]);
+    }
+
+    Averages a = averages;
     double in[chunks::length];
     double out[chunks::length];
-    for (int i = 0; i < s.length; ++i)
+    for (int i = 0; i < n; ++i)
     {
         if (s.counted[i])
         {
-            const double x = (1.0 - keep) * (double) s.ms[i];
-            a.in = keep * a.in + x;
-            a.out = keep * a.out + x * (double) (s.gain[i] * s.gain[i]);
+            a.in = keep * a.in + addIn[i];
+            a.out = keep * a.out + addOut[i];
         }
         in[i] = a.in;
         out[i] = a.out;
     }
     averages = a;
 
-    for (int i = 0; i < s.length; ++i)
+    for (int i = 0; i < n; ++i)
         s.autoRatio[i] = std::clamp ((float) ((in[i] + 1.0e-12) / (out[i] + 1.0e-12)), 1.0f, 10.0f);
-    autoGainRatio = s.autoRatio[s.length - 1];
+    autoGainRatio = s.autoRatio[n - 1];
 }
 
 // The meter's window peaks and the block's deepest cut, a window's share of the stretch at a time.
