@@ -342,7 +342,7 @@ void LowLock::meter (const Stretch& s) noexcept
         window.inPeak = levels::largest (s.levelDb + from, count, window.inPeak);
         window.outPeakPower = levels::largest (outPower + from, count, window.outPeakPower);
         if (showGain)
-            takeDeepestGain (s.gainDb + from, count);
+            takeDeepestCut (cut + from, count);
 
         from += count;
         window.counter += count;
@@ -354,18 +354,13 @@ void LowLock::meter (const Stretch& s) noexcept
     }
 }
 
-// The gain furthest from 0 dB in the window, the first of equals; the values are gone through
-// one by one only when one of them goes further than the window's so far.
-void LowLock::takeDeepestGain (const float* gainDb, int n) noexcept
+// The window's gain furthest from 0 dB. The gain never rises above 0 dB, so that is the deepest cut,
+// and gains as deep as each other are the same value.
+void LowLock::takeDeepestCut (const float* cut, int n) noexcept
 {
-    float deepest[chunks::length];
-    for (int i = 0; i < n; ++i)
-        deepest[i] = std::abs (gainDb[i]);
-    if (! (levels::largest (deepest, n, 0.0f) > std::abs (window.gainExt)))
-        return;
-    for (int i = 0; i < n; ++i)
-        if (std::abs (gainDb[i]) > std::abs (window.gainExt))
-            window.gainExt = gainDb[i];
+    const float deepest = levels::largest (cut, n, -window.gainExt);
+    if (deepest > -window.gainExt)
+        window.gainExt = -deepest;
 }
 
 void LowLock::writeHistory (const Window& w, float referenceDb) noexcept

@@ -136,7 +136,7 @@ private:
     DEEPLINE_WIDE_VECTORS void follow (Stretch& s) noexcept;
     DEEPLINE_WIDE_VECTORS void average (Stretch& s) noexcept;
     DEEPLINE_WIDE_VECTORS void meter (const Stretch& s) noexcept;
-    void takeDeepestGain (const float* gainDb, int n) noexcept;
+    void takeDeepestCut (const float* cut, int n) noexcept;
     DEEPLINE_WIDE_VECTORS void mix (float* const* channels, const Stretch& s) const noexcept;
 
     // Once normal notes have played this long, the note timer decides nothing any more: the
