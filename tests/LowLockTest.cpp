@@ -195,16 +195,22 @@ TEST (LowLock, HistoryEntriesHoldTheirWindowsExtremes)
     EXPECT_NEAR (rig.out[settled], rig.in[settled], 0.05f);
     EXPECT_GT (rig.in[settled], -40.0f);
 
-    // A loud note: the gain moves down during every window, so each one's deepest gain is its last.
-    for (int window = 0; window < 8; ++window)
+    // A loud note moves the gain down during every window, so each one's deepest gain is its
+    // last; back at the reference level the gain recovers, and the deepest is the first.
+    const auto playWindows = [&rig] (const char* phase, float amplitude)
     {
-        float deepestCut = 0.0f;
-        for (int block = 0; block < 20; ++block)
-            deepestCut = std::max (deepestCut, rig.play (0.001, referenceAmplitude * dbToAmplitude (12.0)));
-        ASSERT_GT (deepestCut, 0.0f);
-        EXPECT_EQ (rig.gain[rig.lastEntry()], -deepestCut) << "window " << window;
-        EXPECT_LT (rig.out[rig.lastEntry()], rig.in[rig.lastEntry()]) << "window " << window;
-    }
+        for (int window = 0; window < 8; ++window)
+        {
+            float deepestCut = 0.0f;
+            for (int block = 0; block < 20; ++block)
+                deepestCut = std::max (deepestCut, rig.play (0.001, amplitude));
+            ASSERT_GT (deepestCut, 0.0f);
+            EXPECT_EQ (rig.gain[rig.lastEntry()], -deepestCut) << phase << " window " << window;
+            EXPECT_LT (rig.out[rig.lastEntry()], rig.in[rig.lastEntry()]) << phase << " window " << window;
+        }
+    };
+    playWindows ("attack", referenceAmplitude * dbToAmplitude (12.0));
+    playWindows ("release", referenceAmplitude);
 }
 
 // Blocks of any size add one entry per 960 samples at 48 kHz, carrying the window on between them.
