@@ -107,10 +107,15 @@ void Compressor::process (float* const* channels, int numSamples, LearnCapture& 
         float gains[chunks::length];
         factors (stretch, length, gains);
         if (on)
-            for (int c = 0; c < numChannels; ++c)
-                for (int i = 0; i < length; ++i)
-                    stretch[c][i] *= gains[i];
+            applyFactors (stretch, length, gains);
     });
+}
+
+void Compressor::applyFactors (float* const* channels, int length, const float* factors) const noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < length; ++i)
+            channels[c][i] *= factors[i];
 }
 
 void Compressor::fullBandPeaks (const float* const* channels, int length, float* full) const noexcept

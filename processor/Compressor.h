@@ -165,6 +165,7 @@ private:
     template <int channelCount>
     void voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept;
     void toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept;
+    DEEPLINE_WIDE_VECTORS void applyFactors (float* const* channels, int length, const float* factors) const noexcept;
 
     // One sample of the side chain: the larger high-passed channel. In stereo both channels'
     // low-pass recurrences go in one vector.
