@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/WideVectors.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -20,14 +22,7 @@ struct Scope
     std::atomic<int> position { 0 };
 
     // Block start: the incoming mix, and zeros in the harmonics ring for the chain to fill.
-    void writeInput (const float* const* channels, int numChannels, int numSamples) noexcept
-    {
-        forEachSegment (numSamples, [&] (int at, int from, int length)
-        {
-            writeMix (input + at, channels, numChannels, from, length);
-            juce::FloatVectorOperations::clear (harmonics + at, length);
-        });
-    }
+    void writeInput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Harmonics of block samples [from, from + length), scaled by gain.
     void writeHarmonics (const float* sums, int from, int length, float gain) noexcept
@@ -39,14 +34,7 @@ struct Scope
     }
 
     // Block end: the final mix, then the position moves on once the whole block is in place.
-    void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept
-    {
-        forEachSegment (numSamples, [&] (int at, int from, int length)
-        {
-            writeMix (output + at, channels, numChannels, from, length);
-        });
-        position.store ((position.load() + numSamples) & mask);
-    }
+    void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     static float inverseCount (int numChannels) noexcept
     {
@@ -70,20 +58,7 @@ private:
     }
 
     // Mono mix of channels 0 and 1: channel 0 alone for mono, their average for stereo, 0 for none.
-    static void writeMix (float* dest, const float* const* channels, int numChannels, int from, int length) noexcept
-    {
-        using FVO = juce::FloatVectorOperations;
-        if (numChannels <= 0)
-            FVO::clear (dest, length);
-        else if (numChannels == 1)
-            FVO::copy (dest, channels[0] + from, length);
-        else
-        {
-            const float* const left = channels[0] + from;
-            const float* const right = channels[1] + from;
-            for (int i = 0; i < length; ++i)
-                dest[i] = (left[i] + right[i]) * 0.5f;
-        }
-    }
+    DEEPLINE_WIDE_VECTORS static void writeMix (float* dest, const float* const* channels, int numChannels, int from,
+                                                int length) noexcept;
 };
 } // namespace qm
