@@ -168,6 +168,10 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
     float* const left = channels[0];
     float* const right = channels[1];
     const int n = s.length;
+    float silence[chunks::length]; // what the channel 1 lanes take in mono
+    if (! stereo)
+        std::fill_n (silence, n, 0.0f);
+    const float* const second = stereo ? right : silence;
 
     qm::SectionLanes<Wide> front;
     take (front, subFilter.section (0), 0);
@@ -186,8 +190,10 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
     const auto step = [&] (int t, bool guarded)
     {
         const bool inside = t < n;
-        const Wide x { inside ? left[t] : 0.0f, inside && stereo ? right[t] : 0.0f };
-        const Wide frontIn = __builtin_shufflevector (x, frontOut, 0, 1, 8, 9, 10, 11, 10, 11);
+        const Quad frame { inside ? left[t] : 0.0f, inside ? second[t] : 0.0f };
+        const Wide fresh = __builtin_shufflevector (frame, frame, 0, 1, -1, -1, -1, -1, -1, -1);
+        const Wide passedOn = __builtin_shufflevector (frontOut, frontOut, 0, 1, 0, 1, 2, 3, 2, 3);
+        const Wide frontIn = __builtin_shufflevector (fresh, passedOn, 0, 1, 10, 11, 12, 13, 14, 15);
         const Quad backIn = __builtin_shufflevector (frontOut, frontOut, 4, 5, 6, 7);
         if (guarded)
         {
