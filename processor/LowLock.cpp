@@ -96,8 +96,7 @@ void LowLock::begin (const LowLockControls& controls, int channels)
 struct LowLock::Stretch
 {
     int length;
-    float low[2][chunks::length];
-    float high[2][chunks::length];
+    float bands[chunks::length][4];    // low 0, low 1, high 0, high 1: the crossover's outputs
     float ms[chunks::length];         // detector mean square
     float levelDb[chunks::length];
     float gainDb[chunks::length];
@@ -135,6 +134,42 @@ using WideMask = std::int32_t __attribute__ ((vector_size (32)));
 // The crossover's second section (low 0, low 1, high 0, high 1).
 using Quad = float __attribute__ ((vector_size (16)));
 using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
+
+Wide load (const float* from) noexcept
+{
+    Wide v;
+    std::memcpy (&v, from, sizeof v);
+    return v;
+}
+
+void store (float* to, Wide v) noexcept { std::memcpy (to, &v, sizeof v); }
+
+// The crossover's bands of eight samples, from the frames the detector stores (low 0, low 1,
+// high 0, high 1 per sample): a vector per band, its lanes holding the samples in the order
+// 0, 2, 4, 6, 1, 3, 5, 7, which two rounds of shuffles within each half give.
+struct BandVectors
+{
+    Wide low[2];
+    Wide high[2];
+};
+
+BandVectors bandsOf (const float (*frames)[4]) noexcept
+{
+    const Wide frames01 = load (frames[0]), frames23 = load (frames[2]);
+    const Wide frames45 = load (frames[4]), frames67 = load (frames[6]);
+    // Samples 0, 2 | 1, 3 and 4, 6 | 5, 7, their values interleaved.
+    const Wide lows0 = __builtin_shufflevector (frames01, frames23, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Wide highs0 = __builtin_shufflevector (frames01, frames23, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Wide lows1 = __builtin_shufflevector (frames45, frames67, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Wide highs1 = __builtin_shufflevector (frames45, frames67, 2, 10, 3, 11, 6, 14, 7, 15);
+    return { { __builtin_shufflevector (lows0, lows1, 0, 1, 8, 9, 4, 5, 12, 13),
+               __builtin_shufflevector (lows0, lows1, 2, 3, 10, 11, 6, 7, 14, 15) },
+             { __builtin_shufflevector (highs0, highs1, 0, 1, 8, 9, 4, 5, 12, 13),
+               __builtin_shufflevector (highs0, highs1, 2, 3, 10, 11, 6, 7, 14, 15) } };
+}
+
+Wide fromSampleOrder (Wide v) noexcept { return __builtin_shufflevector (v, v, 0, 2, 4, 6, 1, 3, 5, 7); }
+Wide toSampleOrder (Wide v) noexcept { return __builtin_shufflevector (v, v, 0, 4, 1, 5, 2, 6, 3, 7); }
 
 // Lane by lane, the sections of a lane-parallel filter from its first lane on.
 template <typename Lanes, int N>
@@ -223,11 +258,9 @@ void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) 
         const int i = t - backLag;
         if (i >= 0)
         {
-            s.low[0][i] = backOut[0];
-            s.low[1][i] = backOut[1];
-            s.high[0][i] = backOut[2];
-            s.high[1][i] = backOut[3];
-            meanSquare = weight * (backOut[0] * backOut[0] + backOut[1] * backOut[1]) + keep * meanSquare;
+            std::memcpy (s.bands[i], &backOut, sizeof backOut);
+            const Quad power = backOut * backOut;
+            meanSquare = weight * (power[0] + power[1]) + keep * meanSquare;
             s.ms[i] = meanSquare;
         }
     };
@@ -276,14 +309,33 @@ void LowLock::followStretch (Stretch& s) noexcept
     gain = g;
 }
 
+// Eight samples at a time: the scales go into the order of the bands' lanes, and the mixed
+// samples back out of it.
 void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
 {
+    const int n = s.length;
     const float fixedGain = lowGain; // a local: the stores below could otherwise alias it
-    for (int c = 0; c < numChannels; ++c)
+    float scales[chunks::length];
+    for (int i = 0; i < n; ++i)
+        scales[i] = fixedGain * std::sqrt (s.autoRatio[i]) * s.gain[i];
+
+    float* const left = channels[0];
+    float* const right = channels[1];
+    const bool stereo = numChannels > 1;
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
     {
-        float* const y = channels[c];
-        for (int i = 0; i < s.length; ++i)
-            y[i] = fixedGain * std::sqrt (s.autoRatio[i]) * s.gain[i] * s.low[c][i] + s.high[c][i];
+        const BandVectors bands = bandsOf (s.bands + i);
+        const Wide scale = fromSampleOrder (load (scales + i));
+        store (left + i, toSampleOrder (scale * bands.low[0] + bands.high[0]));
+        if (stereo)
+            store (right + i, toSampleOrder (scale * bands.low[1] + bands.high[1]));
+    }
+    for (; i < n; ++i)
+    {
+        left[i] = scales[i] * s.bands[i][0] + s.bands[i][2];
+        if (stereo)
+            right[i] = scales[i] * s.bands[i][1] + s.bands[i][3];
     }
 }
 
