@@ -9,7 +9,7 @@ bool above (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
 int typeOf (const std::atomic<float>* p) noexcept { return (int) std::lround (p->load()); }
 } // namespace
 
-bool DynEq::BandParams::complete() const noexcept
+bool DynEq::BandParams::allBound() const noexcept
 {
     for (auto* p : { on, f, g, q, byp, t, dyn, rng, thr, athr, att, rel, arel, aatt })
         if (p == nullptr)
@@ -31,6 +31,7 @@ void DynEq::prepare (double newSampleRate, juce::AudioProcessorValueTreeState& t
         params[b] = { raw (field::on), raw (field::f), raw (field::g), raw (field::q), raw (field::byp),
                       raw (field::t), raw (field::dyn), raw (field::rng), raw (field::thr), raw (field::athr),
                       raw (field::att), raw (field::rel), raw (field::arel), raw (field::aatt) };
+        params[b].complete = params[b].allBound();
 
         filters[b].reset();
         dynamics[b].reset();
@@ -44,7 +45,8 @@ BandSnapshot DynEq::snapshotOf (int band, bool eqOn) const noexcept
 {
     const BandParams& p = params[band];
     BandSnapshot s;
-    if (! p.complete())
+    // A band switched off is inactive whatever its other fields say.
+    if (! p.complete || ! eqOn || ! above (p.on) || above (p.byp))
         return s;
 
     s.type = typeOf (p.t);
@@ -59,7 +61,7 @@ BandSnapshot DynEq::snapshotOf (int band, bool eqOn) const noexcept
     const bool passType = s.type == FreeEq::highPass || s.type == FreeEq::lowPass;
     s.dynamic = above (p.dyn) && ! passType && std::abs (s.range) > 0.05f;
     // A static band at 0 dB would only cost time: it is left out.
-    s.active = eqOn && above (p.on) && ! above (p.byp) && (s.dynamic || passType || std::abs (s.gain) > 0.02f);
+    s.active = s.dynamic || passType || std::abs (s.gain) > 0.02f;
 
     if (s.active && s.dynamic)
         setBallistics (s, sampleRate, p.att->load(), above (p.aatt), p.rel->load());
@@ -79,7 +81,7 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     {
         if (dynamics[band].stop())
             filters[band].forceRedesign();
-        gainChangeDb[band].store (0.0f);
+        gainChangeDb[band].store (0.0f, std::memory_order_relaxed);
     }
 
     if (snapshot.active)
@@ -167,16 +169,16 @@ void DynEq::followLevel (int band, float peak, bool publish) noexcept
 
     if (publish)
     {
-        gainChangeDb[band].store (change);
-        levelDb[band].store (reading.levelDb);
-        thresholdDb[band].store (reading.thresholdDb);
+        gainChangeDb[band].store (change, std::memory_order_relaxed);
+        levelDb[band].store (reading.levelDb, std::memory_order_relaxed);
+        thresholdDb[band].store (reading.thresholdDb, std::memory_order_relaxed);
     }
 }
 
 void DynEq::audition (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const int band = soloBand.load();
-    if ((unsigned) band >= (unsigned) numBands || ! params[band].complete())
+    if ((unsigned) band >= (unsigned) numBands || ! params[band].complete)
     {
         auditionPrimed = false;
         return;

@@ -51,8 +51,9 @@ private:
         std::atomic<float>* rel = nullptr;
         std::atomic<float>* arel = nullptr;
         std::atomic<float>* aatt = nullptr;
+        bool complete = false; // every field above found; checked once, when they are bound
 
-        bool complete() const noexcept;
+        bool allBound() const noexcept;
     };
 
     BandSnapshot snapshotOf (int band, bool eqOn) const noexcept;
