@@ -146,14 +146,18 @@ void Drive::prepare (double newSampleRate)
 void Drive::reset()
 {
     states = {};
-    cachedLowHz = cachedHighHz = -1.0f;
+    cachedDrivePercent = cachedLowHz = cachedHighHz = -1.0f;
 }
 
 void Drive::begin (const DriveControls& controls)
 {
     const float d = controls.bypassed ? 0.0f : controls.drivePercent;
-    wet = std::clamp (d * 0.1f, 0.0f, 1.0f);
-    pre = std::pow (10.0, (0.11 * (double) d - 2.2315) / 20.0);
+    if (d != cachedDrivePercent)
+    {
+        cachedDrivePercent = d;
+        wet = std::clamp (d * 0.1f, 0.0f, 1.0f);
+        pre = std::pow (10.0, (0.11 * (double) d - 2.2315) / 20.0);
+    }
 
     if (controls.lowHz != cachedLowHz)
     {

@@ -71,7 +71,7 @@ private:
     void designNetwork();
 
     double sampleRate = 48000.0;
-    float cachedLowHz = -1.0f, cachedHighHz = -1.0f;
+    float cachedDrivePercent = -1.0f, cachedLowHz = -1.0f, cachedHighHz = -1.0f;
     States states;
 
     float wet = 0.0f;

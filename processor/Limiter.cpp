@@ -19,8 +19,16 @@ void Limiter::reset()
 void Limiter::begin (const LimiterControls& controls)
 {
     on = controls.on;
-    ceiling = decibelsToGain (controls.ceilingDb);
-    outGain = decibelsToGain (controls.outputDb);
+    if (controls.ceilingDb != ceilingDb)
+    {
+        ceilingDb = controls.ceilingDb;
+        ceiling = decibelsToGain (ceilingDb);
+    }
+    if (controls.outputDb != outputDb)
+    {
+        outputDb = controls.outputDb;
+        outGain = decibelsToGain (outputDb);
+    }
     lowestGain = 1.0f;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 struct LimiterControls
 {
@@ -41,6 +42,9 @@ private:
 
     double sampleRate = 48000.0;
     bool on = true;
+    // The gains follow their settings only when these change.
+    float ceilingDb = std::numeric_limits<float>::quiet_NaN();
+    float outputDb = std::numeric_limits<float>::quiet_NaN();
     float ceiling = 1.0f;
     float outGain = 1.0f;
     float release = 0.0f, releaseRest = 1.0f;

@@ -85,8 +85,12 @@ void LowLock::begin (const LowLockControls& controls, int channels)
     }
 
     const float lowGainDb = controls.bypassed ? 0.0f : controls.lowGainDb;
-    lowGain = lowGainDb <= -100.0f ? 0.0f : std::pow (10.0f, lowGainDb / 20.0f);
-    lowPower = lowGain * lowGain;
+    if (lowGainDb != appliedLowGainDb)
+    {
+        appliedLowGainDb = lowGainDb;
+        lowGain = lowGainDb <= -100.0f ? 0.0f : std::pow (10.0f, lowGainDb / 20.0f);
+        lowPower = lowGain * lowGain;
+    }
     split = lockActive || std::abs (lowGain - 1.0f) > 0.0001f;
 
     cutMax = 0.0f;

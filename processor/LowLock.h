@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 // Where Low Lock writes its 20 ms meter history (arrays owned by the processor).
 struct LowLockHistory
@@ -91,6 +92,7 @@ private:
     // Per block.
     float detectorWeight = 0.0f;
     float amount = 0.0f;
+    float appliedLowGainDb = std::numeric_limits<float>::quiet_NaN(); // what lowGain follows
     float lowGain = 1.0f;
     float lowPower = 1.0f;
     bool lockActive = false;

@@ -137,6 +137,21 @@ TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
     EXPECT_LT (probe.left[0], 0.01f * (reduced + 0.01f));
 }
 
+// A new ceiling holds from the block after it is set: a lower one at once, a higher one once the
+// gain has recovered towards it.
+TEST (Limiter, CeilingChangesTakeEffectAtTheNextBlock)
+{
+    auto limiter = prepared (true, -6.0f, 0.0f);
+    for (const float ceilingDb : { -6.0f, -1.0f, -6.0f, -12.0f })
+    {
+        limiter.begin ({ true, ceilingDb, 0.0f });
+        Stereo full ((int) rate, 1.0f);
+        full.processWith (limiter);
+        EXPECT_LE (full.left.front(), dbToGain (ceilingDb)) << ceilingDb << " dB";
+        EXPECT_NEAR (full.left.back(), dbToGain (ceilingDb), 1.0e-4f) << ceilingDb << " dB";
+    }
+}
+
 // Below the ceiling at rest the signal only meets the output gain; once an over has pulled the gain
 // down, it keeps recovering through the quiet samples of later stretches.
 TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)

@@ -235,6 +235,35 @@ TEST (LowLock, HistoryTakesOneEntryPerTwentyMillisecondsAtAnyBlockSize)
     }
 }
 
+// The low band's fixed gain follows the setting from the block after it changes, either way.
+TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
+{
+    LockRig rig;
+    rig.controls = { 0.0f, 0.0f, false, false };
+    for (const float lowGainDb : { -6.0f, 0.0f, -6.0f, 6.0f })
+    {
+        rig.controls.lowGainDb = lowGainDb;
+        float peak = 0.0f;
+        for (int block = 0; block < 200; ++block) // a 50 Hz tone, deep in the low band
+        {
+            rig.lock.begin (rig.controls, 2);
+            float left[blockSize];
+            float right[blockSize];
+            for (int i = 0; i < blockSize; ++i)
+            {
+                left[i] = right[i] = 0.1f * (float) std::sin (rig.phase);
+                rig.phase += 2.0 * pi * 50.0 / sampleRate;
+            }
+            float* channels[2] { left, right };
+            rig.lock.process (rig.sub, channels, blockSize);
+            if (block >= 150)
+                for (const float y : left)
+                    peak = std::max (peak, std::abs (y));
+        }
+        EXPECT_NEAR (peak / 0.1f, dbToAmplitude (lowGainDb), 0.03f) << lowGainDb << " dB";
+    }
+}
+
 struct PassCase
 {
     const char* name;
