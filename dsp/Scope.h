@@ -58,6 +58,7 @@ private:
     }
 
     // Mono mix of channels 0 and 1: channel 0 alone for mono, their average for stereo, 0 for none.
+    // Only the scope's own file calls it, as its copies for each instruction set live there.
     DEEPLINE_WIDE_VECTORS static void writeMix (float* dest, const float* const* channels, int numChannels, int from,
                                                 int length) noexcept;
 };
