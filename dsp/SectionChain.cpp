@@ -20,24 +20,17 @@ constexpr int sectionsPerVector = 4;
 // of channel 1.
 using Packed = SectionLanes<Wide>;
 
-Wide loadLanes (const float* from) noexcept
-{
-    Wide w;
-    std::memcpy (&w, from, sizeof w);
-    return w;
-}
-
 // The coefficients of a chunk for the given lanes of four consecutive sections, from `first` on.
 // Groups start at multiples of their size, so the four sections lie within the capacity.
 static_assert (SectionChain::capacity % SectionChain::groupSize == 0 && SectionChain::groupSize % sectionsPerVector == 0);
 void takeCoefficients (Packed& p, WideMask lanes, const SectionChain::LaneCoefficients& chunk, int first) noexcept
 {
     const int at = 2 * first;
-    p.b0 = Packed::blend (lanes, loadLanes (chunk.values[0] + at), p.b0);
-    p.b1 = Packed::blend (lanes, loadLanes (chunk.values[1] + at), p.b1);
-    p.b2 = Packed::blend (lanes, loadLanes (chunk.values[2] + at), p.b2);
-    p.a1 = Packed::blend (lanes, loadLanes (chunk.values[3] + at), p.a1);
-    p.a2 = Packed::blend (lanes, loadLanes (chunk.values[4] + at), p.a2);
+    p.b0 = Packed::blend (lanes, wide::load (chunk.values[0] + at), p.b0);
+    p.b1 = Packed::blend (lanes, wide::load (chunk.values[1] + at), p.b1);
+    p.b2 = Packed::blend (lanes, wide::load (chunk.values[2] + at), p.b2);
+    p.a1 = Packed::blend (lanes, wide::load (chunk.values[3] + at), p.a1);
+    p.a2 = Packed::blend (lanes, wide::load (chunk.values[4] + at), p.a2);
 }
 
 // Sections first[0 .. count) of channel 0 (and of channel 1 from second, which is first in mono)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 // Marks a pass that works on 256-bit vectors. On x86-64 such a pass is compiled twice, once for
 // the baseline instruction set (each vector split into two halves) and once for processors with
 // AVX2, and the loader picks the copy the processor can run. Everything the pass calls is inlined
@@ -11,3 +13,19 @@
 #else
     #define DEEPLINE_WIDE_VECTORS
 #endif
+
+namespace wide
+{
+// Eight floats, the vector such a pass works on.
+using Floats = float __attribute__ ((vector_size (32)));
+
+// Eight consecutive floats from or to memory of any alignment.
+inline Floats load (const float* from) noexcept
+{
+    Floats v;
+    std::memcpy (&v, from, sizeof v);
+    return v;
+}
+
+inline void store (float* to, Floats v) noexcept { std::memcpy (to, &v, sizeof v); }
+} // namespace wide

@@ -139,15 +139,6 @@ using WideMask = std::int32_t __attribute__ ((vector_size (32)));
 using Quad = float __attribute__ ((vector_size (16)));
 using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
 
-Wide load (const float* from) noexcept
-{
-    Wide v;
-    std::memcpy (&v, from, sizeof v);
-    return v;
-}
-
-void store (float* to, Wide v) noexcept { std::memcpy (to, &v, sizeof v); }
-
 // The crossover's bands of eight samples, from the frames the detector stores (low 0, low 1,
 // high 0, high 1 per sample): a vector per band, its lanes holding the samples in the order
 // 0, 2, 4, 6, 1, 3, 5, 7, which two rounds of shuffles within each half give.
@@ -159,8 +150,8 @@ struct BandVectors
 
 BandVectors bandsOf (const float (*frames)[4]) noexcept
 {
-    const Wide frames01 = load (frames[0]), frames23 = load (frames[2]);
-    const Wide frames45 = load (frames[4]), frames67 = load (frames[6]);
+    const Wide frames01 = wide::load (frames[0]), frames23 = wide::load (frames[2]);
+    const Wide frames45 = wide::load (frames[4]), frames67 = wide::load (frames[6]);
     // Samples 0, 2 | 1, 3 and 4, 6 | 5, 7, their values interleaved.
     const Wide lows0 = __builtin_shufflevector (frames01, frames23, 0, 8, 1, 9, 4, 12, 5, 13);
     const Wide highs0 = __builtin_shufflevector (frames01, frames23, 2, 10, 3, 11, 6, 14, 7, 15);
@@ -330,10 +321,10 @@ void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
     for (; i + 8 <= n; i += 8)
     {
         const BandVectors bands = bandsOf (s.bands + i);
-        const Wide scale = fromSampleOrder (load (scales + i));
-        store (left + i, toSampleOrder (scale * bands.low[0] + bands.high[0]));
+        const Wide scale = fromSampleOrder (wide::load (scales + i));
+        wide::store (left + i, toSampleOrder (scale * bands.low[0] + bands.high[0]));
         if (stereo)
-            store (right + i, toSampleOrder (scale * bands.low[1] + bands.high[1]));
+            wide::store (right + i, toSampleOrder (scale * bands.low[1] + bands.high[1]));
     }
     for (; i < n; ++i)
     {
