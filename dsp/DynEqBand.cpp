@@ -16,7 +16,7 @@ constexpr double butterworthQ = 0.7071;
 double lowestFrequency (double freq) noexcept { return std::max (freq, 20.0); }
 
 // Lanes 2k and 2k + 1: band k on channel 0 and on channel 1.
-using DetectorLanes = float __attribute__ ((vector_size (32)));
+using DetectorLanes = wide::Floats;
 constexpr int detectorLanes = 8;
 
 // The detectors of up to four bands (detectors[k][channel]) over a stretch, chunk by chunk; see

@@ -12,8 +12,8 @@ namespace qm
 {
 namespace
 {
-using Wide = float __attribute__ ((vector_size (32)));
-using WideMask = std::int32_t __attribute__ ((vector_size (32)));
+using Wide = wide::Floats;
+using WideMask = wide::Mask;
 constexpr int sectionsPerVector = 4;
 
 // Four consecutive sections of both channels: lanes 2g and 2g + 1 hold section g of channel 0 and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 // Marks a pass that works on 256-bit vectors. On x86-64 such a pass is compiled twice, once for
@@ -18,6 +19,8 @@ namespace wide
 {
 // Eight floats, the vector such a pass works on.
 using Floats = float __attribute__ ((vector_size (32)));
+// What comparing two of them gives: all bits set in a lane where the comparison holds.
+using Mask = std::int32_t __attribute__ ((vector_size (32)));
 
 // Eight consecutive floats from or to memory of any alignment.
 inline Floats load (const float* from) noexcept

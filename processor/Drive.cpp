@@ -329,7 +329,7 @@ void Drive::compensateLevel (Stretch& s) noexcept
 // Four samples of both channels to a vector, then the rest one by one.
 void Drive::compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp, int count) noexcept
 {
-    using Octet = float __attribute__ ((vector_size (32)));
+    using Octet = wide::Floats;
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {

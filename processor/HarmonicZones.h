@@ -40,8 +40,8 @@ public:
 
 private:
     // Lanes 0 to 3 carry the zones of channel 0, lanes 4 to 7 those of channel 1.
-    using Lanes = float __attribute__ ((vector_size (32)));
-    using LaneMask = std::int32_t __attribute__ ((vector_size (32)));
+    using Lanes = wide::Floats;
+    using LaneMask = wide::Mask;
     static constexpr int numLanes = 2 * numZones;
     using Stretch = Lanes[chunks::length];
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/WideVectors.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,8 +12,6 @@
 // instructions. Both are accurate to about 1e-5 dB.
 namespace levels
 {
-using Float8 = float __attribute__ ((vector_size (32)));
-
 // The integer and mask types that go with single values and with vectors of floats.
 template <typename F>
 struct Lanes
@@ -119,12 +119,7 @@ void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
 {
     int i = 0;
     for (; i + 8 <= n; i += 8)
-    {
-        Float8 v;
-        std::memcpy (&v, in + i, sizeof v);
-        v = conversion (v);
-        std::memcpy (out + i, &v, sizeof v);
-    }
+        wide::store (out + i, conversion (wide::load (in + i)));
     for (; i < n; ++i)
         out[i] = conversion (in[i]);
 }
@@ -133,12 +128,11 @@ void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
 // it is taken in, so this is the running maximum of the values one by one.
 inline float largest (const float* values, int n, float start) noexcept
 {
-    Float8 acc = start + Float8 {};
+    wide::Floats acc = start + wide::Floats {};
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        Float8 v;
-        std::memcpy (&v, values + i, sizeof v);
+        const wide::Floats v = wide::load (values + i);
         acc = acc < v ? v : acc;
     }
     float m = start;

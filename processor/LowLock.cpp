@@ -133,8 +133,8 @@ namespace
 {
 // Lanes 0 and 1: the sub filter's first section (channel 0, channel 1); 2 and 3: its second
 // section; 4 to 7: the crossover's first section (low 0, low 1, high 0, high 1).
-using Wide = float __attribute__ ((vector_size (32)));
-using WideMask = std::int32_t __attribute__ ((vector_size (32)));
+using Wide = wide::Floats;
+using WideMask = wide::Mask;
 // The crossover's second section (low 0, low 1, high 0, high 1).
 using Quad = float __attribute__ ((vector_size (16)));
 using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
