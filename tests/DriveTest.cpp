@@ -1,4 +1,5 @@
 #include "processor/Drive.h"
+#include "CaseNames.h"
 #include "ToneMeasure.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, DrivePassThrough,
                           testing::Values (PassCase { "zeroPercent", drive (0.0f, 100.0f, 3000.0f) },
                                            PassCase { "bypassed", drive (50.0f, 100.0f, 3000.0f, true) },
                                            PassCase { "bypassedAtZero", drive (0.0f, 100.0f, 3000.0f, true) }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          test::NameOfCase {});
 
 // At a low level the network is linear and its output, divided by the input gain, no longer
 // depends on the drive amount: what changes the output is the wet share alone.
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P (Bands, DriveBlocks,
                                            BandCase { "highPassOnly", drive (70.0f, 120.0f, 20000.0f) },
                                            BandCase { "lowPassOnly", drive (30.0f, 30.0f, 3000.0f) },
                                            BandCase { "bothLimits", drive (100.0f, 60.0f, 2500.0f) }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          test::NameOfCase {});
 
 namespace
 {

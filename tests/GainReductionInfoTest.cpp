@@ -115,10 +115,10 @@ public:
     int index = 0;
     int references = 0;
 
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceId, void** obj) override
     {
         *obj = nullptr;
-        if (! offersContext || ! Steinberg::FUnknownPrivate::iidEqual (iid, Presonus::IContextInfoProvider_iid))
+        if (! offersContext || ! Steinberg::FUnknownPrivate::iidEqual (interfaceId, Presonus::IContextInfoProvider_iid))
             return Steinberg::kNoInterface;
         *obj = static_cast<Presonus::IContextInfoProvider*> (this);
         addRef();

@@ -1,4 +1,5 @@
 #include "processor/HarmonicZones.h"
+#include "CaseNames.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"
 #include "dsp/FreeEq.h"
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, HarmonicZonesSilent,
                           testing::Values (SilentCase { "harmAtZero", 0.0f, { 100, 100, 100, 100 }, false },
                                            SilentCase { "allZonesAtZero", 100.0f, { 0, 0, 0, 0 }, false },
                                            SilentCase { "bypassed", 100.0f, { 100, 100, 100, 100 }, true }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          test::NameOfCase {});
 
 TEST (HarmonicZones, SplitOrderDoesNotMatter)
 {
@@ -386,4 +387,4 @@ INSTANTIATE_TEST_SUITE_P (
                      ModelCase { "stretchLengthBlocks", 2, 64, { { 100, 50, 0, 100 }, { 100, 100, 100, 100 } } },
                      ModelCase { "blocksJustPastAStretch", 2, 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
                      ModelCase { "monoSingleSampleBlocks", 1, 1, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    test::NameOfCase {});

@@ -1,4 +1,5 @@
 #include "processor/LowLock.h"
+#include "CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +179,13 @@ TEST (LowLock, ReferenceHistoryWaitsForCountedSignal)
     {
         const double closesAfter = 0.02 * (k - 49);
         if (closesAfter <= 0.3)
+        {
             EXPECT_EQ (rig.ref[k], -200.0f) << "entry " << k;
+        }
         else if (closesAfter > 0.34)
+        {
             EXPECT_NEAR (rig.ref[k], rig.in[k], 0.5f) << "entry " << k;
+        }
     }
     EXPECT_EQ (rig.pos.load(), 100);
 }
@@ -423,4 +428,4 @@ INSTANTIATE_TEST_SUITE_P (Cases, LowLockSplit,
                                            SplitCase { "stereoThreeSamples", 2, 3 }, SplitCase { "stereoOddBlocks", 2, 131 },
                                            SplitCase { "stereoLongBlocks", 2, 700 }, SplitCase { "monoOneSample", 1, 1 },
                                            SplitCase { "monoOddBlocks", 1, 131 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          test::NameOfCase {});

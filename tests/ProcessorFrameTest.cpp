@@ -180,19 +180,19 @@ TEST_F (ProcessorFrame, OutputStaysFiniteAcrossSampleRatesAndBlockSizes)
     test::setParam (processor, "fq1g", 6.0f);
     test::setParam (processor, "fq1dyn", 1.0f);
 
-    for (const auto& [rate, block] : cases)
+    for (const auto& [sampleRate, block] : cases)
     {
-        processor.prepareToPlay (rate, block);
+        processor.prepareToPlay (sampleRate, block);
         juce::AudioBuffer<float> buffer (2, block);
         juce::Random random (11);
-        for (int done = 0; done < (int) rate / 4; done += block)
+        for (int done = 0; done < (int) sampleRate / 4; done += block)
         {
             test::fillNoise (buffer, random, 1.0f);
             test::process (processor, buffer);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < block; ++i)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << rate << " Hz, block " << block;
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << sampleRate << " Hz, block " << block;
         }
-        EXPECT_LE (buffer.getMagnitude (0, block), 1.0f) << "limiter ceiling at " << rate;
+        EXPECT_LE (buffer.getMagnitude (0, block), 1.0f) << "limiter ceiling at " << sampleRate;
     }
 }

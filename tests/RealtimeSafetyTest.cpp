@@ -46,8 +46,10 @@ long allocationsWhileProcessing (int numChannels)
     for (int block = 0; block < 400; ++block)
     {
         if (block % 30 == 29)
-            test::setParam (processor, changes[(block / 30) % std::size (changes)].id,
-                            changes[(block / 30) % std::size (changes)].value);
+        {
+            const auto& change = changes[(std::size_t) (block / 30) % std::size (changes)];
+            test::setParam (processor, change.id, change.value);
+        }
         test::fillNoise (buffer, random, block % 7 == 0 ? 1.0f : 0.2f);
 
         const ScopedAllocationCount count;

@@ -13,6 +13,13 @@ namespace
 {
 constexpr double rate = 48000.0;
 
+// Sections, samples and channels of a run, as a case name.
+std::string nameOfRun (const testing::TestParamInfo<std::tuple<int, int, bool>>& run)
+{
+    return std::to_string (std::get<0> (run.param)) + "Sections" + std::to_string (std::get<1> (run.param)) + "Samples"
+         + (std::get<2> (run.param) ? "Stereo" : "Mono");
+}
+
 // Bells of different frequencies and gains per section and channel, with states left by some
 // earlier signal, so that every coefficient and state lane carries its own value.
 std::vector<qm::Biquad> primedSections (int count, int channel)
@@ -81,12 +88,7 @@ TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
                           testing::Combine (testing::Values (1, 2, 4, 5, 8, 9, 13), testing::Values (0, 1, 2, 3, 7, 9, 200),
                                             testing::Bool()),
-                          [] (const auto& info)
-                          {
-                              return std::to_string (std::get<0> (info.param)) + "Sections"
-                                   + std::to_string (std::get<1> (info.param)) + "Samples"
-                                   + (std::get<2> (info.param) ? "Stereo" : "Mono");
-                          });
+                          nameOfRun);
 
 // Sections, samples, stereo.
 class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int, bool>> {};
@@ -150,9 +152,4 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainChunks,
                           testing::Combine (testing::Values (1, 4, 5, 8, 10, 13), testing::Values (0, 1, 15, 16, 17, 100, 512),
                                             testing::Bool()),
-                          [] (const auto& info)
-                          {
-                              return std::to_string (std::get<0> (info.param)) + "Sections"
-                                   + std::to_string (std::get<1> (info.param)) + "Samples"
-                                   + (std::get<2> (info.param) ? "Stereo" : "Mono");
-                          });
+                          nameOfRun);

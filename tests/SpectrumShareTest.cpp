@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,7 +33,7 @@ protected:
         auto& s = table->slots[slot];
         s.identity.store (identity);
         s.heartbeat.store (now() - age);
-        std::strncpy (s.name, name, sizeof (s.name));
+        std::snprintf (s.name, sizeof (s.name), "%s", name);
     }
 
     void prepare (qm::SpectrumShare& share) { share.prepare (48000.0, processor.parameters()); }
