@@ -4,8 +4,6 @@
 #include "dsp/WideVectors.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace qm
