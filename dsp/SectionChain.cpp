@@ -43,7 +43,7 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
     const bool stereo = right != nullptr;
     const Biquad passThrough;
     const WideMask laneSection { 0, 0, 1, 1, 2, 2, 3, 3 };
-    Packed packed[vectors];
+    Packed packed[std::size_t { vectors }];
     for (int v = 0; v < vectors; ++v)
     {
         for (int lane = 0; lane < 2 * sectionsPerVector; ++lane)
@@ -92,7 +92,7 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
     const float* in1 = stereo ? right : left;
     const int lag = count - 1;
     const int outVector = lag / sectionsPerVector, outLane = 2 * (lag % sectionsPerVector);
-    Wide out[vectors] {};
+    Wide out[std::size_t { vectors }] {};
 
     const auto step = [&] (int t, bool guarded)
     {
@@ -102,7 +102,7 @@ void runPacked (Biquad* const* first, Biquad* const* second, int count, float* l
 
         const bool inside = t < n;
         const Wide x { inside ? left[t] : 0.0f, inside ? in1[t] : 0.0f };
-        Wide in[vectors];
+        Wide in[std::size_t { vectors }];
         in[0] = __builtin_shufflevector (x, out[0], 0, 1, 8, 9, 10, 11, 12, 13);
         if constexpr (vectors > 1)
             in[1] = __builtin_shufflevector (out[0], out[1], 6, 7, 8, 9, 10, 11, 12, 13);

@@ -130,11 +130,17 @@ TEST_P (SharedFileObstacle, LeavesThePluginWorking)
         ASSERT_TRUE (elsewhere.replaceWithData (bytes.data(), bytes.size()));
 
         if (GetParam().obstacle == Obstacle::symbolicLink)
+        {
             ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), path.getFullPathName().toRawUTF8()), 0);
+        }
         else
+        {
             ASSERT_TRUE (elsewhere.moveFileTo (path));
+        }
         if (GetParam().obstacle == Obstacle::otherUsersFile)
+        {
             ASSERT_EQ (chown (path.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
     }
 
     share::Helper helper (300);
@@ -144,9 +150,13 @@ TEST_P (SharedFileObstacle, LeavesThePluginWorking)
     EXPECT_TRUE (output.contains (GetParam().expectedTables)) << output;
 
     if (GetParam().obstacle == Obstacle::symbolicLink)
+    {
         EXPECT_TRUE (dir.getChildFile ("bass_v1.bin").isSymbolicLink());
+    }
     if (GetParam().obstacle == Obstacle::wrongSize)
+    {
         EXPECT_EQ (dir.getChildFile ("spectra_v2.bin").getSize(), 73348);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, SharedFileObstacle,
