@@ -1,4 +1,5 @@
 #include "ShareTestSupport.h"
+#include "../CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ TEST_F (Viewer, WatchingKeepsTheViewerTimeFreshAndPlotsSpectra)
 
 struct BadArguments
 {
+    const char* name;
     juce::StringArray args;
 };
 
@@ -82,13 +84,20 @@ TEST_P (ViewerArguments, AreRefusedWithOneLineAndExitCodeTwo)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, ViewerArguments,
-    ::testing::Values (BadArguments { { "--bogus" } }, BadArguments { { "--send" } },
-                       BadArguments { { "--send", "0", "1" } }, BadArguments { { "--send", "x", "1", "g=1" } },
-                       BadArguments { { "--send", "48", "1", "g=1" } }, BadArguments { { "--send", "0", "0", "g=1" } },
-                       BadArguments { { "--send", "0", "17", "g=1" } }, BadArguments { { "--send", "0", "1", "z=1" } },
-                       BadArguments { { "--send", "0", "1", "g=abc" } }, BadArguments { { "--send", "0", "1", "g" } },
-                       BadArguments { { "--send", "0", "1", "g=nan" } }, BadArguments { { "--watch", "--frames", "0" } },
-                       BadArguments { { "--watch", "--frames" } }));
+    ::testing::Values (BadArguments { "UnknownOption", { "--bogus" } },
+                       BadArguments { "SendWithoutValues", { "--send" } },
+                       BadArguments { "SendWithoutSetting", { "--send", "0", "1" } },
+                       BadArguments { "SlotNotANumber", { "--send", "x", "1", "g=1" } },
+                       BadArguments { "SlotOutOfRange", { "--send", "48", "1", "g=1" } },
+                       BadArguments { "BandZero", { "--send", "0", "0", "g=1" } },
+                       BadArguments { "BandAboveRange", { "--send", "0", "17", "g=1" } },
+                       BadArguments { "UnknownSetting", { "--send", "0", "1", "z=1" } },
+                       BadArguments { "SettingNotANumber", { "--send", "0", "1", "g=abc" } },
+                       BadArguments { "SettingWithoutValue", { "--send", "0", "1", "g" } },
+                       BadArguments { "SettingNaN", { "--send", "0", "1", "g=nan" } },
+                       BadArguments { "ZeroFrames", { "--watch", "--frames", "0" } },
+                       BadArguments { "FramesWithoutCount", { "--watch", "--frames" } }),
+    test::NameOfCase {});
 
 TEST (ViewerFiles, AnAbsentTableIsReportedAndNotCreated)
 {
