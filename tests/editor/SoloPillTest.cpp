@@ -39,16 +39,16 @@ TEST (SoloPill, TextIsDarkOnALitPillAndCreamOnAnUnlitOne)
     // Brightness (r + g + b) of every pixel around the letter, darkest and brightest.
     const auto brightnessRange = [] (const juce::Image& image)
     {
-        juce::Range<int> range (255 * 3, 0);
+        std::pair<int, int> range { 255 * 3, 0 };
         for (int y = 6; y < 14; ++y)
             for (int x = 10; x < 18; ++x)
             {
                 const auto c = image.getPixelAt (x, y);
                 const int sum = c.getRed() + c.getGreen() + c.getBlue();
-                range = { std::min (range.getStart(), sum), std::max (range.getEnd(), sum) };
+                range = { std::min (range.first, sum), std::max (range.second, sum) };
             }
         return range;
     };
-    EXPECT_LT (brightnessRange (pill (true)).getStart(), 200) << "the letter in kBg shows on the orange fill";
-    EXPECT_GT (brightnessRange (pill (false)).getEnd(), 500) << "the letter in cream shows on the dark fill";
+    EXPECT_LT (brightnessRange (pill (true)).first, 200) << "the letter in kBg shows on the orange fill";
+    EXPECT_GT (brightnessRange (pill (false)).second, 500) << "the letter in cream shows on the dark fill";
 }
