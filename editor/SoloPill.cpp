@@ -1,5 +1,6 @@
 #include "editor/SoloPill.h"
 
+#include "editor/Fonts.h"
 #include "editor/Palette.h"
 
 namespace qm
@@ -15,7 +16,7 @@ void SoloPill::paint (juce::Graphics& g, juce::Rectangle<float> area, bool lit, 
     g.drawRoundedRectangle (area, corner, 1.2f);
 
     g.setColour (qm::colour (lit ? kBg : kCream));
-    g.setFont (juce::Font (9.5f, juce::Font::bold));
+    g.setFont (qm::font (9.5f, true));
     g.drawText (text, area, juce::Justification::centred, true);
 }
 } // namespace qm
