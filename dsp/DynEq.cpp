@@ -1,4 +1,5 @@
 #include "dsp/DynEq.h"
+#include "dsp/FiniteState.h"
 #include "processor/ParamIds.h"
 
 namespace qm
@@ -32,13 +33,28 @@ void DynEq::prepare (double newSampleRate, juce::AudioProcessorValueTreeState& t
                       raw (field::t), raw (field::dyn), raw (field::rng), raw (field::thr), raw (field::athr),
                       raw (field::att), raw (field::rel), raw (field::arel), raw (field::aatt) };
         params[b].complete = params[b].allBound();
+    }
+    reset();
+}
 
+void DynEq::reset() noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+    {
         filters[b].reset();
         dynamics[b].reset();
         gainChangeDb[b].store (0.0f);
         levelDb[b].store (-100.0f);
         thresholdDb[b].store (-30.0f);
     }
+}
+
+bool DynEq::finite() const noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+        if (! filters[b].finite() || ! dynamics[b].finite())
+            return false;
+    return true;
 }
 
 BandSnapshot DynEq::snapshotOf (int band, bool eqOn) const noexcept
@@ -198,5 +214,10 @@ void DynEq::audition (float* const* channels, int numChannels, int numSamples) n
     for (int c = 0; c < std::min (numChannels, 2); ++c)
         for (int i = 0; i < numSamples; ++i)
             channels[c][i] = auditionSections[c].process (channels[c][i]);
+
+    // A non-finite sample would stay in the filter for as long as the band is soloed.
+    const auto& a = auditionSections;
+    if (! finite::all (a[0].s1, a[0].s2, a[1].s1, a[1].s2))
+        auditionPrimed = false;
 }
 } // namespace qm

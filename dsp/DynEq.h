@@ -23,6 +23,12 @@ public:
     // Looks up the band parameters and resets every band.
     void prepare (double sampleRate, juce::AudioProcessorValueTreeState& tree);
 
+    // Every band's filters and dynamics back at rest, and their published values with them.
+    void reset() noexcept;
+
+    // False once a non-finite value has entered a band's filters or dynamics.
+    bool finite() const noexcept;
+
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Filters the output through the soloed band's audition filter, if a band is soloed.

@@ -1,4 +1,5 @@
 #include "dsp/DynEqBand.h"
+#include "dsp/FiniteState.h"
 #include "dsp/SectionLanes.h"
 #include "dsp/WideVectors.h"
 
@@ -98,6 +99,15 @@ void BandFilter::reset() noexcept
     forceRedesign();
 }
 
+bool BandFilter::finite() const noexcept
+{
+    double total = 0.0;
+    for (const auto& set : sections)
+        for (const auto& s : set)
+            total += finite::sum (s.s1) + finite::sum (s.s2);
+    return std::isfinite (total);
+}
+
 void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noexcept
 {
     const DesignKey next { band.active ? 1.0f : 0.0f, band.freq, band.gain, band.q, (float) band.type };
@@ -153,6 +163,12 @@ void BandDynamics::reset() noexcept
     history = 0.0f;
     meanLevelDb = -200.0f;
     meanCount = 0;
+}
+
+bool BandDynamics::finite() const noexcept
+{
+    return finite::all (detector[0].s1, detector[0].s2, detector[1].s1, detector[1].s2, envelopeNow, amountNow,
+                        history, meanLevelDb);
 }
 
 void BandDynamics::setUp (const BandSnapshot& band, double sampleRate) noexcept

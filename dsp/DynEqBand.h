@@ -42,6 +42,7 @@ class BandFilter
 {
 public:
     void reset() noexcept;
+    bool finite() const noexcept;
 
     // Redesigns at the band's static gain if anything that shapes the filter changed. A band that
     // is inactive has its states cleared so that it starts from silence when it comes back.
@@ -99,6 +100,7 @@ public:
     };
 
     void reset() noexcept;
+    bool finite() const noexcept;
 
     // Per block: the detector follows the band's region, the envelope's decay its frequency.
     void setUp (const BandSnapshot& band, double sampleRate) noexcept;

@@ -114,6 +114,7 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             runChain (channels, numChannels, numSamples);
             dynEq.process (channels, numChannels, numSamples);
             limiter.process (channels, numChannels, numSamples);
+            restartBrokenStages();
         }
         publish (numSamples);
     }
@@ -171,6 +172,26 @@ void BassProcessor::runChain (float* const* channels, int numChannels, int numSa
         if (drive.active())
             drive.process (chunk, numChannels, length);
     });
+}
+
+// One non-finite sample from upstream would otherwise stay in a stage's recursion for good and
+// silence the track until the plug-in is reloaded. A stage whose state is no longer finite at the
+// end of a block starts again from rest, as after prepareToPlay, so the next block that comes in
+// finite goes out finite.
+void BassProcessor::restartBrokenStages() noexcept
+{
+    const auto restartIfBroken = [] (auto& stage)
+    {
+        if (! stage.finite())
+            stage.reset();
+    };
+    restartIfBroken (subFilter);
+    restartIfBroken (lowLock);
+    restartIfBroken (compressor);
+    restartIfBroken (harmonicZones);
+    restartIfBroken (drive);
+    restartIfBroken (dynEq);
+    restartIfBroken (limiter);
 }
 
 void BassProcessor::publish (int numSamples) noexcept

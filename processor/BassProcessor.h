@@ -141,6 +141,7 @@ private:
 
     void readControls (int numChannels);
     void runChain (float* const* channels, int numChannels, int numSamples) noexcept;
+    void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;
     void timerCallback() override;
 

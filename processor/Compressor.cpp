@@ -1,5 +1,6 @@
 #include "processor/Compressor.h"
 
+#include "dsp/FiniteState.h"
 #include "processor/Chunks.h"
 
 namespace
@@ -44,6 +45,12 @@ void Compressor::reset()
     lowPass = Pair {};
     state = {};
     derived = false;
+}
+
+bool Compressor::finite() const noexcept
+{
+    return qm::finite::all (lowPass, state.ms, state.envelopeDb, state.reduction, state.slow, state.feedbackGain,
+                            state.grMax);
 }
 
 void Compressor::begin (const CompressorControls& controls, int channels)

@@ -27,6 +27,10 @@ public:
 
     void prepare (double sampleRate);
     void reset();
+
+    // False once a non-finite value has entered the stage's state.
+    bool finite() const noexcept;
+
     void begin (const CompressorControls& controls, int numChannels);
 
     // Side-chain high-pass over a stretch of the channels of begin: the detector input of every

@@ -1,5 +1,6 @@
 #include "processor/Drive.h"
 
+#include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
 #include "processor/Chunks.h"
 
@@ -147,6 +148,13 @@ void Drive::reset()
 {
     states = {};
     cachedDrivePercent = cachedLowHz = cachedHighHz = -1.0f;
+}
+
+bool Drive::finite() const noexcept
+{
+    const auto& s = states;
+    return qm::finite::all (s.bandHighPass, s.bandLowPass, s.fullPower, s.bandPower, s.lowShelf, s.highShelf,
+                            s.integrator, s.lowPass, s.dcInput, s.dcOutput);
 }
 
 void Drive::begin (const DriveControls& controls)

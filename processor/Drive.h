@@ -17,6 +17,10 @@ class Drive
 public:
     void prepare (double sampleRate);
     void reset();
+
+    // False once a non-finite value has entered the stage's state.
+    bool finite() const noexcept;
+
     void begin (const DriveControls& controls);
 
     // False when nothing is blended in: the stage is then a pass-through and its states hold still.

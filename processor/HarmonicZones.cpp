@@ -1,5 +1,6 @@
 #include "processor/HarmonicZones.h"
 
+#include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
 
 #include <algorithm>
@@ -69,6 +70,14 @@ void HarmonicZones::reset()
 {
     state = {};
     std::fill (std::begin (cachedEdges), std::end (cachedEdges), -1.0f);
+}
+
+bool HarmonicZones::finite() const noexcept
+{
+    double total = qm::finite::sum (state.envelope);
+    for (const auto& s : state.sections)
+        total += qm::finite::sum (s.s1) + qm::finite::sum (s.s2);
+    return std::isfinite (total);
 }
 
 void HarmonicZones::begin (const HarmonicControls& controls)

@@ -26,6 +26,10 @@ public:
 
     void prepare (double sampleRate);
     void reset();
+
+    // False once a non-finite value has entered the stage's state.
+    bool finite() const noexcept;
+
     void begin (const HarmonicControls& controls);
 
     bool active() const noexcept { return anyZoneOn; }

@@ -1,5 +1,6 @@
 #include "processor/Limiter.h"
 
+#include "dsp/FiniteState.h"
 #include "processor/Chunks.h"
 
 void Limiter::prepare (double newSampleRate)
@@ -15,6 +16,8 @@ void Limiter::reset()
     G = 1.0f;
     lowestGain = 1.0f;
 }
+
+bool Limiter::finite() const noexcept { return qm::finite::all (G, lowestGain); }
 
 void Limiter::begin (const LimiterControls& controls)
 {

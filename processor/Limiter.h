@@ -19,6 +19,10 @@ class Limiter
 public:
     void prepare (double sampleRate);
     void reset();
+
+    // False once a non-finite value has entered the stage's state.
+    bool finite() const noexcept;
+
     void begin (const LimiterControls& controls);
 
     float outputGain() const noexcept { return outGain; }

@@ -1,5 +1,6 @@
 #include "processor/LowLock.h"
 
+#include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
 #include "dsp/SectionLanes.h"
 #include "processor/Chunks.h"
@@ -68,6 +69,14 @@ void LowLock::reset()
     autoGainRatio = 1.0f;
     cutMax = 0.0f;
     window = {};
+}
+
+bool LowLock::finite() const noexcept
+{
+    const auto& c = crossover.sections;
+    return qm::finite::all (c[0].s1, c[0].s2, c[1].s1, c[1].s2, ms, reference.level, reference.noteTime, gain,
+                            averages.in, averages.out, autoGainRatio, cutMax, window.inPeak, window.outPeakPower,
+                            window.gainExt);
 }
 
 void LowLock::begin (const LowLockControls& controls, int channels)

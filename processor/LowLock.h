@@ -63,6 +63,8 @@ public:
 
     void prepare (double sampleRate);
     void reset();
+    // False once a non-finite value has entered the stage's state.
+    bool finite() const noexcept;
 
     // Per block: turns the controls into constants and starts the block's metering.
     void begin (const LowLockControls& controls, int numChannels);

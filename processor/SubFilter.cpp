@@ -1,5 +1,6 @@
 #include "processor/SubFilter.h"
 
+#include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
 
 void SubFilter::prepare (double newSampleRate)
@@ -13,6 +14,11 @@ void SubFilter::reset()
     for (auto& s : sections)
         s.clear();
     cachedHz = -1.0f;
+}
+
+bool SubFilter::finite() const noexcept
+{
+    return qm::finite::all (sections[0].s1, sections[0].s2, sections[1].s1, sections[1].s2);
 }
 
 void SubFilter::setFrequency (float hz)

@@ -9,6 +9,9 @@ public:
     void prepare (double sampleRate);
     void reset();
 
+    // False once a non-finite value has entered the stage's state.
+    bool finite() const noexcept;
+
     // Per block: recomputes the coefficients only when the frequency changed.
     void setFrequency (float hz);
 
