@@ -122,6 +122,34 @@ TEST_F (RenderFiles, DemoWritesItsInputAndOutputAndASummary)
         EXPECT_TRUE (run.text.contains (line)) << line << " missing from:\n" << run.text;
 }
 
+TEST_F (RenderFiles, NonFiniteInputIsCountedAndTheBassComesBackAfterIt)
+{
+    // A stereo 55 Hz sine with a run of NaNs at 0.25 s and one infinite sample at 1 s.
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> samples (2, 4 * (int) rate);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            samples.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 55.0 * i / rate));
+    for (int i = 12000; i < 12032; ++i)
+        for (int c = 0; c < 2; ++c)
+            samples.setSample (c, i, std::numeric_limits<float>::quiet_NaN());
+    samples.setSample (0, 48000, std::numeric_limits<float>::infinity());
+    writeAudio (input, rate, samples, 32);
+
+    const auto run = runRender ({ input.getFullPathName(), "--out", output.getFullPathName() }, Stream::out);
+    ASSERT_EQ (run.exitCode, 0);
+
+    const auto inputLine = run.text.fromFirstOccurrenceOf ("Input", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_TRUE (inputLine.contains ("65 non-finite samples")) << run.text;
+    EXPECT_NEAR (inputLine.fromFirstOccurrenceOf ("RMS", false, false).getFloatValue(), -9.0f, 0.2f)
+        << "the RMS of the finite samples, not the floor: " << run.text;
+
+    const auto rendered = readAudio (output);
+    ASSERT_EQ (rendered.samples.getNumSamples(), samples.getNumSamples());
+    const auto lastSecond = rendered.samples.getRMSLevel (0, 3 * (int) rate, (int) rate);
+    EXPECT_GT (juce::Decibels::gainToDecibels (lastSecond), -12.0f) << "the bass is heard again";
+}
+
 TEST_F (RenderFiles, LearnOnInputShorterThanThePassChangesNothing)
 {
     writeTone (input, 48000.0, 2, 48000 * 2);

@@ -43,13 +43,17 @@ void writeTone (const juce::File& file, double sampleRate, int numChannels, int 
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
             tone.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (c + 1) * i / sampleRate));
+    writeAudio (file, sampleRate, tone);
+}
 
+void writeAudio (const juce::File& file, double sampleRate, const juce::AudioBuffer<float>& samples, int bitsPerSample)
+{
     file.deleteFile();
     auto* format = formats().findFormatForFileExtension (file.getFileExtension());
     jassert (format != nullptr);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (file.createOutputStream().release(), sampleRate, (unsigned int) numChannels, 24, {}, 0));
-    writer->writeFromAudioSampleBuffer (tone, 0, numSamples);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        file.createOutputStream().release(), sampleRate, (unsigned int) samples.getNumChannels(), bitsPerSample, {}, 0));
+    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
 }
 
 AudioFileContents readAudio (const juce::File& file)

@@ -30,6 +30,10 @@ private:
 void writeTone (const juce::File& file, double sampleRate, int numChannels, int numSamples,
                 float frequency = 110.0f, float levelDb = -12.0f);
 
+// Samples as they are, into a file of the given depth (32 bits in a WAV file are floats).
+void writeAudio (const juce::File& file, double sampleRate, const juce::AudioBuffer<float>& samples,
+                 int bitsPerSample = 24);
+
 struct AudioFileContents
 {
     double sampleRate = 0.0;

@@ -16,6 +16,15 @@ std::string dbText (float db)
     text << std::fixed << std::setprecision (1) << std::setw (6) << db;
     return text.str();
 }
+
+void printLevels (std::ostream& out, const char* name, const LevelMeter& meter)
+{
+    out << name << " peak " << dbText (meter.peakDb()) << " dBFS   RMS " << dbText (meter.rmsDb()) << " dBFS";
+    if (const auto count = meter.nonFiniteSamples(); count > 0)
+        out << "   " << count << " non-finite sample" << (count == 1 ? "" : "s")
+            << " (NaN or infinite) left out of peak and RMS";
+    out << "\n";
+}
 } // namespace
 
 void LevelMeter::add (const juce::AudioBuffer<float>& block)
@@ -25,11 +34,16 @@ void LevelMeter::add (const juce::AudioBuffer<float>& block)
         const auto* data = block.getReadPointer (c);
         for (int i = 0; i < block.getNumSamples(); ++i)
         {
+            if (! std::isfinite (data[i]))
+            {
+                ++nonFinite;
+                continue;
+            }
             peak = std::max (peak, std::abs (data[i]));
             sumOfSquares += (double) data[i] * data[i];
+            ++samples;
         }
     }
-    samples += (juce::int64) block.getNumChannels() * block.getNumSamples();
 }
 
 float LevelMeter::peakDb() const { return juce::Decibels::gainToDecibels (peak, floorDb); }
@@ -43,9 +57,9 @@ float LevelMeter::rmsDb() const
 void printSummary (std::ostream& out, const RenderStats& stats)
 {
     const auto factor = stats.cpuSeconds > 0.0 ? stats.audioSeconds / stats.cpuSeconds : 0.0;
-    out << "Input   peak " << dbText (stats.input.peakDb()) << " dBFS   RMS " << dbText (stats.input.rmsDb()) << " dBFS\n"
-        << "Output  peak " << dbText (stats.output.peakDb()) << " dBFS   RMS " << dbText (stats.output.rmsDb()) << " dBFS\n"
-        << "Compressor gain reduction, largest " << dbText (stats.compressorMaxDb) << " dB\n"
+    printLevels (out, "Input  ", stats.input);
+    printLevels (out, "Output ", stats.output);
+    out << "Compressor gain reduction, largest " << dbText (stats.compressorMaxDb) << " dB\n"
         << "Low Lock cut, largest              " << dbText (stats.lowLockMaxDb) << " dB\n"
         << "Limiter reduction, largest         " << dbText (stats.limiterMaxDb) << " dB\n"
         << std::fixed << std::setprecision (3)

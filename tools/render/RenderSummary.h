@@ -6,18 +6,21 @@
 
 class BassProcessor;
 
-// Peak and RMS over every sample of every channel that passed.
+// Peak and RMS over every finite sample of every channel that passed; NaN and infinite samples
+// are counted instead, as they have no level.
 class LevelMeter
 {
 public:
     void add (const juce::AudioBuffer<float>& block);
     float peakDb() const;
     float rmsDb() const;
+    juce::int64 nonFiniteSamples() const { return nonFinite; }
 
 private:
     float peak = 0.0f;
     double sumOfSquares = 0.0;
     juce::int64 samples = 0;
+    juce::int64 nonFinite = 0;
 };
 
 struct RenderStats
