@@ -156,6 +156,9 @@ TEST_F (StateFixture, MalformedBlocksChangeNothing)
         { "foreign root tag", wrapped (text.replace ("<Deepline ", "<Shallowline ").replace ("</Deepline>", "</Shallowline>")) },
         { "stored length beyond the data", truncated },
         { "nested a million deep", wrapped ("<Deepline>" + juce::String::repeatedString ("<a>", 1000000)) },
+        { "nested behind closes in attribute values", wrapped ("<Deepline>" + juce::String::repeatedString ("<a b=\"/>\">", 200000)) },
+        { "nested behind closes in comments", wrapped ("<Deepline>" + juce::String::repeatedString ("<a><!--/>-->", 200000)) },
+        { "entities of a document type", wrapped ("<!DOCTYPE d [<!ENTITY e \"<a>\">]>" + text) },
     };
 
     const auto before = snapshot (target);
@@ -172,6 +175,7 @@ TEST_F (StateFixture, AcceptedVariants)
 {
     const auto text = xmlText (saved (source));
     const auto expected = snapshot (source);
+    ASSERT_TRUE (text.contains ("<PARAM id=\"thr\""));
 
     struct Case
     {
@@ -181,6 +185,9 @@ TEST_F (StateFixture, AcceptedVariants)
     const Case cases[] = {
         { "capital root tag", wrapped (text.replace ("<Deepline ", "<DEEPLINE ").replace ("</Deepline>", "</DEEPLINE>")) },
         { "stored length beyond complete text", wrapped (text, (juce::uint32) text.getNumBytesAsUTF8() + 1000) },
+        { "comments, instructions and single quotes",
+          wrapped ("<!-- saved by hand -->" + text.replace ("<PARAM id=\"thr\"", "<?note?><PARAM id='thr'")
+                                                  .replace ("<PARAM ", "<!-- p --><PARAM ")) },
     };
     for (const auto& c : cases)
     {

@@ -15,6 +15,15 @@ struct Files
         scratch.file ("noise.mp3").replaceWithData ("\xff\xfb\x90\x00garbage", 11);
         scratch.file ("garbage.state").replaceWithText ("<?xml version=\"1.0\"?><Deepline/>");
         scratch.file ("out.wav").replaceWithData ("precious bytes", 14);
+
+        // A state block whose nesting hides behind closes inside attribute values.
+        juce::MemoryOutputStream deep;
+        const auto text = "<Deepline>" + juce::String::repeatedString ("<a b=\"/>\">", 200000);
+        deep.write ("VC2!", 4);
+        deep.writeInt ((int) text.getNumBytesAsUTF8());
+        deep << text;
+        deep.writeByte (0);
+        scratch.file ("deep.state").replaceWithData (deep.getData(), deep.getDataSize());
     }
 };
 
@@ -76,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "MissingStateFile", { "@tone.wav", "--out", "@out.wav", "--state", "@missing.state" }, "cannot read state file" },
         ErrorCase { "StateFileNotAState", { "@tone.wav", "--out", "@out.wav", "--state", "@text.wav" }, "holds no Deepline state" },
         ErrorCase { "StateFileWithoutBinaryHeader", { "@tone.wav", "--out", "@out.wav", "--state", "@garbage.state" }, "holds no Deepline state" },
+        ErrorCase { "StateFileNestedTooDeep", { "@tone.wav", "--out", "@out.wav", "--state", "@deep.state" }, "holds no Deepline state" },
         ErrorCase { "BlockSizeZero", { "@tone.wav", "--out", "@out.wav", "--block", "0" }, "block size" },
         ErrorCase { "BlockSizeTooLarge", { "@tone.wav", "--out", "@out.wav", "--block", "65537" }, "block size" },
         ErrorCase { "BlockSizeNotANumber", { "@tone.wav", "--out", "@out.wav", "--block", "big" }, "block size" },

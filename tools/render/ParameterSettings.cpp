@@ -3,6 +3,7 @@
 #include "RenderFailure.h"
 
 #include "processor/BassProcessor.h"
+#include "processor/StateXml.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void loadState (BassProcessor& processor, const juce::File& file)
     if (! file.existsAsFile() || ! file.loadFileAsData (data))
         throw RenderFailure ("cannot read state file " + file.getFullPathName().toStdString());
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto xml = stateXml::fromBinary (data.getData(), (int) data.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.parameters().state.getType().toString()))
         throw RenderFailure ("state file " + file.getFullPathName().toStdString() + " holds no Deepline state");
 
