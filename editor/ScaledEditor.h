@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace qm
+{
+// The file that remembers the window size, as a percentage ("100", "85" or "75").
+juce::File uiScaleFile();
+
+// What the host receives: the real editor, scaled by 100, 85 or 75 %, under a thin top bar whose
+// button steps through the sizes. The size is kept for every instance in uiScaleFile(), and the
+// wrapper follows when the inner editor changes its own size.
+class ScaledEditor : public juce::AudioProcessorEditor
+{
+public:
+    ScaledEditor (juce::AudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> inner);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void childBoundsChanged (juce::Component* child) override;
+
+    float factor() const noexcept { return scale; }
+    juce::TextButton& scaleButton() noexcept { return button; }
+
+    static constexpr int barHeight = 26;
+
+private:
+    void apply();
+    void stepScale();
+
+    std::unique_ptr<juce::AudioProcessorEditor> inner;
+    juce::TextButton button;
+    float scale = 1.0f;
+    bool busy = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledEditor)
+};
+} // namespace qm
