@@ -1,3 +1,4 @@
+#include "EditorCheck.h"
 #include "GainReductionQuery.h"
 #include "HostChecks.h"
 #include "PluginLoader.h"
@@ -15,7 +16,8 @@ int usage()
     std::cerr << "Usage: deepline-testhost check vst3 BUNDLE.vst3\n"
                  "       deepline-testhost check lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
-                 "       deepline-testhost gain-reduction BUNDLE.vst3\n";
+                 "       deepline-testhost gain-reduction BUNDLE.vst3\n"
+                 "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
     return usageError;
 }
 
@@ -60,6 +62,14 @@ int run (const juce::StringArray& args)
     {
         const auto instance = load ({ "gain-reduction", "vst3", args[1] });
         return instance != nullptr ? queryGainReduction (*instance) : failed;
+    }
+    if (command == "editor" && args.size() >= 4 && args[1].containsChar ('x'))
+    {
+        const juce::StringArray pluginArgs (args.begin() + 1, args.size() - 1);
+        const auto instance = load (pluginArgs);
+        const int width = args[1].upToFirstOccurrenceOf ("x", false, false).getIntValue();
+        const int height = args[1].fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        return instance != nullptr && checkEditor (*instance, width, height) ? passed : failed;
     }
     if (! pluginCommand)
         return usage();
