@@ -33,8 +33,6 @@ Editor::Editor (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueT
       meterText (std::move (meterTextFunction)),
       meterMax (meterFullScale)
 {
-    setLookAndFeel (&look);
-
     const auto layout = Layout::parse (layoutSpec);
     columns = layout.columns;
     sections = layout.sections;
@@ -43,6 +41,9 @@ Editor::Editor (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueT
         buildControl (cell);
     if (layout.masterBypassId.isNotEmpty())
         buildMasterBypass (layout.masterBypassId);
+    // Set once every child exists, so that each hears of it: sliders rebuild their text boxes
+    // in the look's colours.
+    setLookAndFeel (&look);
 
     if (std::getenv ("QM_NEON") != nullptr)
     {
