@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace test
@@ -117,6 +118,13 @@ inline juce::Component* drag (juce::Component& panel, juce::Point<int> at, int d
     target->mouseDrag (mouseEvent (*target, to, local, true));
     target->mouseUp (mouseEvent (*target, to, local, true));
     return target;
+}
+
+// Blending rounds differently in the renderer and in Colour: allow a step or two per channel.
+inline bool close (juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 inline juce::Image snapshot (juce::Component& c)
