@@ -1,5 +1,6 @@
 #include "PanelFixtures.h"
 #include "Snapshots.h"
+#include "../AllocationCounter.h"
 
 #include "editor/Palette.h"
 
@@ -135,4 +136,29 @@ TEST_F (BassPanel, RendersForInspection)
     const auto top = panel->meterRect.getCentre().withY (panel->meterRect.getY() + 20);
     EXPECT_EQ (idle.getPixelAt (top.x, top.y), qm::colour (qm::kPanel));
     EXPECT_EQ (busy.getPixelAt (top.x, top.y), qm::colour (qm::kCyan));
+}
+
+TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)
+{
+    processor.compGrHold = 6.0f;
+    test::snapshot (*panel);
+    panel->timerCallback();
+
+    long allocations = 0;
+    {
+        const ScopedAllocationCount counting;
+        for (int i = 0; i < 60; ++i)
+        {
+            processor.compGrHold = (float) (i % 25);
+            processor.learnState = i < 30 ? LearnCapture::listening : LearnCapture::idle;
+            panel->timerCallback();
+        }
+        allocations = counting.count();
+    }
+    EXPECT_EQ (allocations, 0);
+
+    const ScopedAllocationCount guard;
+    const auto text = juce::String ("Listen") + "ing";
+    EXPECT_GT (guard.count(), 0) << "the counter hears this program's allocations";
+    EXPECT_EQ (panel->findControl ("learn")->button->getButtonText(), "Listening") << "the status did change during the ticks";
 }
