@@ -19,7 +19,7 @@ struct Panel
 };
 
 // The whole 884 × 670 panel with every child, as a window's first paint draws it.
-void PanelPaint (benchmark::State& state)
+void panelPaint (benchmark::State& state)
 {
     Panel p;
     juce::Image image (juce::Image::ARGB, p.panel->getWidth(), p.panel->getHeight(), true);
@@ -30,11 +30,11 @@ void PanelPaint (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
     }
 }
-BENCHMARK (PanelPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (panelPaint)->Unit (benchmark::kMillisecond);
 
 // One 33 ms tick: latency check, mini toggle placement, button statuses, meter smoothing and the
 // meter's repaint request.
-void PanelTick (benchmark::State& state)
+void panelTick (benchmark::State& state)
 {
     Panel p;
     int i = 0;
@@ -44,5 +44,5 @@ void PanelTick (benchmark::State& state)
         p.panel->timerCallback();
     }
 }
-BENCHMARK (PanelTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (panelTick)->Unit (benchmark::kMicrosecond);
 } // namespace
