@@ -206,11 +206,6 @@ void BassProcessor::publish (int numSamples) noexcept
     lockAutoGain.store (lowLock.autoGainDb());
 }
 
-juce::AudioProcessorEditor* BassProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new BassProcessor();

@@ -2,22 +2,41 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// Mouse events delivered at once, as the framework would deliver them, without a display.
 namespace test
 {
-// A mouse event at a point of a component, as the framework would deliver it there.
-inline juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position,
-                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::Point<float> downAt, bool dragged)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
-             0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, position, now, clicks, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &target, &target, now, downAt, now, 1, dragged };
 }
 
-// Presses and releases the left button in the middle of a component, delivered at once.
-inline void click (juce::Component& target)
+// Presses and releases the mouse at a point of the panel on whatever component the mouse would
+// reach there, which is the panel itself where no child takes clicks.
+inline juce::Component* click (juce::Component& panel, juce::Point<int> at)
 {
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
-    target.mouseDown (mouseAt (target, centre));
-    target.mouseUp (mouseAt (target, centre, {}));
+    auto* target = panel.getComponentAt (at);
+    if (target == nullptr)
+        return nullptr;
+    const auto local = target->getLocalPoint (&panel, at).toFloat();
+    const auto e = mouseEvent (*target, local, local, false);
+    target->mouseDown (e);
+    target->mouseUp (e);
+    return target;
+}
+
+// The same, with a vertical drag of dy pixels between press and release.
+inline juce::Component* drag (juce::Component& panel, juce::Point<int> at, int dy)
+{
+    auto* target = panel.getComponentAt (at);
+    if (target == nullptr)
+        return nullptr;
+    const auto local = target->getLocalPoint (&panel, at).toFloat();
+    const auto to = local.translated (0.0f, (float) dy);
+    target->mouseDown (mouseEvent (*target, local, local, false));
+    target->mouseDrag (mouseEvent (*target, to, local, true));
+    target->mouseUp (mouseEvent (*target, to, local, true));
+    return target;
 }
 } // namespace test

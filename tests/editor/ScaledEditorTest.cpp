@@ -28,7 +28,9 @@ protected:
 
     std::unique_ptr<qm::ScaledEditor> open (int width = 884, int height = 670)
     {
-        return std::make_unique<qm::ScaledEditor> (processor, std::make_unique<Inner> (processor, width, height));
+        auto editor = std::make_unique<qm::ScaledEditor> (processor, std::make_unique<Inner> (processor, width, height));
+        editor->setVisible (true); // clicks only reach visible components
+        return editor;
     }
 
     static juce::Component& innerOf (qm::ScaledEditor& e) { return *e.getChildComponent (0); }
@@ -94,7 +96,7 @@ TEST_F (ScaledEditorTest, ThreeClicksReturnToFullSizeAndLeaveItInTheFile)
     const char* expected[] = { "85", "75", "100" };
     for (const auto* percent : expected)
     {
-        test::click (editor->scaleButton());
+        test::click (*editor, editor->scaleButton().getBounds().getCentre());
         EXPECT_EQ (qm::uiScaleFile().loadFileAsString(), percent);
     }
     EXPECT_FLOAT_EQ (editor->factor(), 1.0f);
@@ -111,7 +113,7 @@ TEST_F (ScaledEditorTest, AnUnwritableFolderStillChangesTheOpenEditor)
     folder.replaceWithText ("in the way");
 
     auto editor = open();
-    test::click (editor->scaleButton());
+    test::click (*editor, editor->scaleButton().getBounds().getCentre());
 
     EXPECT_FLOAT_EQ (editor->factor(), 0.85f);
     EXPECT_EQ (editor->getHeight(), 596);

@@ -1,0 +1,164 @@
+#include "PanelFixtures.h"
+#include "Snapshots.h"
+#include "../AllocationCounter.h"
+
+#include "editor/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class BassPanel : public ::testing::Test
+{
+protected:
+    BassProcessor processor;
+    std::unique_ptr<qm::Editor> panel = makeBassPanel (processor);
+
+    void SetUp() override { panel->setVisible (true); }
+    qm::Editor::Control& control (const char* id) { return *panel->findControl (id); }
+};
+} // namespace
+
+TEST_F (BassPanel, IsTheProcessorsEditor)
+{
+    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (dynamic_cast<qm::Editor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getWidth(), 884);
+    EXPECT_EQ (editor->getHeight(), 670);
+}
+
+TEST_F (BassPanel, CellsSitInSixColumnsRightOfTheLogo)
+{
+    ASSERT_EQ (panel->controls.size(), 17u);
+    EXPECT_EQ (panel->columns, 6);
+    const int columnX[] = { 190, 294, 398, 502, 606, 710 };
+    const std::pair<const char*, int> cells[] = { { "sub", 0 }, { "lowgain", 2 }, { "rel", 5 }, { "mix", 0 }, { "out", 4 } };
+    for (const auto& [id, column] : cells)
+        EXPECT_EQ (control (id).label.getX(), columnX[column]) << id;
+    EXPECT_EQ (control ("sub").label.getY(), 48 + 30);
+    EXPECT_EQ (control ("sub").slider->getBounds(), juce::Rectangle<int> (190, 96, 104, 104));
+    EXPECT_EQ (control ("lock").slider->getBounds(), juce::Rectangle<int> (294, 96, 104, 84));
+    EXPECT_EQ (control ("lock").button->getBounds(), juce::Rectangle<int> (308, 180, 76, 20));
+    EXPECT_EQ (control ("mode").combo->getBounds(), juce::Rectangle<int> (300, 48 + 196 + 18 + 39, 92, 26));
+    EXPECT_EQ (control ("learn").button->getBounds(), juce::Rectangle<int> (404, 48 + 322 + 18 + 38, 92, 28));
+    EXPECT_EQ (panel->masterBypass->getBounds(), juce::Rectangle<int> (708, 11, 98, 24));
+    EXPECT_EQ (panel->meterRect, juce::Rectangle<int> (838, 66, 22, 578));
+    EXPECT_EQ (panel->knobArea, juce::Rectangle<int> (190, 48, 624, 614));
+}
+
+TEST_F (BassPanel, ShowsEachEntryAsItsKindOfWidget)
+{
+    EXPECT_EQ (control ("sub").slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (control ("sub").slider->getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_EQ (control ("lock").slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_TRUE (control ("lock").hasLinkToggle);
+    EXPECT_NE (control ("mode").combo, nullptr);
+    EXPECT_EQ (control ("mode").combo->getNumItems(), 4);
+    for (const auto* id : { "compon", "learn", "lim" })
+    {
+        EXPECT_NE (control (id).button, nullptr) << id;
+        EXPECT_EQ (control (id).slider, nullptr) << id;
+    }
+    EXPECT_TRUE (control ("att").dimmed);
+    EXPECT_TRUE (control ("rel").dimmed);
+    EXPECT_FALSE (control ("thr").dimmed);
+    EXPECT_EQ (control ("sub").label.getText(), "Sub Filter");
+    EXPECT_EQ (panel->masterBypass->getButtonText(), "BYPASS");
+}
+
+TEST_F (BassPanel, MeterReadsTheCompressorUnlessBypassed)
+{
+    processor.compGrHold = 7.5f;
+    EXPECT_FLOAT_EQ (panel->meterValue(), 7.5f);
+    test::setValue (processor.parameters(), ids::bypass, 1.0f);
+    EXPECT_FLOAT_EQ (panel->meterValue(), 0.0f);
+    EXPECT_TRUE (panel->masterBypass->getToggleState());
+    EXPECT_EQ (panel->meterMax, 24.0f);
+    EXPECT_EQ (panel->meterStep, 6.0f);
+}
+
+TEST_F (BassPanel, LearnButtonReadsListeningExactlyWhileListening)
+{
+    auto& learn = *control ("learn").button;
+    EXPECT_EQ (learn.getButtonText(), "Learn");
+    processor.learnState = LearnCapture::listening;
+    panel->timerCallback();
+    EXPECT_EQ (learn.getButtonText(), "Listening");
+
+    // An empty status leaves the text; the parameter's return to "Learn" renames it.
+    processor.learnState = LearnCapture::ready;
+    panel->timerCallback();
+    EXPECT_EQ (learn.getButtonText(), "Listening");
+    test::setValue (processor.parameters(), ids::learn, 1.0f);
+    test::setValue (processor.parameters(), ids::learn, 0.0f);
+    EXPECT_EQ (learn.getButtonText(), "Learn");
+}
+
+TEST_F (BassPanel, HarmonicsAndDriveKnobsCarryTheirAccents)
+{
+    const std::pair<const char*, juce::uint32> accents[] = { { "harm", 0xffff9f43 }, { "drive", 0xffc77dff } };
+    for (const auto& [id, argb] : accents)
+    {
+        EXPECT_EQ (control (id).slider->findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (argb)) << id;
+        EXPECT_EQ (control (id).label.findColour (juce::Label::textColourId), juce::Colour (argb)) << id;
+    }
+    EXPECT_FALSE (control ("thr").slider->isColourSpecified (juce::Slider::rotarySliderFillColourId));
+}
+
+TEST_F (BassPanel, LowGainHasTheAutoToggle)
+{
+    ASSERT_EQ (panel->miniToggles.size(), 1u);
+    const auto& mini = panel->miniToggles[0];
+    EXPECT_EQ (mini.control, &control ("lowgain"));
+    EXPECT_EQ (mini.button->getButtonText(), "AUTO");
+    EXPECT_EQ (mini.button->getWidth(), 32);
+    EXPECT_TRUE (mini.button->getToggleState()) << "Low Auto Gain is on by default";
+    test::click (*panel, mini.button->getBounds().getCentre());
+    EXPECT_EQ (test::valueOf (processor.parameters(), ids::lowauto), 0.0f);
+    EXPECT_FALSE (mini.button->getToggleState());
+}
+
+// Renders for people to look at: the panel as it opens, and while the compressor reduces by
+// 12 dB and learn listens.
+TEST_F (BassPanel, RendersForInspection)
+{
+    panel->timerCallback();
+    const auto idle = test::snapshot (*panel);
+    test::writeSnapshot (idle, "panel-default");
+
+    processor.compGrHold = 12.0f;
+    processor.learnState = LearnCapture::listening;
+    panel->timerCallback();
+    const auto busy = test::snapshot (*panel);
+    test::writeSnapshot (busy, "panel-reducing-listening");
+
+    // Meter bar: empty at its top when idle, filled in cyan while reducing.
+    const auto top = panel->meterRect.getCentre().withY (panel->meterRect.getY() + 20);
+    EXPECT_EQ (idle.getPixelAt (top.x, top.y), qm::colour (qm::kPanel));
+    EXPECT_EQ (busy.getPixelAt (top.x, top.y), qm::colour (qm::kCyan));
+}
+
+TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)
+{
+    processor.compGrHold = 6.0f;
+    test::snapshot (*panel);
+    panel->timerCallback();
+
+    long allocations = 0;
+    {
+        const ScopedAllocationCount counting;
+        for (int i = 0; i < 60; ++i)
+        {
+            processor.compGrHold = (float) (i % 25);
+            processor.learnState = i < 30 ? LearnCapture::listening : LearnCapture::idle;
+            panel->timerCallback();
+        }
+        allocations = counting.count();
+    }
+    EXPECT_EQ (allocations, 0);
+
+    const ScopedAllocationCount guard;
+    const auto text = juce::String ("Listen") + "ing";
+    EXPECT_GT (guard.count(), 0) << "the counter hears this program's allocations";
+    EXPECT_EQ (panel->findControl ("learn")->button->getButtonText(), "Listening") << "the status did change during the ticks";
+}
