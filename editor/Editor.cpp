@@ -70,6 +70,12 @@ Editor::Control* Editor::findControl (const juce::String& id) const
     return nullptr;
 }
 
+juce::Rectangle<int> Editor::sliderBounds (const juce::String& id) const
+{
+    const auto* control = findControl (id);
+    return control != nullptr && control->slider != nullptr ? control->slider->getBounds() : juce::Rectangle<int>();
+}
+
 void Editor::setNeonBackdrop (bool bright)
 {
     backdropImage = {};

@@ -73,6 +73,9 @@ public:
     // The first control showing that parameter, or null.
     Control* findControl (const juce::String& id) const;
 
+    // Where the knob of that parameter sits on the panel; empty when it has none.
+    juce::Rectangle<int> sliderBounds (const juce::String& id) const;
+
     // The header's latency read-out for a latency in samples at a sample rate.
     static juce::String latencyText (int samples, double sampleRate);
 

@@ -307,7 +307,7 @@ void LowLock::followStretch (Stretch& s) noexcept
         s.counted[i] = levelDb > -60.0f && track<settled> (r, levelDb, target);
         g = target + (g > target ? attackCoeff : releaseCoeff) * (g - target);
         s.gainDb[i] = g;
-        s.referenceDb[i] = settled || r.noteTime > 0.3 ? (float) r.level : -200.0f;
+        s.referenceDb[i] = settled || r.noteTime > 0.3 ? (float) r.level : LowLockHistory::noReferenceDb;
     }
     reference = r;
     gain = g;
@@ -429,7 +429,7 @@ void LowLock::writeHistory (const Window& w, float referenceDb) noexcept
 {
     const int p = history.pos->load();
     history.in[p] = w.inPeak;
-    history.out[p] = w.outPeakPower > 1.0e-12f ? levels::powerToDb (w.outPeakPower) : -120.0f;
+    history.out[p] = w.outPeakPower > 1.0e-12f ? levels::powerToDb (w.outPeakPower) : LowLockHistory::floorDb;
     history.gain[p] = w.gainExt;
     history.ref[p] = referenceDb;
     history.pos->store ((p + 1) % LowLockHistory::size);

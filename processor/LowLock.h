@@ -14,11 +14,24 @@
 struct LowLockHistory
 {
     static constexpr int size = 300;
+    static constexpr float floorDb = -120.0f;      // levels of a window in which nothing played
+    static constexpr float noReferenceDb = -200.0f; // before a normal note level is established
+
     float* in;
     float* out;
     float* gain;
     float* ref;
     std::atomic<int>* pos;
+
+    // Every entry as written while nothing plays, so a meter opened before any audio shows silence.
+    void clear() const noexcept
+    {
+        std::fill (in, in + size, floorDb);
+        std::fill (out, out + size, floorDb);
+        std::fill (gain, gain + size, 0.0f);
+        std::fill (ref, ref + size, noReferenceDb);
+        pos->store (0);
+    }
 };
 
 struct LowLockControls
@@ -59,7 +72,7 @@ public:
         qm::BiquadLanes<4> sections[2];
     };
 
-    explicit LowLock (LowLockHistory arrays) : history (arrays) {}
+    explicit LowLock (LowLockHistory arrays) : history (arrays) { history.clear(); }
 
     void prepare (double sampleRate);
     void reset();
@@ -118,7 +131,7 @@ private:
 
     struct Window
     {
-        float inPeak = -120.0f;
+        float inPeak = LowLockHistory::floorDb;
         float outPeakPower = 0.0f; // kept as power, so the output level needs no logarithm per sample
         float gainExt = 0.0f;
         int counter = 0;

@@ -429,3 +429,23 @@ INSTANTIATE_TEST_SUITE_P (Cases, LowLockSplit,
                                            SplitCase { "stereoLongBlocks", 2, 700 }, SplitCase { "monoOneSample", 1, 1 },
                                            SplitCase { "monoOddBlocks", 1, 131 }),
                           test::NameOfCase {});
+
+// A meter opened before any audio has played shows silence and no normal note level.
+TEST (LowLockHistory, ReadsAsSilenceBeforeAnyAudio)
+{
+    constexpr int n = LowLockHistory::size;
+    float in[n], out[n], gain[n], ref[n];
+    std::atomic<int> pos { 17 };
+    for (float* values : { in, out, gain, ref })
+        std::fill (values, values + n, 1.0f);
+
+    const LowLock stage ({ in, out, gain, ref, &pos });
+
+    const auto all = [] (const float* values, float expected)
+    { return std::all_of (values, values + n, [expected] (float v) { return v == expected; }); };
+    EXPECT_TRUE (all (in, LowLockHistory::floorDb));
+    EXPECT_TRUE (all (out, LowLockHistory::floorDb));
+    EXPECT_TRUE (all (gain, 0.0f));
+    EXPECT_TRUE (all (ref, LowLockHistory::noReferenceDb));
+    EXPECT_EQ (pos.load(), 0);
+}
