@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+
+class BassProcessor;
+
+namespace qm
+{
+class Editor;
+}
+
+// A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
+// for two seconds. Reads the processor's published values on its own timer; writes nothing.
+class CompMeter : public juce::Component, private juce::Timer
+{
+public:
+    CompMeter (BassProcessor& processor, qm::Editor& editor);
+
+    void paint (juce::Graphics& g) override;
+
+    // One tick: place beside the knob, move the needle and the peak, repaint.
+    void timerCallback() override;
+
+    float needleDb() const noexcept { return needle; }
+    float peakDb() const noexcept { return peak; }
+    bool inactive() const noexcept { return off; }
+
+    // The read-out at the right of the title: the held peak, or "OFF".
+    juce::String valueText() const;
+
+    // Milliseconds for the peak hold; the framework's counter unless a test sets its own.
+    std::function<juce::uint32()> now = [] { return juce::Time::getMillisecondCounter(); };
+
+    static constexpr int periodMs = 25;
+
+private:
+    void place();
+    void follow();
+
+    void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
+    void paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
+    void paintTexts (juce::Graphics& g) const;
+
+    qm::Editor& editor;
+    const std::atomic<float>& grMax;
+    const std::atomic<float>& compon;
+    const std::atomic<float>& bypass;
+
+    float needle = 0.0f;
+    float peak = 0.0f;
+    juce::uint32 peakTime = 0;
+    bool off = false;
+};
