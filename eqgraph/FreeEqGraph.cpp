@@ -69,6 +69,25 @@ int FreeEqGraph::lineAt (juce::Point<float> p) const
     return std::abs (curveY - p.y) <= lineReach ? 0 : -1;
 }
 
+int FreeEqGraph::nearestBand (juce::Point<float> p, float within, bool horizontally) const
+{
+    int nearest = -1;
+    float best = within;
+    for (int b = 0; b < GraphBands::numBands; ++b)
+    {
+        if (! bands.isOn (b))
+            continue;
+        const auto handle = centre (b);
+        const float distance = horizontally ? std::abs (handle.x - p.x) : handle.getDistanceFrom (p);
+        if (distance < best)
+        {
+            best = distance;
+            nearest = b;
+        }
+    }
+    return nearest;
+}
+
 void FreeEqGraph::set (int band, BandField field, float value) const
 {
     bands.set (band, field, value);

@@ -82,6 +82,9 @@ public:
     void timerCallback() override;
 
 private:
+    // How near a handle a press must land to take it.
+    static constexpr float grabReach = 14.0f;
+
     juce::AudioProcessorValueTreeState& params;
     Scope& scope;
     std::function<double()> rate;
@@ -108,6 +111,12 @@ private:
     juce::Point<float> marqueeFrom;
     juce::Point<float> marqueeTo;
     // Start frequencies (0..7) and gains (8..15) of the grouped bands, then the dragged band's.
+    enum DragStartSlot
+    {
+        groupGains = 8,
+        pressedFreq = 16,
+        pressedGain = 17
+    };
     float dragStart[18] {};
     juce::uint32 wheelPushMs = 0;
 
@@ -115,12 +124,17 @@ private:
     bool inGroup (int band) const noexcept { return band >= 0 && band < 64 && (group >> band & 1u) != 0; }
     int soloedBand() const noexcept { return solo != nullptr ? solo->load() : -1; }
     void setSolo (int band);
-    int nearestBand (juce::Point<float> p, float within) const;
+    // The band that is on whose handle lies closest to p, nearer than `within`, in a straight line
+    // or only horizontally; ties go to the lower band. -1 when there is none.
+    int nearestBand (juce::Point<float> p, float within, bool horizontally = false) const;
     int bandForWheel (juce::Point<float> p) const;
     void undoLast();
     void updateUndoButton();
     void reportSelection();
 
+    // The pills of a band's tag, for a band that is on.
+    bool inSoloPill (int band, juce::Point<float> p) const;
+    bool inOnPill (int band, juce::Point<float> p) const;
     // Presses on the tag's pills; each returns true when it took the press.
     bool pressSoloPills (juce::Point<float> p);
     bool pressOnPill (juce::Point<float> p);
@@ -131,7 +145,7 @@ private:
     void dragSelection (juce::Point<float> p);
     void dragGroup (juce::Point<float> p);
     void dragSingle (juce::Point<float> p);
-    void addEdgeBand (int band, float x);
+    void makeEdgeBand (int band, float x);
 
     void wheelQ (int band, float dy);
     void wheelSlope (int band, float dy, juce::uint32 now);

@@ -26,19 +26,7 @@ int FreeEqGraph::bandForWheel (juce::Point<float> p) const
     if (! plot().inWheelArea (p))
         return -1;
 
-    int closest = -1;
-    float best = wheelColumn;
-    for (int b = 0; b < GraphBands::numBands; ++b)
-    {
-        if (! bands.isOn (b))
-            continue;
-        const float distance = std::abs (centre (b).x - p.x);
-        if (distance < best)
-        {
-            best = distance;
-            closest = b;
-        }
-    }
+    const int closest = nearestBand (p, wheelColumn, true);
     if (closest >= 0)
         return closest;
     return shownBand >= 0 && bands.isOn (shownBand) ? shownBand : -1;

@@ -125,6 +125,25 @@ protected:
         graph.mouseWheelMove (event (p, {}), details);
     }
 
+    // Drags a selection rectangle over the plot's whole height between two x positions.
+    void selectBetween (float leftX, float rightX)
+    {
+        const juce::Point<float> from { leftX, plot.top() + 2.0f }, to { rightX, plot.bottom() - 2.0f };
+        press (from);
+        drag (to);
+        release (to);
+    }
+
+    // One gesture begun and ended on each of a band's given fields, and on nothing else.
+    void expectOneGestureEach (const GestureLog& log, int band, std::initializer_list<const char*> fields) const
+    {
+        std::map<int, int> once;
+        for (const auto* name : fields)
+            once[indexOf (band, name)] = 1;
+        EXPECT_EQ (log.begun, once);
+        EXPECT_EQ (log.ended, once);
+    }
+
     bool key (int keyCode, juce::ModifierKeys mods = {}) { return graph.keyPressed (juce::KeyPress (keyCode, mods, 0)); }
 
     // A point on the flat response curve (the 0 dB line) at a frequency.

@@ -8,14 +8,6 @@ namespace
 {
 class Interaction : public GraphFixture
 {
-protected:
-    // Drags a selection rectangle over the plot.
-    void select (juce::Point<float> from, juce::Point<float> to)
-    {
-        press (from);
-        drag (to);
-        release (to);
-    }
 };
 } // namespace
 
@@ -148,9 +140,7 @@ TEST_F (Interaction, DraggedBandFollowsTheMousePositionInOneGesturePerField)
     release ({});
     processor.removeListener (&gestures);
 
-    const std::map<int, int> once { { indexOf (0, field::f), 1 }, { indexOf (0, field::g), 1 } };
-    EXPECT_EQ (gestures.begun, once);
-    EXPECT_EQ (gestures.ended, once);
+    expectOneGestureEach (gestures, 0, { field::f, field::g });
 }
 
 TEST_F (Interaction, PassBandsMoveOnlyInFrequency)
@@ -168,8 +158,7 @@ TEST_F (Interaction, SelectionRectangleGroupsTheHandlesInside)
     addBand (0, BandType::bell, 200.0f, 6.0f);
     addBand (1, BandType::bell, 1000.0f, -6.0f);
     addBand (2, BandType::bell, 5000.0f, 3.0f);
-    const auto a = graph.centre (0), b = graph.centre (1);
-    select ({ a.x - 20.0f, plot.top() + 2.0f }, { b.x + 20.0f, plot.bottom() - 2.0f });
+    selectBetween (graph.centre (0).x - 20.0f, graph.centre (1).x + 20.0f);
 
     EXPECT_TRUE (key (juce::KeyPress::backspaceKey)) << "the group is removed";
     EXPECT_EQ (get (0, field::on), 0.0f);
@@ -182,7 +171,9 @@ TEST_F (Interaction, SelectionIncludesItsTopLeftEdgesOnly)
     addBand (0, BandType::bell, 300.0f, 6.0f);
     addBand (1, BandType::bell, 3000.0f, 6.0f);
     const auto a = graph.centre (0), b = graph.centre (1);
-    select (a, { b.x, plot.bottom() });
+    press (a);
+    drag ({ b.x, plot.bottom() });
+    release ({});
     EXPECT_TRUE (key (juce::KeyPress::deleteKey));
     EXPECT_EQ (get (0, field::on), 0.0f) << "on the left edge: inside";
     EXPECT_EQ (get (1, field::on), 1.0f) << "on the right edge: outside";
@@ -194,7 +185,7 @@ TEST_F (Interaction, RightClickRemovesTheGroupOfAGroupedBandOrTheBandAlone)
     addBand (1, BandType::bell, 1000.0f, -6.0f, 4.0f);
     addBand (2, BandType::bell, 5000.0f, 3.0f);
     addBand (3, BandType::highShelf, 9000.0f, 3.0f);
-    select ({ graph.centre (0).x - 20.0f, plot.top() + 2.0f }, { graph.centre (1).x + 20.0f, plot.bottom() - 2.0f });
+    selectBetween (graph.centre (0).x - 20.0f, graph.centre (1).x + 20.0f);
 
     click (graph.centre (1), right());
     EXPECT_EQ (bandsOn(), 2);
@@ -219,7 +210,7 @@ TEST_F (Interaction, GroupDraggedToTheTopRaisesItsGainsAlikeAndMovesPassBandsInF
     addBand (2, BandType::bell, 2000.0f, 6.0f);
     addBand (3, BandType::highPass, 40.0f, 2.0f);
     addBand (4, BandType::bell, 8000.0f, -2.0f); // outside the group
-    select ({ plot.left() + 31.0f, plot.top() + 2.0f }, { graph.centre (2).x + 20.0f, plot.bottom() - 2.0f });
+    selectBetween (plot.left() + 31.0f, graph.centre (2).x + 20.0f);
 
     press (graph.centre (0));
     drag ({ plot.xOf (400.0), plot.top() });
@@ -241,7 +232,7 @@ TEST_F (Interaction, PressOnABandOutsideTheGroupEndsTheGroup)
 {
     addBand (0, BandType::bell, 200.0f, 3.0f);
     addBand (1, BandType::bell, 5000.0f, 3.0f);
-    select ({ graph.centre (0).x - 20.0f, plot.top() + 2.0f }, { graph.centre (0).x + 20.0f, plot.bottom() - 2.0f });
+    selectBetween (graph.centre (0).x - 20.0f, graph.centre (0).x + 20.0f);
     click (graph.centre (1));
     EXPECT_FALSE (key (juce::KeyPress::escapeKey)) << "no group left to clear";
 }

@@ -83,9 +83,7 @@ TEST_F (Undo, RestoresOnlyChangedParametersEachInItsOwnGesture)
     undo.undo (tree);
     processor.removeListener (&gestures);
 
-    const std::map<int, int> once { { indexOf (1, field::f), 1 }, { indexOf (1, field::t), 1 } };
-    EXPECT_EQ (gestures.begun, once);
-    EXPECT_EQ (gestures.ended, once);
+    expectOneGestureEach (gestures, 1, { field::f, field::t });
     EXPECT_EQ (get (1, field::f), 1000.0f);
     EXPECT_EQ (get (1, field::t), 0.0f);
     EXPECT_EQ (get (1, field::dyn), 1.0f);

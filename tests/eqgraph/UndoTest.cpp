@@ -39,9 +39,7 @@ TEST_F (GraphUndo, DragThenUndoRestoresFrequencyAndGainWithOneGesturePerChangedP
 
     EXPECT_EQ (get (0, field::f), 1000.0f);
     EXPECT_EQ (get (0, field::g), 3.0f);
-    const std::map<int, int> once { { indexOf (0, field::f), 1 }, { indexOf (0, field::g), 1 } };
-    EXPECT_EQ (gestures.begun, once);
-    EXPECT_EQ (gestures.ended, once);
+    expectOneGestureEach (gestures, 0, { field::f, field::g });
 }
 
 TEST_F (GraphUndo, AClickThatChangedNothingIsSkipped)

@@ -147,9 +147,7 @@ TEST_F (Keys, EscapeAndDeleteAreLeftToTheHostWithNothingToActOn)
 TEST_F (Keys, EscapeClearsTheGroup)
 {
     addBand (0, BandType::bell, 700.0f, 4.0f);
-    press ({ plot.xOf (400.0), plot.top() + 2.0f });
-    drag ({ plot.xOf (1000.0), plot.bottom() - 2.0f });
-    release ({});
+    selectBetween (plot.xOf (400.0), plot.xOf (1000.0));
     EXPECT_FALSE (key (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier)) << "only without modifiers";
     EXPECT_TRUE (key (juce::KeyPress::escapeKey));
     EXPECT_FALSE (key (juce::KeyPress::backspaceKey)) << "no group and no tag band left";
