@@ -84,6 +84,8 @@ public:
 private:
     // How near a handle a press must land to take it.
     static constexpr float grabReach = 14.0f;
+    // A band added this recently was added by the first press of the double click now arriving.
+    static constexpr juce::uint32 doubleClickMs = 899;
 
     juce::AudioProcessorValueTreeState& params;
     Scope& scope;
@@ -145,6 +147,7 @@ private:
     void dragSelection (juce::Point<float> p);
     void dragGroup (juce::Point<float> p);
     void dragSingle (juce::Point<float> p);
+    int bandAddedByThisDoubleClick() const;
     void makeEdgeBand (int band, float x);
 
     void wheelQ (int band, float dy);

@@ -7,7 +7,6 @@ namespace qm
 namespace
 {
 constexpr float freshSlack = 3.0f; // a new band moves in frequency only until the mouse moves this far vertically
-constexpr juce::uint32 edgeDoubleClickMs = 899;
 constexpr double lowestBandHz = 20.0; // the band frequency parameter's range
 constexpr double highestBandHz = 20000.0;
 } // namespace
@@ -86,14 +85,23 @@ void FreeEqGraph::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
+int FreeEqGraph::bandAddedByThisDoubleClick() const
+{
+    return addedBand >= 0 && bands.isOn (addedBand) && clock() - addedAtMs <= doubleClickMs ? addedBand : -1;
+}
+
 // Arrives after the second press and release. In an edge zone it makes (or keeps) a High or Low
 // Pass band; on any other band it removes the band, so a double click in the middle of the graph
-// adds a band with the first press and removes it again.
+// adds a band with the first press and removes it again. The band the first press added counts as
+// hit even where its handle lies away from the mouse (a new band sits at 0 dB, or on the 0 dB line
+// for a pass band, wherever the click was).
 void FreeEqGraph::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto p = e.position;
     const bool edge = plot().inEdgeZone (p.x);
     int band = nearestBand (p, grabReach);
+    if (band < 0)
+        band = bandAddedByThisDoubleClick();
 
     if (band < 0)
     {
@@ -106,7 +114,7 @@ void FreeEqGraph::mouseDoubleClick (const juce::MouseEvent& e)
         set (band, BandField::f, (float) plot().freqAt (p.x));
         set (band, BandField::byp, 0.0f);
     }
-    else if (band != addedBand || ! edge || clock() - addedAtMs > edgeDoubleClickMs)
+    else if (band != addedBand || ! edge || clock() - addedAtMs > doubleClickMs)
     {
         undo.push (params);
         removeWithGroup (band);

@@ -80,9 +80,12 @@ void FreeEqGraph::mouseDown (const juce::MouseEvent& e)
         repaint();
         return;
     }
+    // The second press of a double click adds no second band: the double click decides about the
+    // band its first press added.
+    const bool secondPressOfAnAdd = e.getNumberOfClicks() > 1 && bandAddedByThisDoubleClick() >= 0;
     if (dragBand >= 0)
         recordDragStart();
-    else if (popup || ! plot().inClickArea (p) || ! addBandAt (p))
+    else if (popup || secondPressOfAnAdd || ! plot().inClickArea (p) || ! addBandAt (p))
         return;
     startDrag (e.mods.isAltDown());
 }

@@ -374,3 +374,24 @@ TEST_F (Interaction, DoubleClickAtAnEdgeKeepsItsPassBandWithinTheDoubleClickTime
     graph.mouseDoubleClick (event (rightEdge, {}, 2));
     EXPECT_EQ (bandsOn(), 1) << "too slow: the new Low Pass goes again";
 }
+
+// A new band sits at 0 dB (a pass band on the 0 dB line) wherever the click was, so the second
+// press of a double click may miss its handle: it must neither add a second band nor let the
+// double click add a third.
+TEST_F (Interaction, DoubleClickAwayFromTheZeroLineHandlesTheBandItsFirstPressAdded)
+{
+    doubleClick ({ plot.left() + 10.0f, plot.zeroY() + 60.0f });
+    EXPECT_EQ (bandsOn(), 1);
+    EXPECT_EQ (get (0, field::t), (float) BandType::highPass);
+
+    addBand (1, BandType::bell, 1000.0f, 9.0f);
+    const auto onRaisedCurve = juce::Point<float> (plot.xOf (1300.0), plot.yOfGain (graph.curveDb (1300.0, false)));
+    doubleClick (onRaisedCurve);
+    EXPECT_EQ (bandsOn(), 2) << "added by the first press, removed by the double click";
+
+    click ({ plot.xOf (6000.0), plot.yOfGain (graph.curveDb (6000.0, false)) });
+    ASSERT_EQ (bandsOn(), 3);
+    nowMs += 5000;
+    doubleClick ({ plot.xOf (3000.0), plot.top() + 5.0f }); // off the curve: selections only
+    EXPECT_EQ (bandsOn(), 3) << "a band added long before is not the double click's";
+}
