@@ -1,3 +1,4 @@
+#include "BandParams.h"
 #include "BenchSupport.h"
 #include "dsp/DynEq.h"
 #include "processor/BassProcessor.h"
@@ -7,12 +8,7 @@
 namespace
 {
 namespace field = ids::band;
-
-void setBand (juce::AudioProcessorValueTreeState& tree, int band, const char* name, float value)
-{
-    auto* param = tree.getParameter (qm::FreeEq::pid (band, name, ids::eqPrefix));
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using bench::setBand;
 
 // Eight bells spread over the bass range and above; the first `numDynamic` of them are dynamic,
 // with thresholds low enough and ballistics fast enough that their gains move all the time.

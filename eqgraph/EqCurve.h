@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/FreeEq.h"
+#include "eqgraph/GraphBands.h"
+
+#include <functional>
+
+namespace qm
+{
+// The summed response of the equaliser's active bands, designed once with the function the audio
+// thread uses, then evaluated at as many frequencies as a curve needs.
+class EqCurve
+{
+public:
+    // Dynamic gain of a band in dB: its live change, or its range when the band is dynamic.
+    using DynamicGain = std::function<float (int band)>;
+
+    // With useRange, every dynamic band is designed at gain + range; otherwise at gain plus its
+    // live dynamic change.
+    EqCurve (const GraphBands& bands, double sampleRate, const DynamicGain& liveDynGain,
+             const DynamicGain& dynRange, bool useRange);
+
+    double db (double freq) const noexcept;
+
+private:
+    double sampleRate;
+    Biquad sections[GraphBands::numBands * FreeEq::maxSections];
+    int numSections = 0;
+};
+} // namespace qm

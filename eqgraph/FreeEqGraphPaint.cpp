@@ -1,0 +1,93 @@
+#include "eqgraph/FreeEqGraph.h"
+
+#include "editor/SoloPill.h"
+#include "eqgraph/GraphPainter.h"
+
+namespace qm
+{
+namespace
+{
+// Below this a band's handle shows a cut (blue); anything else reads as a boost.
+constexpr double cutHandleBelowDb = -0.05;
+} // namespace
+
+void FreeEqGraph::paint (juce::Graphics& g)
+{
+    const auto area = plot();
+    const GraphPainter painter (g, area);
+    const bool eqBypassed = bypassButton.getToggleState();
+
+    painter.panel (getLocalBounds());
+    painter.grid();
+    {
+        const juce::Graphics::ScopedSaveState unclipped (g);
+        g.reduceClipRegion (area.bounds());
+        painter.spectrum (spectrum, colour (kCyan, 0x21), colour (kCyan, 0x73), 1.0f);
+        paintOverlays (painter);
+        painter.curve (EqCurve (bands, rate(), liveDynGain, dynRange, false),
+                       colour (curveColour, eqBypassed ? 0x0d : 0x29), colour (kCream, eqBypassed ? 0x59 : 0xff));
+        if (! eqBypassed && showsRangeCurve())
+            painter.rangeCurve (EqCurve (bands, rate(), liveDynGain, dynRange, true), colour (curveColour, 0xcc));
+    }
+
+    const int drawn = paintHandles (g, painter, area, eqBypassed);
+    if (marquee)
+        painter.marquee (marqueeFrom, marqueeTo);
+    if (drawn == 0)
+        painter.help();
+}
+
+// The last overlay in the list is drawn first, and its caption lowest.
+void FreeEqGraph::paintOverlays (const GraphPainter& painter) const
+{
+    int drawn = 0;
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
+    {
+        if (it->active == nullptr || ! it->active())
+            continue;
+        painter.spectrum (harmSpectrum, colour (it->colour, 0x42), colour (it->colour, 0xe6), 1.2f);
+        if (it->name != nullptr)
+            painter.caption (it->name(), colour (it->colour), drawn);
+        ++drawn;
+    }
+}
+
+bool FreeEqGraph::showsRangeCurve() const
+{
+    if (dynRange == nullptr)
+        return false;
+    for (int b = 0; b < GraphBands::numBands; ++b)
+    {
+        const auto s = bands.read (b);
+        if (s.active() && ! s.isPass() && dynRange (b) != 0.0f)
+            return true;
+    }
+    return false;
+}
+
+int FreeEqGraph::paintHandles (juce::Graphics& g, const GraphPainter& painter, const GraphPlot& area, bool eqBypassed) const
+{
+    const int soloed = soloedBand();
+    int drawn = 0;
+    for (int b = 0; b < GraphBands::numBands; ++b)
+    {
+        const auto s = bands.read (b);
+        if (! s.on)
+            continue;
+        ++drawn;
+
+        const auto at = centre (b);
+        const auto ring = s.bypassed ? colour (kCream, 0x59)
+                                     : colour (s.gain < cutHandleBelowDb ? kBlue : curveColour, eqBypassed ? 0x66 : 0xff);
+        painter.handle (at, ring, b == dragBand || b == hoverBand, inGroup (b));
+
+        if (solo != nullptr && (b == infoBand || b == soloed))
+            SoloPill::paint (g, area.soloPill (at), soloed == b, curveColour, "S");
+        if (b == infoBand)
+            SoloPill::paint (g, area.onPill (at), s.bypassed, kBlue, s.bypassed ? "OFF" : "ON");
+        if (b == dragBand || b == hoverBand)
+            painter.valueLabel (at, GraphPainter::labelText (s));
+    }
+    return drawn;
+}
+} // namespace qm

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "eqgraph/FreeEqGraph.h"
+#include "processor/BassProcessor.h"
+#include "processor/ParamIds.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace graphtest
+{
+namespace field = ids::band;
+
+inline constexpr int width = 884;
+inline constexpr int height = 250;
+
+// Change gestures as the host sees them: how many began and ended, per parameter index.
+struct GestureLog : juce::AudioProcessorListener
+{
+    std::map<int, int> begun, ended;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
+};
+
+// A graph on a real processor's parameter tree, capture rings and dynamic equaliser, hooked up
+// the way the drawer hooks it, with a millisecond clock that the test moves by hand.
+class GraphFixture : public ::testing::Test
+{
+protected:
+    BassProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.parameters();
+    juce::uint32 nowMs = 1000000;
+    qm::FreeEqGraph graph { tree, processor.scope, [this] { return processor.sampleRate; }, ids::eqPrefix };
+    const qm::GraphPlot plot { width, height };
+
+    GraphFixture()
+    {
+        graph.setSize (width, height);
+        graph.setVisible (true);
+        graph.solo = &processor.dynEq.soloBand;
+        graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
+        graph.dynRange = [this] (int b) { return get (b, field::dyn) > 0.5f ? get (b, field::rng) : 0.0f; };
+        graph.clock = [this] { return nowMs; };
+    }
+
+    int indexOf (int band, const char* name) const { return param (band, name).getParameterIndex(); }
+
+    juce::RangedAudioParameter& param (int band, const char* name) const
+    {
+        return *tree.getParameter (qm::FreeEq::pid (band, name, ids::eqPrefix));
+    }
+
+    float get (int band, const char* name) const
+    {
+        auto& p = param (band, name);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    void set (int band, const char* name, float value) const
+    {
+        auto& p = param (band, name);
+        p.setValueNotifyingHost (p.convertTo0to1 (value));
+    }
+
+    // Switches a band on with the given shape; q is the slope for High and Low Pass.
+    void addBand (int band, int type, float freq, float gain, float q = 1.0f) const
+    {
+        set (band, field::t, (float) type);
+        set (band, field::f, freq);
+        set (band, field::g, gain);
+        set (band, field::q, q);
+        set (band, field::byp, 0.0f);
+        set (band, field::on, 1.0f);
+    }
+
+    int bandsOn() const
+    {
+        int count = 0;
+        for (int b = 0; b < ids::numBands; ++b)
+            count += get (b, field::on) > 0.5f ? 1 : 0;
+        return count;
+    }
+
+    juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods, int clicks = 1)
+    {
+        const auto time = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &graph, &graph, time, p, time, clicks, false };
+    }
+
+    static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }
+    static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
+    static juce::ModifierKeys altLeft() { return juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier; }
+
+    void move (juce::Point<float> p) { graph.mouseMove (event (p, {})); }
+    void press (juce::Point<float> p, juce::ModifierKeys mods = left(), int clicks = 1) { graph.mouseDown (event (p, mods, clicks)); }
+    void drag (juce::Point<float> p) { graph.mouseDrag (event (p, left())); }
+    void release (juce::Point<float> p, int clicks = 1) { graph.mouseUp (event (p, {}, clicks)); }
+
+    void click (juce::Point<float> p, juce::ModifierKeys mods = left())
+    {
+        press (p, mods);
+        release (p);
+    }
+
+    // Two presses and releases, then the double click, in the order the framework sends them.
+    void doubleClick (juce::Point<float> p)
+    {
+        click (p);
+        press (p, left(), 2);
+        release (p, 2);
+        graph.mouseDoubleClick (event (p, {}, 2));
+    }
+
+    void wheel (juce::Point<float> p, float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        graph.mouseWheelMove (event (p, {}), details);
+    }
+
+    // Drags a selection rectangle over the plot's whole height between two x positions.
+    void selectBetween (float leftX, float rightX)
+    {
+        const juce::Point<float> from { leftX, plot.top() + 2.0f }, to { rightX, plot.bottom() - 2.0f };
+        press (from);
+        drag (to);
+        release (to);
+    }
+
+    // One gesture begun and ended on each of a band's given fields, and on nothing else.
+    void expectOneGestureEach (const GestureLog& log, int band, std::initializer_list<const char*> fields) const
+    {
+        std::map<int, int> once;
+        for (const auto* name : fields)
+            once[indexOf (band, name)] = 1;
+        EXPECT_EQ (log.begun, once);
+        EXPECT_EQ (log.ended, once);
+    }
+
+    bool key (int keyCode, juce::ModifierKeys mods = {}) { return graph.keyPressed (juce::KeyPress (keyCode, mods, 0)); }
+
+    // A point on the flat response curve (the 0 dB line) at a frequency.
+    juce::Point<float> onCurveAt (double hz) const { return { plot.xOf (hz), plot.zeroY() }; }
+
+    // The graph as it shows in the drawer, on the window's ground.
+    juce::Image snapshot()
+    {
+        juce::Image image (juce::Image::RGB, width, height, false);
+        juce::Graphics g (image);
+        g.fillAll (qm::colour (qm::kBg));
+        graph.paintEntireComponent (g, true);
+        return image;
+    }
+};
+} // namespace graphtest

@@ -1,0 +1,134 @@
+#include "../AllocationCounter.h"
+#include "GraphFixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace graphtest;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+void fillSine (float* ring, double hz, float amplitude)
+{
+    for (int i = 0; i < qm::Scope::size; ++i)
+        ring[i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / fs);
+}
+
+int nearestGridPoint (double hz)
+{
+    int best = 0;
+    for (int i = 1; i < qm::GraphPlot::gridPoints; ++i)
+        if (std::abs (std::log (qm::GraphPlot::gridFreq (i) / hz)) < std::abs (std::log (qm::GraphPlot::gridFreq (best) / hz)))
+            best = i;
+    return best;
+}
+
+int peakIndex (const qm::DisplaySpectrum& levels)
+{
+    return (int) (std::max_element (levels.begin(), levels.end()) - levels.begin());
+}
+
+qm::DisplaySpectrum silentDisplay()
+{
+    qm::DisplaySpectrum display;
+    display.fill (qm::Analyser::floorDb);
+    return display;
+}
+
+// The display level of a sine of amplitude a where a display point is narrower than a bin and a
+// half: 20 log10 (a) plus the +3 dB per octave tilt around 1 kHz.
+double tiltedLevel (double hz, double amplitude)
+{
+    return 20.0 * std::log10 (amplitude) + 3.0 * std::log2 (hz / 1000.0);
+}
+} // namespace
+
+class SpectrumPeak : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (SpectrumPeak, SineShowsAtItsDisplayPosition)
+{
+    std::vector<float> ring ((size_t) qm::Scope::size);
+    fillSine (ring.data(), GetParam(), 0.5f);
+    qm::Analyser analyser;
+    auto display = silentDisplay();
+    for (int i = 0; i < 12; ++i)
+        analyser.analyse (ring.data(), 1234, fs, display);
+
+    EXPECT_NEAR (peakIndex (display), nearestGridPoint (GetParam()), 1);
+    if (GetParam() < 140.0) // narrow display points read the sine's own level
+    {
+        EXPECT_NEAR (display[(size_t) peakIndex (display)], tiltedLevel (GetParam(), 0.5), 1.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Frequencies, SpectrumPeak, ::testing::Values (41.2, 100.0, 130.0, 440.0, 2000.0, 9000.0));
+
+TEST (Spectrum, RisesQuicklyAndFallsSlowly)
+{
+    std::vector<float> ring ((size_t) qm::Scope::size);
+    fillSine (ring.data(), 100.0, 0.5f);
+    qm::Analyser analyser;
+    auto display = silentDisplay();
+    const auto at = (size_t) nearestGridPoint (100.0);
+
+    analyser.analyse (ring.data(), 0, fs, display);
+    const float firstStep = display[at] - qm::Analyser::floorDb;
+    for (int i = 0; i < 20; ++i)
+        analyser.analyse (ring.data(), 0, fs, display);
+    const float settled = display[at];
+    EXPECT_NEAR (firstStep, 0.6f * (settled - qm::Analyser::floorDb), 1.0f);
+
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    analyser.analyse (ring.data(), 0, fs, display);
+    const float silence = -180.0f + 3.0f * std::log2 (100.0f / 1000.0f); // the 1e-9 floor, tilted
+    EXPECT_NEAR (settled - display[at], 0.18f * (settled - silence), 0.5f);
+}
+
+namespace
+{
+class GraphSpectrum : public GraphFixture
+{
+protected:
+    void fillRings()
+    {
+        fillSine (processor.scope.input, 100.0, 0.5f);
+        fillSine (processor.scope.harmonics, 300.0, 0.1f);
+    }
+};
+} // namespace
+
+TEST_F (GraphSpectrum, HarmonicSpectrumIsAnalysedOnlyWithOverlays)
+{
+    fillRings();
+    for (int i = 0; i < 3; ++i)
+        graph.compute();
+    EXPECT_GT (graph.inputSpectrum()[(size_t) nearestGridPoint (100.0)], -30.0f);
+    for (const float level : graph.harmonicSpectrum())
+        ASSERT_EQ (level, qm::Analyser::floorDb);
+
+    graph.overlays.push_back ({ qm::kDynOrange, [] { return true; }, [] { return juce::String ("HARMONICS"); } });
+    graph.compute();
+    EXPECT_EQ (peakIndex (graph.harmonicSpectrum()), nearestGridPoint (300.0));
+}
+
+TEST_F (GraphSpectrum, TimerAnalysesOnlyWhileTheGraphShows)
+{
+    fillRings();
+    ASSERT_FALSE (graph.isShowing()) << "a graph on no screen";
+    graph.timerCallback();
+    EXPECT_EQ (graph.inputSpectrum()[(size_t) nearestGridPoint (100.0)], qm::Analyser::floorDb);
+}
+
+TEST_F (GraphSpectrum, ComputeAllocatesNothing)
+{
+    graph.overlays.push_back ({ qm::kDynOrange, [] { return true; }, [] { return juce::String ("HARMONICS"); } });
+    fillRings();
+    const ScopedAllocationCount count;
+    for (int i = 0; i < 5; ++i)
+        graph.compute();
+    EXPECT_EQ (count.count(), 0);
+}
