@@ -17,6 +17,9 @@ class DynEq
 public:
     static constexpr int numBands = 8;
 
+    // The published values read as at rest from the start, for an editor opened before any audio.
+    DynEq() { reset(); }
+
     static void addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                            const juce::String& prefix, const juce::String& name, bool flag);
 

@@ -58,8 +58,3 @@ std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor)
     panel->placeRings();
     return panel;
 }
-
-juce::AudioProcessorEditor* BassProcessor::createEditor()
-{
-    return makeBassPanel (*this).release();
-}

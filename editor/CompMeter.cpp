@@ -76,7 +76,13 @@ void CompMeter::follow()
     }
 }
 
-juce::String CompMeter::valueText() const { return off ? juce::String ("OFF") : "-" + juce::String (peak, 1); }
+// A reduction too small to show reads 0.0, not -0.0.
+juce::String CompMeter::valueText() const
+{
+    if (off)
+        return "OFF";
+    return peak < 0.05f ? juce::String ("0.0") : "-" + juce::String (peak, 1);
+}
 
 void CompMeter::paint (juce::Graphics& g)
 {

@@ -175,6 +175,8 @@ void FreeEqGraph::updateUndoButton()
     undoButton.setAlpha (canUndo ? 1.0f : 0.4f);
 }
 
+FreeEqGraph::~FreeEqGraph() { setSolo (-1); }
+
 void FreeEqGraph::visibilityChanged()
 {
     if (isVisible())

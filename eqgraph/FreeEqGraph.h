@@ -37,6 +37,8 @@ public:
 
     FreeEqGraph (juce::AudioProcessorValueTreeState& params, Scope& scope, std::function<double()> rate,
                  const juce::String& prefix);
+    // An audition ends with the graph that started it, as it does when the graph is hidden.
+    ~FreeEqGraph() override;
 
     // Filled in by the drawer: the processor's soloed band (-1 none), each band's live dynamic gain
     // change and its range while dynamic (0 otherwise), and who hears which band is selected.
@@ -56,6 +58,7 @@ public:
     // Summed response in dB; with useRange every dynamic band at gain + range.
     double curveDb (double freq, bool useRange) const;
     juce::Point<float> centre (int band) const;
+    bool isBandOn (int band) const noexcept { return bands.isOn (band); }
     // 0 when the point lies within 12 px vertically of the response curve, else -1.
     int lineAt (juce::Point<float> p) const;
     // Host-notifying write of one band field in its own units; the caller owns any gesture.

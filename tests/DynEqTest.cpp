@@ -330,3 +330,16 @@ TEST_F (DynEqTest, PrepareResetsThePublishedValues)
         EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f) << b;
     }
 }
+
+// An editor may open before the host prepares the processor: the published values read as at rest.
+TEST (DynEqPublished, ReadAsAtRestFromConstruction)
+{
+    const qm::DynEq eq;
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+    {
+        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f);
+        EXPECT_EQ (eq.levelDb[b].load(), -100.0f);
+        EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f);
+    }
+    EXPECT_EQ (eq.soloBand.load(), -1);
+}

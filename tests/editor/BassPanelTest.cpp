@@ -19,14 +19,6 @@ protected:
 };
 } // namespace
 
-TEST_F (BassPanel, IsTheProcessorsEditor)
-{
-    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    ASSERT_NE (dynamic_cast<qm::Editor*> (editor.get()), nullptr);
-    EXPECT_EQ (editor->getWidth(), 884);
-    EXPECT_EQ (editor->getHeight(), 670);
-}
-
 TEST_F (BassPanel, CellsSitInSixColumnsRightOfTheLogo)
 {
     ASSERT_EQ (panel->controls.size(), 17u);

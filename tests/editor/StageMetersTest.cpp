@@ -104,6 +104,7 @@ TEST_F (StageMeters, NeedleRisesFasterThanItFalls)
 
 TEST_F (StageMeters, ASpikeHoldsForTwoSeconds)
 {
+    EXPECT_EQ (compMeter.valueText(), "0.0");
     compTick (6.0f);
     EXPECT_EQ (compMeter.valueText(), "-6.0");
     compTick (1.0f, 1000);

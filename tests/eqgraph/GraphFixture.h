@@ -3,6 +3,7 @@
 #include "eqgraph/FreeEqGraph.h"
 #include "processor/BassProcessor.h"
 #include "processor/ParamIds.h"
+#include "../editor/Mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods, int clicks = 1)
     {
-        const auto time = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &graph, &graph, time, p, time, clicks, false };
+        return test::mouseEvent (graph, p, p, false, mods, clicks);
     }
 
     static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }

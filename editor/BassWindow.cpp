@@ -1,0 +1,38 @@
+#include "editor/BassWindow.h"
+
+#include "editor/BassPanel.h"
+#include "editor/ScaledEditor.h"
+#include "processor/BassProcessor.h"
+
+namespace
+{
+constexpr juce::uint32 kHarmonicsColour = 0xffff9f43;
+
+// The harmonics stage is working: on, not bypassed, and with some zone turned up.
+bool harmonicsAudible (juce::AudioProcessorValueTreeState& tree)
+{
+    const auto value = [&tree] (const char* id) { return tree.getRawParameterValue (id)->load(); };
+    return value (ids::harm) > 0.5f && value (ids::harmbyp) < 0.5f && value (ids::bypass) < 0.5f
+        && value (ids::ha1) + value (ids::ha2) + value (ids::ha3) + value (ids::ha4) > 0.5f;
+}
+} // namespace
+
+BassWindow::BassWindow (BassProcessor& processor, std::unique_ptr<qm::Editor> panel)
+    : qm::EqDrawer (processor, std::move (panel), processor.parameters(), processor.scope,
+                    [&processor] { return processor.sampleRate; }, processor.eqOpen, &processor.dynEq.soloBand,
+                    &processor.dynEq),
+      lockMeterWidget (processor, knobPanel(), processor.scope),
+      compMeterWidget (processor, knobPanel())
+{
+    for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
+        knobPanel().addAndMakeVisible (meter);
+
+    auto& tree = processor.parameters();
+    eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },
+                                    [] { return juce::String ("HARMONICS"); } });
+}
+
+juce::AudioProcessorEditor* BassProcessor::createEditor()
+{
+    return new qm::ScaledEditor (*this, std::make_unique<BassWindow> (*this, makeBassPanel (*this)));
+}

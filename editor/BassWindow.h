@@ -1,0 +1,26 @@
+#pragma once
+
+#include "editor/CompMeter.h"
+#include "editor/LockMeter.h"
+#include "eqgraph/EqDrawer.h"
+
+#include <memory>
+
+class BassProcessor;
+
+// The plug-in's window: the drawer with this plug-in's knob panel, and the stage widgets beside
+// the knobs and on the graph.
+class BassWindow : public qm::EqDrawer
+{
+public:
+    BassWindow (BassProcessor& processor, std::unique_ptr<qm::Editor> panel);
+
+    LockMeter& lockMeter() noexcept { return lockMeterWidget; }
+    CompMeter& compMeter() noexcept { return compMeterWidget; }
+
+private:
+    LockMeter lockMeterWidget;
+    CompMeter compMeterWidget;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassWindow)
+};

@@ -1,0 +1,316 @@
+#include "eqgraph/DynPanel.h"
+
+#include "dsp/DynEq.h"
+#include "dsp/FreeEq.h"
+#include "editor/Fonts.h"
+#include "editor/Palette.h"
+#include "processor/ParamIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm
+{
+namespace
+{
+constexpr int numBands = DynEq::numBands;
+constexpr float lowestThresholdDb = -70.0f;
+constexpr int barNominalWidth = 124;
+constexpr int releaseNominalWidth = 112;
+constexpr int autoNominalWidth = 50;
+constexpr int gap = 14;
+
+const char* const fieldNames[] = { ids::band::on, ids::band::f, ids::band::q, ids::band::t, ids::band::dyn,
+                                   ids::band::rng, ids::band::thr, ids::band::athr, ids::band::att,
+                                   ids::band::rel, ids::band::arel, ids::band::aatt };
+
+bool isPassType (int type) { return type == FreeEq::highPass || type == FreeEq::lowPass; }
+
+float shareOfStrip (float db)
+{
+    return std::isfinite (db) ? juce::jlimit (0.0f, 1.0f, (db - lowestThresholdDb) / -lowestThresholdDb) : 0.0f;
+}
+
+juce::String frequencyText (float hz)
+{
+    return hz < 1000.0f ? juce::String (juce::roundToInt (hz)) + " Hz" : juce::String (hz / 1000.0f, 2) + " kHz";
+}
+} // namespace
+
+DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, DynEq& dynamicEq) : params (tree), dyn (dynamicEq)
+{
+    for (int b = 0; b < numBands; ++b)
+        for (int field = 0; field < numFields; ++field)
+            ids[b][field] = FreeEq::pid (b, fieldNames[field], ids::eqPrefix);
+
+    dynButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
+    dynButton.setColour (juce::TextButton::buttonOnColourId, colour (kDynOrange));
+    dynButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
+    dynButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    dynButton.setClickingTogglesState (true);
+    dynButton.onClick = [this] { layout(); };
+    addAndMakeVisible (dynButton);
+
+    autoButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
+    autoButton.setColour (juce::TextButton::buttonOnColourId, colour (kCyan));
+    autoButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
+    autoButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    autoButton.onClick = [this] { clickAuto(); };
+    addChildComponent (autoButton);
+
+    thresholdBar.autoText = [this]
+    { return shown < 0 ? juce::String() : juce::String (dyn.thresholdDb[shown].load(), 1) + " dB"; };
+    attackBar.autoText = [this] { return shown < 0 ? juce::String() : juce::String (automaticAttackMs(), 1) + " ms"; };
+    releaseBar.autoText = [this]
+    { return shown < 0 ? juce::String() : juce::String (juce::roundToInt (automaticReleaseMs())) + " ms"; };
+    for (auto* bar : { &rangeBar, &thresholdBar, &attackBar, &releaseBar })
+        addChildComponent (bar);
+
+    typeBox.addItemList ({ "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 1);
+    typeBox.setColour (juce::ComboBox::backgroundColourId, colour (kBg));
+    typeBox.setColour (juce::ComboBox::textColourId, colour (kCream));
+    typeBox.setColour (juce::ComboBox::outlineColourId, colour (kCream, 0x40));
+    typeBox.setTooltip ("Shape of this band. Air adds a gentle parallel lift of the highs.");
+    addAndMakeVisible (typeBox);
+
+    setSize (collapsedWidth, stripHeight);
+    startTimer (periodMs);
+}
+
+DynPanel::~DynPanel() { stopTimer(); }
+
+void DynPanel::bind (int band)
+{
+    unbind();
+    shown = band;
+    if (shown < 0)
+        return;
+
+    typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (params, idOf (Field::t), typeBox);
+    dynAllowed = ! isPassType ((int) std::lround (par (Field::t)));
+    dynAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (params, idOf (Field::dyn), dynButton);
+    rangeBar.bind (params, idOf (Field::rng));
+    thresholdBar.bind (params, idOf (Field::thr));
+    attackBar.bind (params, idOf (Field::att));
+    releaseBar.bind (params, idOf (Field::rel));
+    followAutoModes();
+    setVisible (true);
+    layout();
+}
+
+void DynPanel::unbind()
+{
+    shown = -1;
+    typeAttachment.reset();
+    dynAttachment.reset();
+}
+
+void DynPanel::layout()
+{
+    dynButton.setEnabled (dynAllowed);
+    dynButton.setAlpha (dynAllowed ? 1.0f : 0.35f);
+
+    const bool expanded = dynamicShown();
+    for (auto* c : std::initializer_list<juce::Component*> { &rangeBar, &thresholdBar, &attackBar, &releaseBar, &autoButton })
+        c->setVisible (expanded);
+
+    setSize (expanded ? expandedWidth : collapsedWidth, stripHeight);
+    resized();
+    if (relayout != nullptr)
+        relayout();
+}
+
+void DynPanel::resized()
+{
+    const int w = getWidth();
+    const int d = std::min (std::max (w - 20, 0), 206);
+    const int y24 = (std::max (getHeight() - 16, 0) - 24) / 2 + 8;
+
+    dynButton.setBounds (d - 54 + 10, y24, 54, 24);
+    typeBox.setBounds (12, 30, 106, 22);
+    if (! dynamicShown())
+        return;
+
+    // From left to right after the DYN switch; each as wide as it may be, in what room is left.
+    int x = d + 10;
+    const auto next = [&x, w] (juce::Component& c, int y, int nominal, int h)
+    {
+        x += gap;
+        c.setBounds (x, y, std::min (std::max (w - 10 - x, 0), nominal), h);
+        x = c.getRight();
+    };
+    next (rangeBar, 8, barNominalWidth, 38);
+    next (autoButton, y24, autoNominalWidth, 24);
+    next (thresholdBar, 8, barNominalWidth, 38);
+    next (attackBar, 8, barNominalWidth, 38);
+    next (releaseBar, 8, releaseNominalWidth, 38);
+    strip = { thresholdBar.getX(), thresholdBar.getBottom() + 3, thresholdBar.getWidth(), 5 };
+}
+
+float DynPanel::par (Field field) const
+{
+    if (shown < 0)
+        return 0.0f;
+    const auto* value = params.getRawParameterValue (idOf (field));
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+void DynPanel::setPar (Field field, float value)
+{
+    if (shown < 0)
+        return;
+    if (auto* parameter = params.getParameter (idOf (field)))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+}
+
+float DynPanel::automaticAttackMs() const { return juce::jlimit (1.0f, 20.0f, 2000.0f / std::max (par (Field::f), 20.0f)); }
+
+float DynPanel::automaticReleaseMs() const { return juce::jlimit (40.0f, 400.0f, 8000.0f / std::max (par (Field::f), 20.0f)); }
+
+bool DynPanel::allAutomatic() const { return isSet (Field::athr) && isSet (Field::aatt) && isSet (Field::arel); }
+
+void DynPanel::goManual (bool withThreshold)
+{
+    if (shown < 0)
+        return;
+    if (isSet (Field::aatt))
+        setPar (Field::att, automaticAttackMs());
+    if (isSet (Field::arel))
+        setPar (Field::rel, automaticReleaseMs());
+    if (withThreshold && isSet (Field::athr))
+        setPar (Field::thr, juce::jlimit (lowestThresholdDb, 0.0f, dyn.thresholdDb[shown].load()));
+    for (const auto field : { Field::athr, Field::aatt, Field::arel })
+        setPar (field, 0.0f);
+}
+
+void DynPanel::clickAuto()
+{
+    if (shown >= 0 && allAutomatic())
+    {
+        goManual (true);
+        return;
+    }
+    for (const auto field : { Field::athr, Field::aatt, Field::arel })
+        setPar (field, 1.0f);
+}
+
+void DynPanel::timerCallback()
+{
+    if (shown < 0)
+        return;
+
+    const bool allowed = ! isPassType ((int) std::lround (par (Field::t)));
+    if (allowed != dynAllowed)
+    {
+        dynAllowed = allowed;
+        layout();
+    }
+    followAutoModes();
+    repaint();
+}
+
+// The AUTO switch and each bar's automatic mode follow the band's parameters.
+void DynPanel::followAutoModes()
+{
+    autoButton.setToggleState (allAutomatic(), juce::dontSendNotification);
+    const std::pair<MiniBar*, Field> modes[] = { { &thresholdBar, Field::athr }, { &attackBar, Field::aatt }, { &releaseBar, Field::arel } };
+    for (const auto& [bar, field] : modes)
+    {
+        const bool automatic = isSet (field);
+        if (automatic == bar->autoMode)
+            continue;
+        bar->autoMode = automatic;
+        bar->slider.setVisible (! automatic);
+        bar->repaint();
+    }
+}
+
+void DynPanel::setThresholdFromStrip (float x)
+{
+    const float width = strip.getWidth() < 2 ? 1.0f : (float) strip.getWidth();
+    setPar (Field::thr, juce::jlimit (lowestThresholdDb, 0.0f, (x - (float) strip.getX()) * -lowestThresholdDb / width + lowestThresholdDb));
+}
+
+void DynPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const bool over = dynamicShown() && strip.expanded (4, 9).contains (e.getPosition());
+    setMouseCursor (over ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+void DynPanel::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = dynamicShown() && strip.expanded (4, 9).contains (e.getPosition());
+    if (! dragging)
+        return;
+    if (isSet (Field::athr))
+        goManual (false);
+    setThresholdFromStrip (e.position.x);
+}
+
+void DynPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragging)
+        setThresholdFromStrip (e.position.x);
+}
+
+void DynPanel::mouseUp (const juce::MouseEvent&) { dragging = false; }
+
+void DynPanel::paint (juce::Graphics& g)
+{
+    const auto frame = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (colour (kPanel));
+    g.fillRoundedRectangle (frame, 8.0f);
+    g.setColour (colour (kCream, 0x40));
+    g.drawRoundedRectangle (frame, 8.0f, 1.0f);
+
+    if (shown >= 0)
+        paintName (g);
+    if (dynamicShown())
+        paintMeters (g);
+}
+
+void DynPanel::paintName (juce::Graphics& g) const
+{
+    g.setColour (colour (kCream));
+    g.setFont (qm::font (12.0f, true));
+    g.drawText ("Band " + juce::String (shown + 1), 12, 10, 50, 16, juce::Justification::centredLeft, false);
+
+    auto text = frequencyText (par (Field::f));
+    const int type = (int) std::lround (par (Field::t));
+    if (type == FreeEq::bell)
+        text << "  Q " << juce::String (par (Field::q), 2);
+    else if (type == FreeEq::lowShelf || type == FreeEq::highShelf)
+        text << "  slope " << juce::String (juce::jlimit (0.4f, 2.0f, par (Field::q)), 2);
+    g.setColour (colour (kCream, 0x99));
+    g.setFont (qm::font (11.0f));
+    g.drawText (text, 62, 10, 94, 16, juce::Justification::centredLeft, false);
+}
+
+// The detector level against the threshold under the threshold bar, and the share of the range
+// in effect under the range bar.
+void DynPanel::paintMeters (juce::Graphics& g) const
+{
+    const auto stripArea = strip.toFloat();
+    g.setColour (colour (kBg));
+    g.fillRect (stripArea);
+    g.setColour (colour (kCyan, 0xcc));
+    g.fillRect (stripArea.withWidth (shareOfStrip (dyn.levelDb[shown].load()) * stripArea.getWidth()));
+    g.setColour (colour (kCream));
+    g.fillRect (juce::Rectangle<float> (stripArea.getX() + shareOfStrip (dyn.thresholdDb[shown].load()) * stripArea.getWidth() - 1.5f,
+                                        stripArea.getY() - 4.0f, 3.0f, stripArea.getHeight() + 8.0f));
+
+    const juce::Rectangle<float> activity ((float) rangeBar.getX(), (float) rangeBar.getBottom() + 3.0f, (float) rangeBar.getWidth(), 5.0f);
+    g.setColour (colour (kBg));
+    g.fillRect (activity);
+    const float range = par (Field::rng);
+    if (std::abs (range) > 0.05f)
+    {
+        g.setColour (colour (kDynOrange));
+        g.fillRect (activity.withWidth (juce::jlimit (0.0f, 1.0f, dyn.gainChangeDb[shown].load() / range) * activity.getWidth()));
+    }
+}
+} // namespace qm

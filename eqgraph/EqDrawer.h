@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/DynEq.h"
+#include "editor/Editor.h"
+#include "eqgraph/DynPanel.h"
+#include "eqgraph/FreeEqGraph.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace qm
+{
+// The top-level editor: the knob panel on top and, below it, a drawer that the "EQ" toggle opens
+// and closes, holding the equaliser graph and the band panel of the band last pressed on it.
+// Opening grows the editor and closing shrinks it; the open state lives in the processor.
+class EqDrawer : public juce::AudioProcessorEditor
+{
+public:
+    EqDrawer (juce::AudioProcessor& processor, std::unique_ptr<Editor> panel, juce::AudioProcessorValueTreeState& params,
+              Scope& scope, std::function<double()> rate, std::atomic<bool>& eqOpen, std::atomic<int>* soloBand,
+              DynEq* dyn);
+    ~EqDrawer() override;
+
+    // Applies the open or closed state to the toggle, the graph and the editor's size.
+    void layout();
+    // Hides the band panel once it has nothing to show, else keeps it under its band's handle.
+    void place();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    Editor& knobPanel() noexcept { return *panel; }
+    FreeEqGraph& eqGraph() noexcept { return graph; }
+    DynPanel* bandPanel() noexcept { return dynPanel.get(); }
+    juce::TextButton& drawerToggle() noexcept { return toggle; }
+
+    static constexpr int graphHeight = 250;
+    static constexpr int bandStripHeight = 74;
+    static constexpr int minOpenWidth = 850;
+    static constexpr int placeMs = 66;
+
+private:
+    struct Tick : juce::Timer
+    {
+        explicit Tick (EqDrawer& d) : drawer (d) {}
+        void timerCallback() override { drawer.place(); }
+        EqDrawer& drawer;
+    };
+
+    void select (int band);
+    int drawerHeight() const noexcept { return dynPanel != nullptr ? graphHeight + bandStripHeight : graphHeight; }
+
+    Tick tick { *this };
+    std::unique_ptr<Editor> panel;
+    FreeEqGraph graph;
+    juce::TextButton toggle;
+    std::atomic<bool>& eqOpen;
+    std::unique_ptr<DynPanel> dynPanel;
+    // Each band's "dyn" and "rng" identifiers, for the graph's range hook.
+    juce::String dynamicIds[DynEq::numBands];
+    juce::String rangeIds[DynEq::numBands];
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqDrawer)
+};
+} // namespace qm

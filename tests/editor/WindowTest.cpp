@@ -1,0 +1,299 @@
+#include "editor/BassPanel.h"
+#include "editor/BassWindow.h"
+#include "editor/Palette.h"
+#include "editor/ScaledEditor.h"
+#include "PanelFixtures.h"
+#include "Snapshots.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace field = ids::band;
+
+class Window : public ::testing::Test
+{
+protected:
+    BassProcessor processor;
+    juce::AudioProcessorValueTreeState& tree = processor.parameters();
+
+    void TearDown() override { qm::uiScaleFile().getParentDirectory().deleteRecursively(); }
+
+    std::unique_ptr<BassWindow> openWindow (bool drawerOpen)
+    {
+        processor.eqOpen.store (drawerOpen);
+        auto window = std::make_unique<BassWindow> (processor, makeBassPanel (processor));
+        window->setVisible (true);
+        return window;
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> hostEditor()
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setVisible (true);
+        return editor;
+    }
+
+    static void storeScale (const char* percent)
+    {
+        qm::uiScaleFile().getParentDirectory().createDirectory();
+        qm::uiScaleFile().replaceWithText (percent);
+    }
+
+    void setBand (int band, const char* name, float value)
+    {
+        test::setValue (tree, qm::FreeEq::pid (band, name, ids::eqPrefix), value);
+    }
+
+    void addBand (int band, int type, float freq, float gain = 0.0f)
+    {
+        setBand (band, field::t, (float) type);
+        setBand (band, field::f, freq);
+        setBand (band, field::g, gain);
+        setBand (band, field::on, 1.0f);
+    }
+
+    // Presses a band's handle on the graph; the graph's timer reports the band while it is held.
+    static void pressBand (BassWindow& window, int band)
+    {
+        auto& graph = window.eqGraph();
+        const auto at = graph.centre (band);
+        graph.mouseDown (test::mouseEvent (graph, at, at, false, juce::ModifierKeys::leftButtonModifier));
+        graph.timerCallback();
+        graph.mouseUp (test::mouseEvent (graph, at, at, false));
+    }
+
+    static void clickToggle (BassWindow& window)
+    {
+        test::click (window, window.drawerToggle().getBounds().getCentre());
+    }
+};
+
+struct SizeCase
+{
+    const char* percent;
+    bool drawerOpen;
+    int innerHeight;
+    int width, height; // of what the host receives
+};
+
+const SizeCase sizeCases[] = {
+    { "100", false, 670, 884, 696 },  { "100", true, 994, 884, 1020 },
+    { "85", false, 670, 751, 596 },   { "85", true, 994, 751, 871 },   // 844.9 rounds to 845
+    { "75", false, 670, 663, 528 },   { "75", true, 994, 663, 772 },   // 745.5 rounds to the even 746
+};
+} // namespace
+
+TEST_F (Window, HostReceivesTheWindowInsideTheScalingWrapper)
+{
+    for (const auto& c : sizeCases)
+    {
+        storeScale (c.percent);
+        processor.eqOpen.store (c.drawerOpen);
+        const auto editor = hostEditor();
+        ASSERT_NE (dynamic_cast<qm::ScaledEditor*> (editor.get()), nullptr);
+        auto* window = dynamic_cast<BassWindow*> (editor->getChildComponent (0));
+        ASSERT_NE (window, nullptr);
+
+        EXPECT_EQ (window->getWidth(), 884) << c.percent;
+        EXPECT_EQ (window->getHeight(), c.innerHeight) << c.percent << (c.drawerOpen ? " open" : " closed");
+        EXPECT_EQ (editor->getWidth(), c.width) << c.percent;
+        EXPECT_EQ (editor->getHeight(), c.height) << c.percent << (c.drawerOpen ? " open" : " closed");
+    }
+}
+
+TEST_F (Window, OpeningTheDrawerGrowsTheEditorAndTheWrapper)
+{
+    for (const char* percent : { "100", "85", "75" })
+    {
+        storeScale (percent);
+        processor.eqOpen.store (false);
+        const auto editor = hostEditor();
+        auto& window = *dynamic_cast<BassWindow*> (editor->getChildComponent (0));
+        const float factor = dynamic_cast<qm::ScaledEditor&> (*editor).factor();
+        const int closedHeight = editor->getHeight();
+
+        clickToggle (window);
+
+        EXPECT_TRUE (processor.eqOpen.load());
+        EXPECT_EQ (window.getHeight(), 670 + 324);
+        EXPECT_NEAR (editor->getHeight() - closedHeight, 324.0f * factor, 1.0f) << percent;
+        EXPECT_EQ (window.drawerToggle().getButtonText(), juce::String::fromUTF8 ("EQ \xe2\x96\xb4"));
+
+        clickToggle (window);
+        EXPECT_FALSE (processor.eqOpen.load());
+        EXPECT_EQ (editor->getHeight(), closedHeight);
+        EXPECT_EQ (window.drawerToggle().getButtonText(), juce::String::fromUTF8 ("EQ \xe2\x96\xbe"));
+    }
+}
+
+TEST_F (Window, ANarrowPanelWidensToTheDrawersMinimum)
+{
+    const juce::StringArray twoColumns { "sub", "lock" };
+    auto panel = std::make_unique<qm::Editor> (processor, tree, twoColumns, "Bass", "GR", [] { return 0.0f; }, 24.0f);
+    const int panelWidth = panel->getWidth();
+    ASSERT_LT (panelWidth, 850);
+
+    processor.eqOpen.store (true);
+    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.scope, [] { return 48000.0; }, processor.eqOpen,
+                         &processor.dynEq.soloBand, &processor.dynEq);
+    EXPECT_EQ (drawer.getWidth(), 850);
+    EXPECT_EQ (drawer.eqGraph().getWidth(), 850);
+
+    processor.eqOpen.store (false);
+    drawer.layout();
+    EXPECT_EQ (drawer.getWidth(), panelWidth);
+
+    processor.eqOpen.store (true);
+    const auto wide = openWindow (true);
+    EXPECT_EQ (wide->getWidth(), 884) << "a panel wider than the minimum keeps its width";
+}
+
+TEST_F (Window, ReopeningShowsTheDrawerAsItWasLeft)
+{
+    for (const bool open : { true, false })
+    {
+        const auto window = openWindow (open);
+        EXPECT_EQ (window->eqGraph().isVisible(), open);
+        EXPECT_EQ (window->drawerToggle().getToggleState(), open);
+        EXPECT_EQ (window->drawerToggle().getButtonText(), juce::String::fromUTF8 (open ? "EQ \xe2\x96\xb4" : "EQ \xe2\x96\xbe"));
+    }
+}
+
+TEST_F (Window, ClosingUnbindsTheBandPanelUntilABandIsPressedAgain)
+{
+    addBand (2, qm::FreeEq::bell, 500.0f, 3.0f);
+    const auto window = openWindow (true);
+    auto& bandPanel = *window->bandPanel();
+
+    pressBand (*window, 2);
+    EXPECT_TRUE (bandPanel.isVisible());
+    EXPECT_EQ (bandPanel.band(), 2);
+
+    clickToggle (*window);
+    EXPECT_FALSE (bandPanel.isVisible());
+    EXPECT_EQ (bandPanel.band(), -1);
+
+    clickToggle (*window);
+    window->place();
+    EXPECT_FALSE (bandPanel.isVisible()) << "hidden until a band is pressed";
+
+    pressBand (*window, 2);
+    EXPECT_TRUE (bandPanel.isVisible()) << "the same band shows again";
+    EXPECT_EQ (bandPanel.band(), 2);
+}
+
+TEST_F (Window, BandPanelFollowsItsHandleAndStaysInsideTheEditor)
+{
+    struct Case
+    {
+        float freq;
+        bool dynamic;
+        int expectedLeft;
+    };
+    // Far left: 10 from the left. Far right: 10 from the right, collapsed (226) or expanded (830).
+    const Case cases[] = { { 20.0f, false, 10 }, { 20000.0f, false, 884 - 226 - 10 }, { 20000.0f, true, 884 - 830 - 10 },
+                           { 1000.0f, false, -1 } };
+    addBand (0, qm::FreeEq::bell, 20.0f, 3.0f);
+    const auto window = openWindow (true);
+    auto& bandPanel = *window->bandPanel();
+
+    for (const auto& c : cases)
+    {
+        setBand (0, field::f, c.freq);
+        setBand (0, field::dyn, c.dynamic ? 1.0f : 0.0f);
+        pressBand (*window, 0);
+        window->place();
+
+        const int expected = c.expectedLeft >= 0 ? c.expectedLeft
+                                                 : juce::roundToInt (window->eqGraph().centre (0).x) - bandPanel.getWidth() / 2;
+        EXPECT_EQ (bandPanel.getX(), expected) << c.freq;
+        EXPECT_EQ (bandPanel.getY(), 670 + 254);
+    }
+}
+
+TEST_F (Window, ABandSwitchedOffHidesItsPanelAndBringsBackTheHint)
+{
+    addBand (1, qm::FreeEq::bell, 300.0f, -4.0f);
+    const auto window = openWindow (true);
+    pressBand (*window, 1);
+    ASSERT_TRUE (window->bandPanel()->isVisible());
+
+    // Right of the band panel (under a handle at 300 Hz) but within the centred hint's text.
+    const juce::Rectangle<int> hintPart (480, 670 + 250, 120, 66);
+    ASSERT_LT (window->bandPanel()->getRight(), hintPart.getX());
+    const auto textPixels = [&hintPart] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = hintPart.getY(); y < hintPart.getBottom(); ++y)
+            for (int x = hintPart.getX(); x < hintPart.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.25f ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ (textPixels (test::snapshot (*window)), 0) << "no hint while a band's panel shows";
+
+    setBand (1, field::on, 0.0f);
+    window->place(); // the drawer's 66 ms tick
+    EXPECT_FALSE (window->bandPanel()->isVisible());
+    EXPECT_GT (textPixels (test::snapshot (*window)), 30) << "the hint's text";
+}
+
+TEST_F (Window, HarmonicsOverlayShowsOnlyWhileTheHarmonicsWork)
+{
+    const auto window = openWindow (true);
+    ASSERT_EQ (window->eqGraph().overlays.size(), 1u);
+    const auto& overlay = window->eqGraph().overlays.front();
+    EXPECT_EQ (overlay.colour, 0xffff9f43u);
+    EXPECT_EQ (overlay.name(), "HARMONICS");
+
+    EXPECT_FALSE (overlay.active()) << "all zone amounts at 0";
+    test::setValue (tree, ids::ha2, 1.0f);
+    EXPECT_TRUE (overlay.active());
+    for (const char* off : { ids::harmbyp, ids::bypass })
+    {
+        test::setValue (tree, off, 1.0f);
+        EXPECT_FALSE (overlay.active()) << off;
+        test::setValue (tree, off, 0.0f);
+    }
+    test::setValue (tree, ids::harm, 0.0f);
+    EXPECT_FALSE (overlay.active());
+}
+
+TEST_F (Window, ClosingTheEditorEndsAnAudition)
+{
+    addBand (3, qm::FreeEq::bell, 800.0f, 2.0f);
+    {
+        const auto editor = hostEditor();
+        processor.dynEq.soloBand.store (3);
+    }
+    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+}
+
+TEST_F (Window, Renders)
+{
+    addBand (0, qm::FreeEq::highPass, 35.0f);
+    addBand (1, qm::FreeEq::bell, 120.0f, 4.0f);
+    addBand (2, qm::FreeEq::bell, 700.0f, -3.0f);
+    setBand (2, field::dyn, 1.0f);
+    test::setValue (tree, ids::ha2, 60.0f);
+    test::setValue (tree, ids::drive, 30.0f);
+
+    storeScale ("100");
+    processor.eqOpen.store (false);
+    test::writeSnapshot (test::snapshot (*hostEditor()), "window-closed");
+
+    processor.eqOpen.store (true);
+    {
+        const auto editor = hostEditor();
+        auto& window = *dynamic_cast<BassWindow*> (editor->getChildComponent (0));
+        pressBand (window, 2);
+        window.lockMeter().timerCallback();
+        window.compMeter().timerCallback();
+        test::writeSnapshot (test::snapshot (*editor), "window-open-band-selected");
+    }
+
+    storeScale ("75");
+    const auto small = hostEditor();
+    EXPECT_EQ (small->getWidth(), 663);
+    test::writeSnapshot (test::snapshot (*small), "window-75");
+}
