@@ -39,6 +39,7 @@ CompMeter::CompMeter (BassProcessor& processor, qm::Editor& panel)
       bypass (*processor.parameters().getRawParameterValue (ids::bypass))
 {
     setInterceptsMouseClicks (false, false);
+    place(); // in its place from the first frame on
     startTimer (periodMs);
 }
 

@@ -57,6 +57,7 @@ LockMeter::LockMeter (BassProcessor& p, qm::Editor& panel, qm::Scope& capture)
         window[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
 
     setInterceptsMouseClicks (false, false);
+    place(); // in its place from the first frame on
     startTimer (periodMs);
 }
 

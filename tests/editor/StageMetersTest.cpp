@@ -68,10 +68,12 @@ protected:
 // Filter's at (190, 96) and Mix's at (190, 388).
 TEST_F (StageMeters, PlaceThemselvesBesideTheirKnobs)
 {
-    lockMeter.timerCallback();
-    compMeter.timerCallback();
     EXPECT_EQ (lockMeter.getBounds(), juce::Rectangle<int> (398 + 104 + 26, 96 - 30, 190 + 52 - 502 + 536, 104 + 66));
     EXPECT_EQ (compMeter.getBounds(), juce::Rectangle<int> (190 + 52 + 266, 388 - 20, 296, 104 + 50));
+
+    compMeter.setBounds (0, 0, 10, 10);
+    compMeter.timerCallback();
+    EXPECT_EQ (compMeter.getX(), 508) << "and again on every tick";
 }
 
 TEST_F (StageMeters, StayWhereTheyAreWithoutTheirKnobs)
