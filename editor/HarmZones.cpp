@@ -201,24 +201,24 @@ void HarmZones::paintZone (juce::Graphics& g, const qm::GraphPlot& area, const E
         return;
 
     const float percent = amount (zone);
-    const bool set = percent > showsAmountAbove;
+    const bool hasAmount = percent > showsAmountAbove;
     const bool lit = active (zone);
     const float top = barTop (area, percent);
     const auto orange = colour (kDynOrange);
 
     g.setColour (orange.withAlpha (0.05f * brightness));
     g.fillRect (left, area.top(), width, area.height());
-    if (set)
+    if (hasAmount)
     {
         g.setColour (orange.withAlpha (0.24f * brightness));
         g.fillRect (left, top, width, barBase (area) - top);
     }
 
     const float thickness = lit ? 2.5f : 2.0f;
-    g.setColour (orange.withAlpha (brightness * (lit ? 1.0f : set ? 0.95f : 0.65f)));
+    g.setColour (orange.withAlpha (brightness * (lit ? 1.0f : hasAmount ? 0.95f : 0.65f)));
     g.fillRect (left, top - thickness / 2.0f, width, thickness);
 
-    if (lit || set)
+    if (lit || hasAmount)
     {
         g.setFont (font (10.0f, true));
         g.drawText (juce::String (juce::roundToInt (percent)) + " %", juce::Rectangle<float> (left, top - 16.0f, width, 12.0f),

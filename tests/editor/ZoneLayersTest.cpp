@@ -1,3 +1,4 @@
+#include "../AllocationCounter.h"
 #include "../eqgraph/GraphFixture.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
@@ -362,6 +363,28 @@ TEST_F (ZoneLayers, FollowTheGraphsSizeWithinATick)
     // The plot follows too: zone 2's empty bar now stands 0.144 x 256 + 3 px above the plot's foot.
     const qm::GraphPlot resized { 700, 320 };
     EXPECT_EQ (zones.itemAt ({ (resized.xOf (250.0) + resized.xOf (700.0)) / 2.0f, 16.0f + 256.0f - 3.0f - 0.144f * 256.0f }), 1);
+}
+
+TEST_F (ZoneLayers, TicksAllocateNothingAfterTheFirst)
+{
+    setMain (ids::drive, 50.0f);
+    zones.timerCallback();
+    bars.timerCallback();
+
+    long allocations = 0;
+    for (int round = 1; round <= 10; ++round)
+    {
+        graph.setSize (graphtest::width + round, graphtest::height + round);
+        const ScopedAllocationCount counting;
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            zones.timerCallback();
+            bars.timerCallback();
+        }
+        allocations += counting.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (zones.getBounds(), graph.getLocalBounds());
 }
 
 TEST_F (ZoneLayers, FrequencyTexts)
