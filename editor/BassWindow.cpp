@@ -7,6 +7,7 @@
 namespace
 {
 constexpr juce::uint32 kHarmonicsColour = 0xffff9f43;
+constexpr juce::uint32 kDriveColour = 0xffc77dff;
 
 // The harmonics stage is working: on, not bypassed, and with some zone turned up.
 bool harmonicsAudible (juce::AudioProcessorValueTreeState& tree)
@@ -22,10 +23,20 @@ BassWindow::BassWindow (BassProcessor& processor, std::unique_ptr<qm::Editor> pa
                     [&processor] { return processor.sampleRate; }, processor.eqOpen, &processor.dynEq.soloBand,
                     &processor.dynEq),
       lockMeterWidget (processor, knobPanel(), processor.scope),
-      compMeterWidget (processor, knobPanel())
+      compMeterWidget (processor, knobPanel()),
+      rangeBars (processor, eqGraph(), ids::drvlo, ids::drvhi, ids::drive, ids::drivebyp, kDriveColour, "DRIVE",
+                 0.0f, 2000.0f, 200.0f, 20000.0f),
+      harmZones (processor, eqGraph())
 {
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
         knobPanel().addAndMakeVisible (meter);
+
+    // The drive range lies on top of the zones; both fill the graph from the first frame on.
+    for (auto* layer : std::initializer_list<GraphLayer*> { &harmZones, &rangeBars })
+    {
+        eqGraph().addAndMakeVisible (layer);
+        layer->timerCallback();
+    }
 
     auto& tree = processor.parameters();
     eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },

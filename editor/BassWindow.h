@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/CompMeter.h"
+#include "editor/HarmZones.h"
 #include "editor/LockMeter.h"
+#include "editor/RangeBars.h"
 #include "eqgraph/EqDrawer.h"
 
 #include <memory>
@@ -17,10 +19,14 @@ public:
 
     LockMeter& lockMeter() noexcept { return lockMeterWidget; }
     CompMeter& compMeter() noexcept { return compMeterWidget; }
+    RangeBars& driveRange() noexcept { return rangeBars; }
+    HarmZones& harmonicZones() noexcept { return harmZones; }
 
 private:
     LockMeter lockMeterWidget;
     CompMeter compMeterWidget;
+    RangeBars rangeBars;
+    HarmZones harmZones;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassWindow)
 };

@@ -259,6 +259,27 @@ TEST_F (Window, HarmonicsOverlayShowsOnlyWhileTheHarmonicsWork)
     EXPECT_FALSE (overlay.active());
 }
 
+TEST_F (Window, StageWidgetsSitOnThePanelAndTheGraph)
+{
+    const auto window = openWindow (true);
+    EXPECT_EQ (window->lockMeter().getParentComponent(), &window->knobPanel());
+    EXPECT_EQ (window->compMeter().getParentComponent(), &window->knobPanel());
+    for (juce::Component* meter : { (juce::Component*) &window->lockMeter(), (juce::Component*) &window->compMeter() })
+    {
+        bool self = true, children = true;
+        meter->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children) << "clicks go through the meters to the knobs";
+    }
+
+    auto& graph = window->eqGraph();
+    EXPECT_EQ (window->harmonicZones().getParentComponent(), &graph);
+    EXPECT_EQ (window->driveRange().getParentComponent(), &graph);
+    EXPECT_GT (graph.getIndexOfChildComponent (&window->driveRange()), graph.getIndexOfChildComponent (&window->harmonicZones()))
+        << "the drive range lies on top";
+    EXPECT_EQ (window->harmonicZones().getBounds(), graph.getLocalBounds());
+    EXPECT_EQ (window->driveRange().getBounds(), graph.getLocalBounds());
+}
+
 TEST_F (Window, ClosingTheEditorEndsAnAudition)
 {
     addBand (3, qm::FreeEq::bell, 800.0f, 2.0f);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "eqgraph/GraphPlot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class BassProcessor;
+
+namespace qm
+{
+class FreeEqGraph;
+}
+
+// A transparent layer over the equaliser graph that edits stage parameters against the graph's
+// frequency axis. It fills the graph, reads raw parameter values by identifier at every use, so it
+// always shows what the host automates, and writes through the host-notifying setter.
+class GraphLayer : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int periodMs = 50;
+
+    // One tick: fill the graph again if it moved or changed size, then repaint.
+    void timerCallback() override;
+
+    // "1.2 k" from 1000 Hz up, "250 Hz" below.
+    static juce::String frequencyText (double hz);
+
+protected:
+    GraphLayer (BassProcessor& processor, qm::FreeEqGraph& graph);
+
+    // The graph's plot, in the layer's pixels once the layer fills the graph.
+    qm::GraphPlot plot() const;
+
+    // A parameter's raw value, 0 when it does not exist.
+    float value (juce::StringRef id) const;
+    // Writes in the parameter's own units; a missing parameter is skipped. `set` belongs inside a
+    // gesture its caller holds; `setAsGesture` and `reset` are gestures of their own.
+    void set (juce::StringRef id, float newValue) const;
+    void setAsGesture (juce::StringRef id, float newValue) const;
+    void reset (juce::StringRef id) const;
+    void beginGesture (juce::StringRef id) const;
+    void endGesture (juce::StringRef id) const;
+
+private:
+    juce::AudioProcessorValueTreeState& tree;
+    qm::FreeEqGraph& graph;
+};

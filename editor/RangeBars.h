@@ -1,0 +1,52 @@
+#pragma once
+
+#include "editor/GraphLayer.h"
+
+// A frequency range on the equaliser graph, bounded by two parameters (the drive stage's low and
+// high limits): the range shaded, each edge a bar with a tab and a label to drag sideways, a double
+// click resetting an edge. Shown and clickable only while its stage is switched in; it takes the
+// mouse only near an edge in the upper part of the plot, so every other click reaches the graph.
+class RangeBars : public GraphLayer
+{
+public:
+    // The edges keep a ratio apart while one is dragged, and each its own limits.
+    RangeBars (BassProcessor& processor, qm::FreeEqGraph& graph, const juce::String& lowId, const juce::String& highId,
+               const juce::String& enableId, const juce::String& bypassId, juce::uint32 colour, const juce::String& label,
+               float lowMin, float lowMax, float highMin, float highMax);
+
+    static constexpr int lowEdge = 0;
+    static constexpr int highEdge = 1;
+
+    // Shown while the enabling parameter is on and the bypass off.
+    bool shown() const;
+    // The edge near a point (the high edge on a tie), or -1.
+    int barAt (juce::Point<float> p) const;
+
+    bool hitTest (int x, int y) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    float edgeHz (int edge) const { return value (edgeIds[edge]); }
+    // Where a drag to a frequency puts an edge, given where the other edge is.
+    float limitedLow (double hz) const;
+    float limitedHigh (double hz) const;
+
+    void paintEdge (juce::Graphics& g, const qm::GraphPlot& area, int edge) const;
+    void paintLabels (juce::Graphics& g, const qm::GraphPlot& area) const;
+
+    const juce::String edgeIds[2];
+    const juce::String enableId;
+    const juce::String bypassId;
+    const juce::uint32 colour;
+    const juce::String label;
+    const float lowMin, lowMax, highMin, highMax;
+
+    int dragEdge = -1;
+    int hoverEdge = -1;
+};

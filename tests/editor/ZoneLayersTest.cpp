@@ -1,0 +1,475 @@
+#include "../AllocationCounter.h"
+#include "../eqgraph/GraphFixture.h"
+#include "PanelFixtures.h"
+#include "Snapshots.h"
+#include "editor/HarmZones.h"
+#include "editor/Palette.h"
+#include "editor/RangeBars.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 drivePurple = 0xffc77dff;
+
+// The harmonic zones and the drive's range bars on a graph set up as the drawer sets it up, in
+// the order the window stacks them: the range bars on top.
+class ZoneLayers : public graphtest::GraphFixture
+{
+protected:
+    HarmZones zones { processor, graph };
+    RangeBars bars { processor, graph, ids::drvlo, ids::drvhi, ids::drive, ids::drivebyp, drivePurple, "DRIVE",
+                     0.0f, 2000.0f, 200.0f, 20000.0f };
+    graphtest::GestureLog gestures;
+
+    // Bars of the zones, for the graph's 250 px height: plot height 186, bases at 16 + 186 - 3 -
+    // 0.144 x 186 and 100 % 0.336 x 186 tall.
+    const float barBase = 16.0f + 186.0f - 3.0f - 0.144f * 186.0f;
+    const float fullScale = 0.336f * 186.0f;
+
+    ZoneLayers()
+    {
+        graph.addAndMakeVisible (zones);
+        graph.addAndMakeVisible (bars);
+        zones.timerCallback();
+        bars.timerCallback();
+        processor.addListener (&gestures);
+    }
+
+    ~ZoneLayers() override { processor.removeListener (&gestures); }
+
+    float mainValue (const char* id) { return test::valueOf (tree, id); }
+    void setMain (const char* id, float value) { test::setValue (tree, id, value); }
+    int indexOf (const char* id) const { return tree.getParameter (id)->getParameterIndex(); }
+
+    float barTop (float percent) const { return barBase - fullScale * percent / 100.0f; }
+    float splitStrip() const { return plot.bottom() - 10.0f; }
+    float edgeRow() const { return plot.top() + 30.0f; }
+    float middleOf (double lowHz, double highHz) const { return (plot.xOf (lowHz) + plot.xOf (highHz)) / 2.0f; }
+    juce::Point<float> splitHandle (const char* id) { return { plot.xOf (mainValue (id)), splitStrip() }; }
+    juce::Point<float> driveEdge (const char* id) { return { plot.xOf (mainValue (id)), edgeRow() }; }
+
+    static juce::MouseEvent on (juce::Component& c, juce::Point<float> p, int clicks = 1)
+    {
+        const auto time = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &c, &c, time, p, time, clicks, false };
+    }
+
+    // A press, a drag in two steps and a release, delivered to the layer under the press, as the
+    // framework would deliver them: a click there that no layer takes goes to the graph.
+    juce::Component* dragAcross (juce::Point<float> from, juce::Point<float> to)
+    {
+        auto* target = graph.getComponentAt (from);
+        target->mouseDown (on (*target, from));
+        target->mouseDrag (on (*target, (from + to) / 2.0f));
+        target->mouseDrag (on (*target, to));
+        target->mouseUp (on (*target, to));
+        return target;
+    }
+
+    // Two presses and releases, then the double click, in the order the framework sends them.
+    void doubleClick (juce::Point<float> p)
+    {
+        auto* target = graph.getComponentAt (p);
+        target->mouseDown (on (*target, p));
+        target->mouseUp (on (*target, p));
+        target->mouseDown (on (*target, p, 2));
+        target->mouseUp (on (*target, p, 2));
+        target->mouseDoubleClick (on (*target, p, 2));
+    }
+
+    juce::Image render() { return snapshot(); }
+
+    // The graph rendered with and without a layer, to tell what the layer adds.
+    juce::Image renderWithout (juce::Component& layer)
+    {
+        layer.setVisible (false);
+        auto image = render();
+        layer.setVisible (true);
+        return image;
+    }
+
+    static bool sameImages (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    bool anyHitOn (juce::Component& layer) const
+    {
+        for (int y = 0; y < graphtest::height; y += 2)
+            for (int x = 0; x < graphtest::width; x += 2)
+                if (layer.hitTest (x, y))
+                    return true;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F (ZoneLayers, HarmonicZonesHideAndLetClicksThroughWhileHarmonicsOrPluginAreBypassed)
+{
+    setMain (ids::ha2, 60.0f);
+    const juce::Point<float> bar { middleOf (250.0, 700.0) - 20.0f, barTop (60.0f) };
+    ASSERT_EQ (graph.getComponentAt (bar), &zones);
+    ASSERT_EQ (graph.getComponentAt (splitHandle (ids::hz1)), &zones);
+
+    for (const char* off : { ids::harmbyp, ids::bypass })
+    {
+        SCOPED_TRACE (off);
+        setMain (off, 1.0f);
+        EXPECT_FALSE (anyHitOn (zones));
+        EXPECT_EQ (graph.getComponentAt (bar), &graph);
+        EXPECT_TRUE (sameImages (render(), renderWithout (zones)));
+        setMain (off, 0.0f);
+    }
+}
+
+TEST_F (ZoneLayers, RangeBarsHideAndLetClicksThroughWithDriveOffOrBypassed)
+{
+    setMain (ids::drvlo, 100.0f);
+    setMain (ids::drive, 50.0f);
+    ASSERT_EQ (graph.getComponentAt (driveEdge (ids::drvlo)), &bars);
+
+    struct Case { const char* name; float drive, bypass; };
+    for (const auto& c : { Case { "drive at 0 %", 0.0f, 0.0f }, Case { "drive bypassed", 50.0f, 1.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        setMain (ids::drive, c.drive);
+        setMain (ids::drivebyp, c.bypass);
+        EXPECT_FALSE (anyHitOn (bars));
+        EXPECT_NE (graph.getComponentAt (driveEdge (ids::drvlo)), &bars);
+        EXPECT_TRUE (sameImages (render(), renderWithout (bars)));
+    }
+}
+
+TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
+{
+    setMain (ids::ha3, 40.0f);
+    setMain (ids::drive, 50.0f);
+    setMain (ids::drvlo, 100.0f);
+    setMain (ids::drvhi, 5000.0f);
+    const float inZone3 = middleOf (700.0, 2000.0) - 20.0f;
+    const float handle1 = plot.xOf (250.0);
+
+    struct Case { const char* name; juce::Point<float> at; int zoneItem, edge; };
+    const Case cases[] = {
+        { "zone 3's bar top", { inZone3, barTop (40.0f) + 6.5f }, 2, -1 },
+        { "7.5 px off zone 3's bar top", { inZone3, barTop (40.0f) + 7.5f }, -1, -1 },
+        { "zone 1's empty bar at its base", { middleOf (80.0, 250.0), barBase - 3.0f }, 0, -1 },
+        { "split 1 in the handle strip", { handle1 + 5.5f, plot.bottom() - 19.0f }, 10, -1 },
+        { "split 1 above the handle strip", { handle1 + 5.0f, plot.bottom() - 21.0f }, -1, -1 },
+        { "split 1 6.5 px aside", { handle1 + 6.5f, splitStrip() }, -1, -1 },
+        { "split 3 in the strip", { plot.xOf (2000.0) - 4.0f, splitStrip() }, 12, -1 },
+        { "within 3 px of a zone's edge", { plot.xOf (700.0) + 2.0f, barBase }, -1, -1 },
+        { "below the plot", { handle1, plot.bottom() + 1.0f }, -1, -1 },
+        { "the drive's low edge", { plot.xOf (100.0) + 6.5f, plot.top() }, -1, RangeBars::lowEdge },
+        { "the drive's high edge", { plot.xOf (5000.0) - 6.5f, plot.top() + 0.55f * plot.height() }, -1, RangeBars::highEdge },
+        { "7.5 px beside the low edge", { plot.xOf (100.0) + 7.5f, edgeRow() }, -1, -1 },
+        { "an edge below the upper 55 %", { plot.xOf (100.0), plot.top() + 0.55f * plot.height() + 1.0f }, -1, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (zones.itemAt (c.at), c.zoneItem);
+        EXPECT_EQ (bars.barAt (c.at), c.edge);
+        juce::Component* const expected = c.edge >= 0 ? &bars : c.zoneItem >= 0 ? static_cast<juce::Component*> (&zones) : &graph;
+        EXPECT_EQ (graph.getComponentAt (c.at), expected);
+    }
+}
+
+TEST_F (ZoneLayers, RangeBarsPickTheHighEdgeWhenBothAreEquallyNear)
+{
+    setMain (ids::drive, 50.0f);
+    setMain (ids::drvlo, 1000.0f);
+    setMain (ids::drvhi, 1000.0f);
+    EXPECT_EQ (bars.barAt (driveEdge (ids::drvlo)), RangeBars::highEdge);
+}
+
+TEST_F (ZoneLayers, HoverCursorsFollowTheItem)
+{
+    setMain (ids::ha1, 30.0f);
+    zones.mouseMove (on (zones, splitHandle (ids::hz2)));
+    EXPECT_TRUE (zones.getMouseCursor() == juce::MouseCursor::LeftRightResizeCursor);
+    zones.mouseMove (on (zones, { middleOf (80.0, 250.0), barTop (30.0f) }));
+    EXPECT_TRUE (zones.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor);
+    EXPECT_TRUE (bars.getMouseCursor() == juce::MouseCursor::LeftRightResizeCursor);
+}
+
+TEST_F (ZoneLayers, DraggingAZoneBarSetsItsAmountWithinZeroToHundred)
+{
+    const float x = middleOf (700.0, 2000.0);
+    struct Case { const char* name; float toY, amount; };
+    const Case cases[] = {
+        { "to three quarters", barTop (75.0f), 75.0f },
+        { "above full scale", plot.top(), 100.0f },
+        { "below the base", barBase + 20.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMain (ids::ha3, 20.0f);
+        EXPECT_EQ (dragAcross ({ x, barTop (20.0f) }, { x + 30.0f, c.toY }), &zones);
+        EXPECT_NEAR (mainValue (ids::ha3), c.amount, 0.5f);
+    }
+}
+
+TEST_F (ZoneLayers, SplitsKeepAFactorFromTheirNeighboursAndTheirRange)
+{
+    struct Case { const char* name; const char* split; double toHz; float expected; };
+    const Case cases[] = {
+        { "split 2 left past split 1", ids::hz2, 100.0, 250.0f * 1.4f },
+        { "split 1 right past split 2", ids::hz1, 1000.0, 700.0f / 1.4f },
+        { "split 2 to a free place", ids::hz2, 1000.0, 1000.0f },
+        { "split 1 to the far left: 1.4 x 80 Hz, then its range", ids::hz1, 20.0, 120.0f },
+        { "split 3 to the far right: 6000 Hz / 1.4", ids::hz3, 20000.0, 6000.0f / 1.4f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMain (ids::hz1, 250.0f);
+        setMain (ids::hz2, 700.0f);
+        setMain (ids::hz3, 2000.0f);
+        const auto from = splitHandle (c.split);
+        EXPECT_EQ (dragAcross (from, { plot.xOf (c.toHz), from.y - 40.0f }), &zones);
+        EXPECT_NEAR (mainValue (c.split), c.expected, 1.0f);
+    }
+}
+
+// The harmonics stage sorts the splits, so the zones show where it works and a split is held
+// between its neighbours in frequency, whichever parameter they are.
+TEST_F (ZoneLayers, SplitsOutOfOrderShowTheZonesTheStageUses)
+{
+    setMain (ids::hz1, 2000.0f);
+    setMain (ids::hz2, 250.0f);
+    setMain (ids::hz3, 700.0f);
+    setMain (ids::ha2, 50.0f);
+    EXPECT_EQ (zones.itemAt ({ middleOf (250.0, 700.0), barTop (50.0f) }), 1);
+    EXPECT_EQ (zones.itemAt ({ middleOf (700.0, 2000.0), barTop (50.0f) }), -1);
+
+    dragAcross (splitHandle (ids::hz1), { plot.xOf (300.0), splitStrip() });
+    EXPECT_NEAR (mainValue (ids::hz1), 700.0f * 1.4f, 1.0f);
+}
+
+TEST_F (ZoneLayers, DriveEdgesKeepTheirRatioAndLimits)
+{
+    setMain (ids::drive, 50.0f);
+    struct Case { const char* name; float low, high; const char* edge; double toHz; float expected; };
+    const Case cases[] = {
+        { "high edge left stops at 1.4 x the low edge", 500.0f, 5000.0f, ids::drvhi, 100.0, 700.0f },
+        { "high edge left never below 200 Hz", 30.0f, 5000.0f, ids::drvhi, 30.0, 200.0f },
+        { "low edge right stops at 0.7 x the high edge", 100.0f, 1000.0f, ids::drvlo, 5000.0, 700.0f },
+        { "low edge right never above 2000 Hz", 100.0f, 20000.0f, ids::drvlo, 10000.0, 2000.0f },
+        { "low edge off the axis snaps to 30 Hz", 100.0f, 5000.0f, ids::drvlo, 10.0, 30.0f },
+        { "high edge to a free place", 100.0f, 5000.0f, ids::drvhi, 8000.0, 8000.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setMain (ids::drvlo, c.low);
+        setMain (ids::drvhi, c.high);
+        const auto from = driveEdge (c.edge);
+        EXPECT_EQ (dragAcross (from, { c.toHz < 30.0 ? 10.0f : plot.xOf (c.toHz), from.y + 100.0f }), &bars);
+        EXPECT_NEAR (mainValue (c.edge), c.expected, 1.0f);
+    }
+}
+
+TEST_F (ZoneLayers, DoubleClicksReset)
+{
+    setMain (ids::drive, 50.0f);
+    setMain (ids::drvlo, 500.0f);
+    setMain (ids::drvhi, 5000.0f);
+    setMain (ids::ha3, 40.0f);
+
+    doubleClick ({ middleOf (700.0, 2000.0), barTop (40.0f) });
+    EXPECT_EQ (mainValue (ids::ha3), 0.0f);
+    doubleClick (driveEdge (ids::drvlo));
+    EXPECT_EQ (mainValue (ids::drvlo), 30.0f);
+    doubleClick (driveEdge (ids::drvhi));
+    EXPECT_EQ (mainValue (ids::drvhi), 20000.0f);
+
+    setMain (ids::hz2, 900.0f);
+    doubleClick (splitHandle (ids::hz2));
+    EXPECT_EQ (mainValue (ids::hz2), 900.0f);
+}
+
+TEST_F (ZoneLayers, OneGesturePerDragFromPressToRelease)
+{
+    setMain (ids::drive, 50.0f);
+    setMain (ids::drvlo, 100.0f);
+    setMain (ids::ha1, 30.0f);
+
+    struct Case { const char* name; juce::Component& layer; juce::Point<float> from; const char* id; };
+    const Case cases[] = {
+        { "zone 1's bar", zones, { middleOf (80.0, 250.0), barTop (30.0f) }, ids::ha1 },
+        { "split 2", zones, splitHandle (ids::hz2), ids::hz2 },
+        { "the drive's low edge", bars, driveEdge (ids::drvlo), ids::drvlo },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        gestures.begun.clear();
+        gestures.ended.clear();
+        const int index = indexOf (c.id);
+
+        c.layer.mouseDown (on (c.layer, c.from));
+        for (int step = 1; step <= 5; ++step)
+        {
+            c.layer.mouseDrag (on (c.layer, c.from.translated (4.0f * step, -3.0f * step)));
+            EXPECT_TRUE (c.layer.hitTest (0, 0)); // held wherever the mouse goes while dragging
+        }
+        EXPECT_EQ (gestures.begun, (std::map<int, int> { { index, 1 } }));
+        EXPECT_TRUE (gestures.ended.empty());
+
+        c.layer.mouseUp (on (c.layer, c.from.translated (20.0f, -15.0f)));
+        EXPECT_EQ (gestures.ended, (std::map<int, int> { { index, 1 } }));
+        EXPECT_FALSE (c.layer.hitTest (0, 0));
+    }
+}
+
+TEST_F (ZoneLayers, MissingParametersAreSkipped)
+{
+    RangeBars orphan { processor, graph, "nolow", ids::drvhi, ids::drive, ids::drivebyp, drivePurple, "X", 0.0f, 2000.0f, 200.0f, 20000.0f };
+    graph.addAndMakeVisible (orphan);
+    orphan.timerCallback();
+    setMain (ids::drive, 50.0f);
+    setMain (ids::drvhi, 5000.0f);
+
+    // The missing low edge reads as 0 Hz, at the left end of the axis.
+    const juce::Point<float> low { plot.left(), edgeRow() };
+    ASSERT_EQ (orphan.barAt (low), RangeBars::lowEdge);
+    orphan.mouseDown (on (orphan, low));
+    orphan.mouseDrag (on (orphan, low.translated (200.0f, 0.0f)));
+    orphan.mouseUp (on (orphan, low.translated (200.0f, 0.0f)));
+    orphan.mouseDoubleClick (on (orphan, low, 2));
+    EXPECT_TRUE (gestures.begun.empty());
+    EXPECT_EQ (mainValue (ids::drvhi), 5000.0f);
+}
+
+TEST_F (ZoneLayers, FollowTheGraphsSizeWithinATick)
+{
+    graph.setSize (700, 320);
+    zones.setTopLeftPosition (5, 5);
+    zones.timerCallback();
+    bars.timerCallback();
+    EXPECT_EQ (zones.getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
+    EXPECT_EQ (bars.getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
+
+    // The plot follows too: zone 2's empty bar now stands 0.144 x 256 + 3 px above the plot's foot.
+    const qm::GraphPlot resized { 700, 320 };
+    EXPECT_EQ (zones.itemAt ({ (resized.xOf (250.0) + resized.xOf (700.0)) / 2.0f, 16.0f + 256.0f - 3.0f - 0.144f * 256.0f }), 1);
+}
+
+TEST_F (ZoneLayers, TicksAllocateNothingAfterTheFirst)
+{
+    setMain (ids::drive, 50.0f);
+    zones.timerCallback();
+    bars.timerCallback();
+
+    long allocations = 0;
+    for (int round = 1; round <= 10; ++round)
+    {
+        graph.setSize (graphtest::width + round, graphtest::height + round);
+        const ScopedAllocationCount counting;
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            zones.timerCallback();
+            bars.timerCallback();
+        }
+        allocations += counting.count();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (zones.getBounds(), graph.getLocalBounds());
+}
+
+TEST_F (ZoneLayers, FrequencyTexts)
+{
+    EXPECT_EQ (GraphLayer::frequencyText (250.4), "250 Hz");
+    EXPECT_EQ (GraphLayer::frequencyText (999.0), "999 Hz");
+    EXPECT_EQ (GraphLayer::frequencyText (1000.0), "1.0 k");
+    EXPECT_EQ (GraphLayer::frequencyText (1240.0), "1.2 k");
+    EXPECT_EQ (GraphLayer::frequencyText (20000.0), "20.0 k");
+}
+
+TEST_F (ZoneLayers, ZoneBarsStandAtTheirAmounts)
+{
+    setMain (ids::ha2, 50.0f);
+    bars.setVisible (false);
+    const auto with = render();
+    const auto without = renderWithout (zones);
+    const auto orange = qm::colour (qm::kDynOrange);
+    const auto column = [&] (int x, int y) { return without.getPixelAt (x, y).overlaidWith (orange.withAlpha (0.05f)); };
+    const auto filled = [&] (int x, int y) { return column (x, y).overlaidWith (orange.withAlpha (0.24f)); };
+
+    const int x2 = (int) plot.xOf (250.0) + 8; // clear of the split line and the amount text
+    const int top2 = (int) std::floor (barTop (50.0f));
+    EXPECT_TRUE (test::close (with.getPixelAt (x2, top2 - 5), column (x2, top2 - 5)));
+    EXPECT_TRUE (test::close (with.getPixelAt (x2, top2), column (x2, top2).overlaidWith (orange.withAlpha (0.95f)), 8));
+    EXPECT_TRUE (test::close (with.getPixelAt (x2, top2 + 5), filled (x2, top2 + 5)));
+    EXPECT_TRUE (test::close (with.getPixelAt (x2, (int) barBase - 2), filled (x2, (int) barBase - 2)));
+    EXPECT_TRUE (test::close (with.getPixelAt (x2, (int) barBase + 3), column (x2, (int) barBase + 3)));
+
+    // Zone 1, at 0 %, only shows its column and a fainter line at the base.
+    const int x1 = (int) middleOf (80.0, 250.0);
+    EXPECT_TRUE (test::close (with.getPixelAt (x1, (int) barBase - 5), column (x1, (int) barBase - 5)));
+    EXPECT_TRUE (test::close (with.getPixelAt (x1, (int) barBase), column (x1, (int) barBase).overlaidWith (orange.withAlpha (0.65f)), 8));
+
+    // With the harmonics mix at 0 the same bar dims to 0.45 of its strength.
+    setMain (ids::harm, 0.0f);
+    const auto dimmed = render().getPixelAt (x2, top2 + 5);
+    const auto expected = without.getPixelAt (x2, top2 + 5).overlaidWith (orange.withAlpha (0.05f * 0.45f)).overlaidWith (orange.withAlpha (0.24f * 0.45f));
+    EXPECT_TRUE (test::close (dimmed, expected));
+}
+
+TEST_F (ZoneLayers, DriveRangeIsShadedBetweenItsEdges)
+{
+    setMain (ids::drive, 50.0f);
+    setMain (ids::drvlo, 100.0f);
+    setMain (ids::drvhi, 1000.0f);
+    zones.setVisible (false);
+    const auto with = render();
+    const auto without = renderWithout (bars);
+    const auto purple = qm::colour (drivePurple);
+    const int y = 120;
+
+    const int inside = (int) plot.xOf (300.0), outside = (int) plot.xOf (3000.0);
+    EXPECT_TRUE (test::close (with.getPixelAt (inside, y), without.getPixelAt (inside, y).overlaidWith (qm::colour (drivePurple, 0x0d))));
+    EXPECT_EQ (with.getPixelAt (outside, y), without.getPixelAt (outside, y));
+
+    for (double edgeHz : { 100.0, 1000.0 })
+    {
+        const int x = (int) std::floor (plot.xOf (edgeHz));
+        EXPECT_TRUE (test::close (with.getPixelAt (x, y), purple));
+        EXPECT_TRUE (test::close (with.getPixelAt (x + 4, 22), purple)); // the tab, 10 px wide from y = 18
+        EXPECT_FALSE (test::close (with.getPixelAt (x + 4, y), purple, 40));
+    }
+}
+
+TEST_F (ZoneLayers, Snapshots)
+{
+    addBand (0, 1, 70.0, 3.0f);
+    addBand (1, 0, 900.0, -4.0f, 1.4f);
+    setMain (ids::ha1, 30.0f);
+    setMain (ids::ha2, 65.0f);
+    setMain (ids::ha3, 45.0f);
+    setMain (ids::drive, 40.0f);
+    setMain (ids::drvlo, 120.0f);
+    setMain (ids::drvhi, 2500.0f);
+    zones.mouseMove (on (zones, splitHandle (ids::hz2)));
+    test::writeSnapshot (render(), "zone-layers");
+
+    // Harmonics mix at 0 (dimmed zones), a bar hovered, the high edge held close to the low one.
+    setMain (ids::harm, 0.0f);
+    zones.mouseMove (on (zones, { middleOf (700.0, 2000.0), barTop (45.0f) }));
+    const auto high = driveEdge (ids::drvhi);
+    bars.mouseDown (on (bars, high));
+    bars.mouseDrag (on (bars, { plot.xOf (100.0), high.y }));
+    test::writeSnapshot (render(), "zone-layers-dimmed-dragging");
+    bars.mouseUp (on (bars, high));
+    EXPECT_NEAR (mainValue (ids::drvhi), 200.0f, 1.0f); // 1.4 x 120 Hz is below the high edge's floor
+}
