@@ -57,7 +57,9 @@ LockMeter::LockMeter (BassProcessor& p, qm::Editor& panel, qm::Scope& capture)
         window[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
 
     setInterceptsMouseClicks (false, false);
-    place(); // in its place from the first frame on
+    // In its place and showing the stage's history from the first frame on.
+    place();
+    copyHistory();
     startTimer (periodMs);
 }
 

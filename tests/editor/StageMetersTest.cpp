@@ -44,7 +44,7 @@ protected:
     // (faint near the bottom of its gradient, but well apart from the grey ground).
     static int outputTop (const juce::Image& image, int x)
     {
-        for (int y = historyTop; y < image.getHeight(); ++y)
+        for (int y = historyTop; y < historyBottom; ++y)
         {
             const auto c = image.getPixelAt (x, y);
             if (c.getGreen() - c.getRed() > 0x20 && c.getBlue() - c.getRed() > 0x18)
@@ -178,6 +178,14 @@ TEST_F (StageMeters, LowLockBypassedIsFlatAndReadsOff)
     EXPECT_TRUE (same (bypassedLift, bypassedFlat)) << "bypassed, the low gain does nothing";
     EXPECT_FALSE (same (activeLift, activeFlat)) << "active, a 6 dB lift shows";
     EXPECT_TRUE (same (bypassedFlat, activeFlat));
+}
+
+TEST_F (StageMeters, HistoryShowsSilenceBeforeAnyTick)
+{
+    // Nothing played yet: no output level and no normal note level anywhere in the panel.
+    const auto first = test::snapshot (lockMeter);
+    for (const int column : { 200, 250, 260 })
+        EXPECT_EQ (outputTop (first, column), -1) << column;
 }
 
 TEST_F (StageMeters, HistoryScaleFollowsTheNormalNoteLevelOnceThereIsOne)
