@@ -62,7 +62,7 @@ Editor::~Editor()
     setLookAndFeel (nullptr);
 }
 
-Editor::Control* Editor::findControl (const juce::String& id) const
+Editor::Control* Editor::findControl (juce::StringRef id) const
 {
     for (const auto& control : controls)
         if (control->id == id)
@@ -70,7 +70,7 @@ Editor::Control* Editor::findControl (const juce::String& id) const
     return nullptr;
 }
 
-juce::Rectangle<int> Editor::sliderBounds (const juce::String& id) const
+juce::Rectangle<int> Editor::sliderBounds (juce::StringRef id) const
 {
     const auto* control = findControl (id);
     return control != nullptr && control->slider != nullptr ? control->slider->getBounds() : juce::Rectangle<int>();

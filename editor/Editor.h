@@ -71,10 +71,10 @@ public:
     void setNeonBackdrop (bool bright);
 
     // The first control showing that parameter, or null.
-    Control* findControl (const juce::String& id) const;
+    Control* findControl (juce::StringRef id) const;
 
     // Where the knob of that parameter sits on the panel; empty when it has none.
-    juce::Rectangle<int> sliderBounds (const juce::String& id) const;
+    juce::Rectangle<int> sliderBounds (juce::StringRef id) const;
 
     // The header's latency read-out for a latency in samples at a sample rate.
     static juce::String latencyText (int samples, double sampleRate);

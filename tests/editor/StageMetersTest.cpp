@@ -4,6 +4,7 @@
 #include "editor/Palette.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
+#include "../AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -252,4 +253,19 @@ TEST_F (StageMeters, NonFiniteSamplesAndHistoryLeaveTheMetersFinite)
     EXPECT_TRUE (std::isfinite (lockMeter.shownGain()));
     EXPECT_TRUE (std::isfinite (compMeter.needleDb()));
     EXPECT_TRUE (std::isfinite (compMeter.peakDb()));
+}
+
+TEST_F (StageMeters, TicksAllocateNothingAfterTheFirst)
+{
+    lockMeter.timerCallback();
+    compMeter.timerCallback();
+
+    const ScopedAllocationCount count;
+    for (int i = 0; i < 30; ++i)
+    {
+        processor.compGrMax.store ((float) (i % 12));
+        lockMeter.timerCallback();
+        compMeter.timerCallback();
+    }
+    EXPECT_EQ (count.count(), 0);
 }
