@@ -4,6 +4,7 @@
 #include "editor/ScaledEditor.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
+#include "../AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,27 @@ TEST_F (Window, StageWidgetsSitOnThePanelAndTheGraph)
         << "the drive range lies on top";
     EXPECT_EQ (window->harmonicZones().getBounds(), graph.getLocalBounds());
     EXPECT_EQ (window->driveRange().getBounds(), graph.getLocalBounds());
+}
+
+TEST_F (Window, DrawerAndBandPanelTicksAllocateNothingAfterTheFirst)
+{
+    addBand (2, qm::FreeEq::bell, 700.0f, -3.0f);
+    setBand (2, field::dyn, 1.0f);
+    const auto window = openWindow (true);
+    pressBand (*window, 2);
+    window->place();
+    window->bandPanel()->timerCallback();
+
+    long allocations = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        setBand (2, field::f, 600.0f + 10.0f * (float) i); // the handle moves, and the panel with it
+        const ScopedAllocationCount count;
+        window->place();
+        window->bandPanel()->timerCallback();
+        allocations += count.count();
+    }
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST_F (Window, ClosingTheEditorEndsAnAudition)
