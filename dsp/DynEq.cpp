@@ -1,6 +1,6 @@
 #include "dsp/DynEq.h"
 #include "dsp/FiniteState.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 namespace qm
 {

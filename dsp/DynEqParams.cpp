@@ -1,7 +1,7 @@
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "dsp/ParamMakers.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 namespace qm
 {

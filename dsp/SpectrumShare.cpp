@@ -1,7 +1,7 @@
 #include "dsp/SpectrumShare.h"
 
 #include "dsp/FreeEq.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -4,7 +4,7 @@
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "processor/BassProcessor.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <gtest/gtest.h>
 
