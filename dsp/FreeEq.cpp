@@ -97,18 +97,21 @@ juce::String pid (int band, const juce::String& field, const juce::String& prefi
 
 int slopeSections (double qOrSlope)
 {
-    // Rounded half to even by hand rather than through the floating-point rounding mode, which a
-    // host may have changed; NaN and anything below 1 fall to one section.
+    // NaN and anything below 1 fall to one section.
     if (! (qOrSlope > 0.0))
         return 1;
 
-    const double limited = std::min (qOrSlope, (double) maxSections);
-    const double whole = std::floor (limited);
-    const double fraction = limited - whole;
-    int n = (int) whole;
-    if (fraction > 0.5 || (fraction == 0.5 && n % 2 != 0))
+    // A host stores the parameter as a float, so 3.5 set on its grid may arrive as 3.4999998, which
+    // would round to 3. Back on the grid, in whole steps, the value is the one the user set, and its
+    // ties are exact. Rounded half to even in integers rather than through the floating-point
+    // rounding mode, which a host may have changed.
+    const long stepsPerSection = std::lround (1.0 / qStep);
+    const long steps = std::lround (std::min (qOrSlope, (double) maxSections) / qStep);
+    long n = steps / stepsPerSection;
+    const long rest = steps % stepsPerSection;
+    if (2 * rest > stepsPerSection || (2 * rest == stepsPerSection && n % 2 != 0))
         ++n;
-    return std::clamp (n, 1, maxSections);
+    return std::clamp ((int) n, 1, maxSections);
 }
 
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb)

@@ -19,6 +19,9 @@ enum BandType
 
 inline constexpr int maxSections = 4;
 
+// The grid on which the band's `q` parameter stores its value (a Q, or a slope selector).
+inline constexpr float qStep = 0.01f;
+
 // Identifier of one band field: prefix + (band + 1) + field, e.g. pid (0, "f", "fq") is "fq1f".
 juce::String pid (int band, const juce::String& field, const juce::String& prefix);
 
@@ -43,7 +46,7 @@ void highPassSection (Biquad& out, double sampleRate, double freq, double q);
 // Band-pass with 0 dB peak gain.
 void bandPassSection (Biquad& out, double sampleRate, double freq, double q);
 
-// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value:
-// q rounded to the nearest integer, ties to even, limited to 1..4.
+// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value: the
+// value as set on the parameter's grid, rounded to the nearest integer, ties to even, limited to 1..4.
 int slopeSections (double qOrSlope);
 } // namespace qm::FreeEq
