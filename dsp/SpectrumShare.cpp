@@ -19,11 +19,6 @@ static_assert (std::size (recordFields) * sizeof (float) == sizeof (BandRecord))
 constexpr float inboxTolerance = 0.000001f;
 constexpr double lowestHz = 30.0, highestHz = 20000.0;
 
-int32_t drawIdentity()
-{
-    return juce::Random::getSystemRandom().nextInt (juce::Range<int> (1, 2147483632));
-}
-
 bool isLive (const SpectraSlot& s, uint32_t now)
 {
     return s.identity.load() != 0 && now - s.heartbeat.load() < SpectrumShare::staleMs;
