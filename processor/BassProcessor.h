@@ -139,8 +139,8 @@ private:
     qm::GainReductionInfo gainReductionInfo;
     MainParams params { tree };
 
-    void readControls (int numChannels);
-    void runChain (float* const* channels, int numChannels, int numSamples) noexcept;
+    void readControls();
+    void runChain (float* left, float* right, int length, int from) noexcept;
     void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;
     void timerCallback() override;

@@ -122,6 +122,13 @@ inline double peakOf (const std::vector<float>& x)
     return peak;
 }
 
+// One block of both channels through an equaliser, as the processor runs it.
+inline void processBlock (qm::DynEq& eq, float* const* channels, int numSamples)
+{
+    eq.begin();
+    eq.process (channels[0], channels[1], numSamples);
+}
+
 // An equaliser on the parameters of a processor's tree; the processor itself never runs.
 class EqFixture : public ::testing::Test
 {

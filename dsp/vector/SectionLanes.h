@@ -1,17 +1,18 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/vector/Lanes.h"
 
 namespace qm
 {
 // Second-order sections side by side in the lanes of a vector, each lane with its own
 // coefficients and states.
-template <typename Lanes>
+template <typename V>
 struct SectionLanes
 {
-    Lanes b0, b1, b2, a1, a2, s1, s2;
+    V b0, b1, b2, a1, a2, s1, s2;
 
-    Lanes process (Lanes x) noexcept { return stepSection (*this, s1, s2, x); }
+    V process (V x) noexcept { return stepSection (*this, s1, s2, x); }
 
     // Takes the coefficients of a designed section; the lane's states stay as they are.
     void setCoefficients (int lane, const Biquad& design) noexcept
@@ -31,23 +32,17 @@ struct SectionLanes
         s2[lane] = section.s2;
     }
 
-    Biquad lane (int l) const noexcept { return { b0[l], b1[l], b2[l], a1[l], a2[l], s1[l], s2[l] }; }
-
-    void clear() noexcept { s1 = s2 = Lanes {}; }
-
-    // After a step: the lanes outside `valid` get back the states they had before it.
-    template <typename Mask>
-    void keepOutside (Mask valid, Lanes before1, Lanes before2) noexcept
+    void giveStates (int lane, Biquad& section) const noexcept
     {
-        s1 = blend (valid, s1, before1);
-        s2 = blend (valid, s2, before2);
+        section.s1 = s1[lane];
+        section.s2 = s2[lane];
     }
 
-    // Lane by lane, `taken` where the mask is set and `kept` elsewhere.
-    template <typename Mask>
-    static Lanes blend (Mask mask, Lanes taken, Lanes kept) noexcept
+    // After a step: the lanes outside `valid` get back the states they had before it.
+    void keepOutside (vec::MaskOf<V> valid, V before1, V before2) noexcept
     {
-        return (Lanes) ((mask & (Mask) taken) | (~mask & (Mask) kept));
+        s1 = vec::blend (valid, s1, before1);
+        s2 = vec::blend (valid, s2, before2);
     }
 };
 } // namespace qm
