@@ -220,8 +220,7 @@ void DynEq::audition (float* const* channels, int numChannels, int numSamples) n
             channels[c][i] = auditionSections[c].process (channels[c][i]);
 
     // A non-finite sample would stay in the filter for as long as the band is soloed.
-    const auto& a = auditionSections;
-    if (! finite::all (a[0].s1, a[0].s2, a[1].s1, a[1].s2))
+    if (! finite::all (auditionSections))
         auditionPrimed = false;
 }
 } // namespace qm

@@ -93,11 +93,7 @@ void BandFilter::reset() noexcept
 
 bool BandFilter::finite() const noexcept
 {
-    double total = 0.0;
-    for (const auto& set : sections)
-        for (const auto& s : set)
-            total += finite::sum (s.s1) + finite::sum (s.s2);
-    return std::isfinite (total);
+    return finite::all (sections);
 }
 
 void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noexcept
@@ -159,8 +155,7 @@ void BandDynamics::reset() noexcept
 
 bool BandDynamics::finite() const noexcept
 {
-    return finite::all (detector[0].s1, detector[0].s2, detector[1].s1, detector[1].s2, envelopeNow, amountNow,
-                        history, meanLevelDb);
+    return finite::all (detector, envelopeNow, amountNow, history, meanLevelDb);
 }
 
 void BandDynamics::setUp (const BandSnapshot& band, double sampleRate) noexcept

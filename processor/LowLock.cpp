@@ -69,11 +69,7 @@ void LowLock::Crossover::reset()
 
 bool LowLock::Crossover::finite() const noexcept
 {
-    double total = 0.0;
-    for (const auto& section : sections)
-        for (const auto& lane : section)
-            total += qm::finite::sum (lane.s1) + qm::finite::sum (lane.s2);
-    return std::isfinite (total);
+    return qm::finite::all (sections);
 }
 
 void LowLock::prepare (double sampleRate)

@@ -20,11 +20,7 @@ void SubFilter::reset()
 
 bool SubFilter::finite() const noexcept
 {
-    double total = 0.0;
-    for (const auto& section : sections)
-        for (const auto& channel : section)
-            total += qm::finite::sum (channel.s1) + qm::finite::sum (channel.s2);
-    return std::isfinite (total);
+    return qm::finite::all (sections);
 }
 
 void SubFilter::setFrequency (float hz)
