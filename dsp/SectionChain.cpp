@@ -35,6 +35,48 @@ void SectionChain::runChunked (float* left, float* right, int n, int chunkLength
     runGroups (left, right, n, { recorded, (n + chunkLength - 1) / chunkLength, chunkLength, recordedFrom, recordedTo });
 }
 
+// Hands the sections of a group their chunks' coefficients as the cascade's steps reach them. Its
+// counters are its own members, so that they stay in registers through the run.
+struct SectionChain::Switcher
+{
+    const Switches& switches;
+    int first;             // the group's first section in the chain
+    int from, to;          // the group's sections that switch
+    const float* rows[5] {};
+    int chunk = 1, section = from;
+    int at = switches.count > 1 && from < to ? switches.chunkLength + from : std::numeric_limits<int>::max();
+
+    void takeRows (const LaneCoefficients& coefficients) noexcept
+    {
+        for (int c = 0; c < 5; ++c)
+            rows[c] = coefficients.values[c] + 2 * first;
+    }
+
+    template <typename Pass>
+    void operator() (int t, Pass& pass) noexcept
+    {
+        if (t == 0)
+        {
+            takeRows (switches.chunks[0]);
+            for (int k = from; k < to; ++k)
+                pass.take (k, rows);
+        }
+        if (t != at)
+            return;
+
+        takeRows (switches.chunks[chunk]);
+        pass.take (section, rows);
+        if (++section < to)
+        {
+            ++at;
+            return;
+        }
+        section = from;
+        ++chunk;
+        at = chunk < switches.count ? chunk * switches.chunkLength + from : std::numeric_limits<int>::max();
+    }
+};
+
 void SectionChain::runGroups (float* left, float* right, int n, const Switches& switches) noexcept
 {
     for (int s = 0; s < length; s += groupSize)
@@ -56,40 +98,8 @@ void SectionChain::runGroup (int first, int count, float* left, float* right, in
         return;
     }
 
-    const int switchFirst = std::clamp (switches.from - first, 0, count);
-    const int switchEnd = std::clamp (switches.to - first, 0, count);
-    const float* rows[5];
-    const auto takeRows = [&rows, first] (const LaneCoefficients& chunk)
-    {
-        for (int c = 0; c < 5; ++c)
-            rows[c] = chunk.values[c] + 2 * first;
-    };
-
-    constexpr int never = std::numeric_limits<int>::max();
-    int switchChunk = 1, switchSection = switchFirst;
-    int switchAt = switches.count > 1 && switchFirst < switchEnd ? switches.chunkLength + switchFirst : never;
-    const auto beforeStep = [&] (int t, auto& cascade)
-    {
-        if (t == 0)
-        {
-            takeRows (switches.chunks[0]);
-            for (int k = switchFirst; k < switchEnd; ++k)
-                cascade.take (k, rows);
-        }
-        if (t != switchAt)
-            return;
-
-        takeRows (switches.chunks[switchChunk]);
-        cascade.take (switchSection, rows);
-        if (++switchSection < switchEnd)
-        {
-            ++switchAt;
-            return;
-        }
-        switchSection = switchFirst;
-        ++switchChunk;
-        switchAt = switchChunk < switches.count ? switchChunk * switches.chunkLength + switchFirst : never;
-    };
-    Cascade::runInPlace (count, left, right, n, section, beforeStep);
+    Switcher switcher { switches, first, std::clamp (switches.from - first, 0, count),
+                          std::clamp (switches.to - first, 0, count) };
+    Cascade::runInPlace (count, left, right, n, section, switcher);
 }
 } // namespace qm

@@ -57,6 +57,7 @@ private:
         int from = 0, to = 0; // the sections that switch
     };
 
+    struct Switcher;
     void runGroups (float* left, float* right, int n, const Switches& switches) noexcept;
     void runGroup (int first, int count, float* left, float* right, int n, const Switches& switches) noexcept;
 
