@@ -3,7 +3,7 @@
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "dsp/Scope.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -67,15 +67,6 @@ struct Playback
     }
 };
 
-// Where the compressor hands its side-chain peaks to learn (idle here, as while playing).
-struct LearnArrays
-{
-    std::atomic<int> state { LearnCapture::idle };
-    std::atomic<int> count { 0 };
-    float db[LearnCapture::capacity] {};
-    LearnCapture capture { state, count, db };
-};
-
 // Reports the time per stereo sample (shown in seconds, e.g. "12.3n").
 void reportPerSample (benchmark::State& state)
 {
@@ -93,13 +84,7 @@ void subFilter (benchmark::State& state)
     {
         filter.setFrequency (30.0f);
         float* const* channels = playback.next();
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float frame[2] { channels[0][i], channels[1][i] };
-            filter.process (frame);
-            channels[0][i] = frame[0];
-            channels[1][i] = frame[1];
-        }
+        filter.process (channels[0], channels[1], blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -112,7 +97,7 @@ struct LockArrays
     std::atomic<int> pos { 0 };
 };
 
-// Low Lock runs the sub filter in its first pass.
+// The sub filter in front of Low Lock, as in the chain.
 void subFilterAndLowLock (benchmark::State& state)
 {
     LockArrays arrays;
@@ -120,14 +105,16 @@ void subFilterAndLowLock (benchmark::State& state)
     lock.prepare (sampleRate);
     SubFilter sub;
     sub.prepare (sampleRate);
-    const LowLockControls controls { 100.0f, 2.0f, true, false };
+    const LowLock::Controls controls { 100.0f, 2.0f, true, false };
     Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         sub.setFrequency (30.0f);
-        lock.begin (controls, 2);
-        lock.process (sub, playback.next(), blockSize);
+        lock.begin (controls);
+        float* const* channels = playback.next();
+        sub.process (channels[0], channels[1], blockSize);
+        lock.process (channels[0], channels[1], blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -137,17 +124,17 @@ void compressor (benchmark::State& state)
 {
     Compressor comp;
     comp.prepare (sampleRate);
-    CompressorControls controls;
-    controls.style = (int) state.range (0);
+    Compressor::Controls controls;
+    controls.style = (Compressor::Style) state.range (0);
     controls.thresholdDb = -24.0f;
     controls.mixPercent = 80.0f;
-    LearnArrays learn;
     Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
-        comp.begin (controls, 2);
-        comp.process (playback.next(), blockSize, learn.capture);
+        comp.begin (controls);
+        float* const* channels = playback.next();
+        comp.process (channels[0], channels[1], blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -163,19 +150,19 @@ void dynamicsChain (benchmark::State& state)
     filter.prepare (sampleRate);
     lock.prepare (sampleRate);
     comp.prepare (sampleRate);
-    CompressorControls controls;
-    controls.style = (int) state.range (0);
-    LearnArrays learn;
+    Compressor::Controls controls;
+    controls.style = (Compressor::Style) state.range (0);
     Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         filter.setFrequency (30.0f);
-        lock.begin ({ 100.0f, 2.0f, true, false }, 2);
-        comp.begin (controls, 2);
+        lock.begin ({ 100.0f, 2.0f, true, false });
+        comp.begin (controls);
         float* const* channels = playback.next();
-        lock.process (filter, channels, blockSize);
-        comp.process (channels, blockSize, learn.capture);
+        filter.process (channels[0], channels[1], blockSize);
+        lock.process (channels[0], channels[1], blockSize);
+        comp.process (channels[0], channels[1], blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);

@@ -61,7 +61,8 @@ void runEq (benchmark::State& state, int numDynamic)
         const float* source = input.data() + block * bench::blockSize;
         std::copy (source, source + bench::blockSize, left.begin());
         std::copy (source, source + bench::blockSize, right.begin());
-        eq.process (channels, 2, bench::blockSize);
+        eq.begin();
+        eq.process (channels[0], channels[1], bench::blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
         block = (block + 1) % numBlocks;

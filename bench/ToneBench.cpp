@@ -31,7 +31,7 @@ void harmonicZonesFourAtFull (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
     HarmonicZones zones;
     zones.prepare (bench::sampleRate);
-    HarmonicControls controls;
+    HarmonicZones::Controls controls;
     std::fill (std::begin (controls.zonePercent), std::end (controls.zonePercent), 100.0f);
     const StereoBlock in;
     StereoBlock block;
@@ -43,7 +43,7 @@ void harmonicZonesFourAtFull (benchmark::State& state)
         zones.begin (controls);
         block.left = in.left;
         block.right = in.right;
-        zones.process (channels, 2, bench::blockSize, harmonics.data());
+        zones.process (channels[0], channels[1], bench::blockSize, harmonics.data());
         benchmark::DoNotOptimize (block.left.data());
         benchmark::DoNotOptimize (harmonics.data());
         benchmark::ClobberMemory();
@@ -65,7 +65,7 @@ void timeStereoStage (benchmark::State& state, Stage& stage, Begin&& begin)
         work = in;
         float* channels[] { work.left.data(), work.right.data() };
         begin (stage);
-        stage.process (channels, 2, bench::blockSize);
+        stage.process (channels[0], channels[1], bench::blockSize);
         benchmark::DoNotOptimize (work.left.data());
         benchmark::DoNotOptimize (work.right.data());
     }

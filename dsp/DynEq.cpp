@@ -1,6 +1,6 @@
 #include "dsp/DynEq.h"
 #include "dsp/FiniteState.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 namespace qm
 {
@@ -112,7 +112,7 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     }
 }
 
-void DynEq::process (float* const* channels, int numChannels, int numSamples) noexcept
+void DynEq::begin() noexcept
 {
     const bool eqOn = eqBypass == nullptr || eqBypass->load() < 0.5f;
     numDynamic = 0;
@@ -123,15 +123,18 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
         snapshots[b] = snapshotOf (b, eqOn);
         prepareBand (b, snapshots[b]);
     }
+    publishPending = true;
+}
 
-    const int k = std::min (numChannels, 2);
-    if (chain.empty() || k <= 0)
+void DynEq::process (float* left, float* right, int numSamples) noexcept
+{
+    if (chain.empty() || numSamples <= 0)
         return;
 
     if (numDynamic == 0)
-        chain.run (channels[0], k > 1 ? channels[1] : nullptr, numSamples);
+        chain.run (left, right, numSamples);
     else
-        processDynamic (channels, k, numSamples);
+        processDynamic (left, right, numSamples);
 }
 
 // Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
@@ -140,7 +143,7 @@ void DynEq::process (float* const* channels, int numChannels, int numSamples) no
 // once, the sections of the dynamic bands (and any static ones between them) each chunk with the
 // coefficients recorded for it. Every sample still meets the same sections with the same
 // coefficients in the same order.
-void DynEq::processDynamic (float* const* channels, int numChannels, int numSamples) noexcept
+void DynEq::processDynamic (float* left, float* right, int numSamples) noexcept
 {
     static_assert (dynChunk >= SectionChain::groupSize);
     constexpr int chunksPerStretch = SectionChain::maxChunks;
@@ -150,18 +153,19 @@ void DynEq::processDynamic (float* const* channels, int numChannels, int numSamp
         const int numChunks = (length + dynChunk - 1) / dynChunk;
 
         float peaks[chunksPerStretch][numBands];
-        detect (channels, numChannels, from, length, peaks);
+        detect (left + from, right + from, length, peaks);
         for (int c = 0; c < numChunks; ++c)
         {
             for (int d = 0; d < numDynamic; ++d)
-                followLevel (dynamicBands[d], peaks[c][d], from + c == 0);
+                followLevel (dynamicBands[d], peaks[c][d], publishPending);
+            publishPending = false;
             chain.recordChunk (c, dynamicFrom, dynamicTo);
         }
-        chain.runChunked (channels[0] + from, numChannels > 1 ? channels[1] + from : nullptr, length, dynChunk);
+        chain.runChunked (left + from, right + from, length, dynChunk);
     }
 }
 
-void DynEq::detect (float* const* channels, int numChannels, int start, int length, float (*peaks)[numBands]) noexcept
+void DynEq::detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept
 {
     constexpr int together = BandDynamics::detectedTogether;
     for (int d = 0; d < numDynamic; d += together)
@@ -170,7 +174,7 @@ void DynEq::detect (float* const* channels, int numChannels, int start, int leng
         BandDynamics* bands[together] {};
         for (int k = 0; k < count; ++k)
             bands[k] = &dynamics[dynamicBands[d + k]];
-        BandDynamics::detect (bands, count, channels, numChannels, start, length, &peaks[0][d], numBands);
+        BandDynamics::detect (bands, count, left, right, length, &peaks[0][d], numBands);
     }
 }
 
@@ -216,8 +220,7 @@ void DynEq::audition (float* const* channels, int numChannels, int numSamples) n
             channels[c][i] = auditionSections[c].process (channels[c][i]);
 
     // A non-finite sample would stay in the filter for as long as the band is soloed.
-    const auto& a = auditionSections;
-    if (! finite::all (a[0].s1, a[0].s2, a[1].s1, a[1].s2))
+    if (! finite::all (auditionSections))
         auditionPrimed = false;
 }
 } // namespace qm

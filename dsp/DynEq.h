@@ -32,7 +32,13 @@ public:
     // False once a non-finite value has entered a band's filters or dynamics.
     bool finite() const noexcept;
 
-    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Per block: reads every band's settings and sets up its filters and dynamics.
+    void begin() noexcept;
+
+    // A stretch of the block, both channels in place. Dynamic quantities move per chunk of dynChunk
+    // samples from the start of the block, so a stretch that follows another starts on a chunk
+    // boundary.
+    void process (float* left, float* right, int numSamples) noexcept;
 
     // Filters the output through the soloed band's audition filter, if a band is soloed.
     void audition (float* const* channels, int numChannels, int numSamples) noexcept;
@@ -68,10 +74,10 @@ private:
     BandSnapshot snapshotOf (int band, bool eqOn) const noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
     // Chunk peaks of every dynamic band over a stretch: peaks[chunk][index in dynamicBands].
-    void detect (float* const* channels, int numChannels, int start, int length, float (*peaks)[numBands]) noexcept;
+    void detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept;
     void followLevel (int band, float peak, bool publish) noexcept;
 
-    void processDynamic (float* const* channels, int numChannels, int numSamples) noexcept;
+    void processDynamic (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 48000.0;
     DynTimings timings = DynTimings::forSampleRate (48000.0);
@@ -88,6 +94,7 @@ private:
     SectionChain chain;
     int dynamicFrom = 0;
     int dynamicTo = 0;
+    bool publishPending = false; // the block's first chunk publishes the dynamic bands' values
 
     Biquad auditionSections[2];
     bool auditionPrimed = false;

@@ -1,7 +1,7 @@
 #include "dsp/DynEqBand.h"
 #include "dsp/FiniteState.h"
-#include "dsp/SectionLanes.h"
-#include "dsp/WideVectors.h"
+#include "dsp/OnePole.h"
+#include "dsp/vector/SectionLanes.h"
 
 namespace qm
 {
@@ -12,19 +12,17 @@ constexpr float silentLevelDb = -120.0f;
 constexpr float gatedLevelDb = -70.0f;
 constexpr float nothingMeasuredDb = -150.0f;
 constexpr int maxMeanCount = 1048576;
-constexpr double butterworthQ = 0.7071;
 
 double lowestFrequency (double freq) noexcept { return std::max (freq, 20.0); }
 
 // Lanes 2k and 2k + 1: band k on channel 0 and on channel 1.
-using DetectorLanes = wide::Floats;
+using DetectorLanes = vec::Lanes<float, 8>;
 constexpr int detectorLanes = 8;
 
 // The detectors of up to four bands (detectors[k][channel]) over a stretch, chunk by chunk; see
-// BandDynamics::detect. Lanes without a band pass the signal through; in mono the channel 1 lanes
-// run on a copy of channel 0, and their states are not kept.
-DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int count, const float* left, const float* right,
-                                         bool stereo, int length, float* peaks, int stride) noexcept
+// BandDynamics::detect. Lanes without a band pass the signal through.
+void runDetectors (Biquad* const (*detectors)[2], int count, const float* left, const float* right, int length,
+                   float* peaks, int stride) noexcept
 {
     SectionLanes<DetectorLanes> d;
     for (int lane = 0; lane < detectorLanes; ++lane)
@@ -33,7 +31,6 @@ DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int coun
         d.setLane (lane, k < count ? *detectors[k][lane % 2] : Biquad {});
     }
 
-    using Mask = decltype (d.b0 < d.b0);
     for (int chunk = 0, from = 0; from < length; ++chunk, from += dynChunk)
     {
         const int to = std::min (length, from + dynChunk);
@@ -42,26 +39,22 @@ DEEPLINE_WIDE_VECTORS void runDetectors (Biquad* const (*detectors)[2], int coun
         {
             const float l = left[i], r = right[i];
             const DetectorLanes x { l, r, l, r, l, r, l, r };
-            const DetectorLanes y = d.process (x);
             // A NaN output leaves the peak as it was.
-            const DetectorLanes magnitude = (DetectorLanes) ((Mask) y & 0x7fffffff);
-            peak = magnitude > peak ? magnitude : peak;
+            const DetectorLanes magnitude = vec::abs (d.process (x));
+            peak = vec::blend (magnitude > peak, magnitude, peak);
         }
         for (int k = 0; k < count; ++k)
-            peaks[chunk * stride + k] = stereo ? std::max (peak[2 * k], peak[2 * k + 1]) : peak[2 * k];
+            peaks[chunk * stride + k] = std::max (peak[2 * k], peak[2 * k + 1]);
     }
 
     for (int k = 0; k < count; ++k)
-        for (int c = 0; c < (stereo ? 2 : 1); ++c)
-        {
-            detectors[k][c]->s1 = d.s1[2 * k + c];
-            detectors[k][c]->s2 = d.s2[2 * k + c];
-        }
+        for (int c = 0; c < 2; ++c)
+            d.giveStates (2 * k + c, *detectors[k][c]);
 }
 } // namespace
 
-void BandDynamics::detect (BandDynamics* const* bands, int count, float* const* channels, int numChannels, int start,
-                           int length, float* peaks, int stride) noexcept
+void BandDynamics::detect (BandDynamics* const* bands, int count, const float* left, const float* right, int length,
+                           float* peaks, int stride) noexcept
 {
     static_assert (detectorLanes == 2 * detectedTogether);
     Biquad* detectors[detectedTogether][2] {};
@@ -69,9 +62,8 @@ void BandDynamics::detect (BandDynamics* const* bands, int count, float* const* 
         for (int c = 0; c < 2; ++c)
             detectors[k][c] = &bands[k]->detector[c];
 
-    const bool stereo = numChannels > 1;
-    const float* left = channels[0] + start;
-    runDetectors (detectors, count, left, stereo ? channels[1] + start : left, stereo, length, peaks, stride);
+    // Eight lanes at a time is where the detectors pay for 256-bit vectors.
+    vec::wide ([&] { runDetectors (detectors, count, left, right, length, peaks, stride); });
 }
 
 float chunkFactor (double sampleRate, double ms) noexcept
@@ -101,11 +93,7 @@ void BandFilter::reset() noexcept
 
 bool BandFilter::finite() const noexcept
 {
-    double total = 0.0;
-    for (const auto& set : sections)
-        for (const auto& s : set)
-            total += finite::sum (s.s1) + finite::sum (s.s2);
-    return std::isfinite (total);
+    return finite::all (sections);
 }
 
 void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noexcept
@@ -167,8 +155,7 @@ void BandDynamics::reset() noexcept
 
 bool BandDynamics::finite() const noexcept
 {
-    return finite::all (detector[0].s1, detector[0].s2, detector[1].s1, detector[1].s2, envelopeNow, amountNow,
-                        history, meanLevelDb);
+    return finite::all (detector, envelopeNow, amountNow, history, meanLevelDb);
 }
 
 void BandDynamics::setUp (const BandSnapshot& band, double sampleRate) noexcept
@@ -250,9 +237,9 @@ void designRegion (Biquad& out, int type, double sampleRate, double freq, double
     const double fc = freq < 20.0 ? 20.0 : std::min (freq, 0.45 * sampleRate);
 
     if (type == FreeEq::lowShelf || type == FreeEq::highPass)
-        FreeEq::lowPassSection (out, sampleRate, fc, butterworthQ);
+        FreeEq::lowPassSection (out, sampleRate, fc, FreeEq::butterworthQ);
     else if (type == FreeEq::highShelf || type == FreeEq::lowPass || type == FreeEq::air)
-        FreeEq::highPassSection (out, sampleRate, fc, butterworthQ);
+        FreeEq::highPassSection (out, sampleRate, fc, FreeEq::butterworthQ);
     else
         FreeEq::bandPassSection (out, sampleRate, fc, std::clamp (q, minQ, 30.0));
 }

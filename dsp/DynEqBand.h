@@ -113,8 +113,8 @@ public:
     // Largest detector output of every chunk of a stretch, over both channels, for up to
     // detectedTogether bands: all their channels run side by side, so that the detector
     // recurrences overlap. The peak of bands[k] in chunk c goes to peaks[c * stride + k].
-    static void detect (BandDynamics* const* bands, int count, float* const* channels, int numChannels, int start,
-                        int length, float* peaks, int stride) noexcept;
+    static void detect (BandDynamics* const* bands, int count, const float* left, const float* right, int length,
+                        float* peaks, int stride) noexcept;
 
     // Moves the envelope, the threshold statistics and the amount by one chunk.
     Reading update (float peak, const BandSnapshot& band, const DynTimings& timings) noexcept;

@@ -1,7 +1,7 @@
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "dsp/ParamMakers.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 namespace qm
 {
@@ -25,7 +25,7 @@ void DynEq::addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layo
         addChoice (layout, id (b, f::on), label (b, "On"), offOn, 0);
         addFloat (layout, id (b, f::f), label (b, "Freq"), 20.0f, 20000.0f, 1.0f, 0.25f, 1000.0f, "Hz");
         addFloat (layout, id (b, f::g), label (b, "Gain"), -18.0f, 18.0f, 0.1f, 1.0f, 0.0f, "dB");
-        addFloat (layout, id (b, f::q), label (b, "Q"), 0.3f, 30.0f, 0.01f, 0.4f, 1.0f);
+        addFloat (layout, id (b, f::q), label (b, "Q"), 0.3f, 30.0f, FreeEq::qStep, 0.4f, 1.0f);
         addChoice (layout, id (b, f::byp), label (b, "Bypass"), activeBypass, 0);
         addChoice (layout, id (b, f::t), label (b, "Type"),
                    { "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -8,7 +10,13 @@
 // non-finite as soon as one of them is.
 namespace qm::finite
 {
-// The sum of a value, an array of values or a vector of lanes, in double precision.
+// A filter section's state: its two values.
+inline double sum (const Biquad& section) noexcept
+{
+    return (double) section.s1 + (double) section.s2;
+}
+
+// The sum of a value, a section, an array of them or a vector of lanes, in double precision.
 template <typename T>
 double sum (const T& value) noexcept
 {

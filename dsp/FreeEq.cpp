@@ -10,20 +10,25 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 
 // Butterworth section Qs for 2n-th order cascades, lowest Q first.
-constexpr double butterworthQ[4][4] = {
-    { 0.7071 },
+constexpr double cascadeQ[4][4] = {
+    { butterworthQ },
     { 0.5412, 1.3066 },
-    { 0.5176, 0.7071, 1.9319 },
+    { 0.5176, butterworthQ, 1.9319 },
     { 0.5098, 0.6013, 0.9, 2.5629 },
 };
 
+void store (Biquad& out, const Coefficients& k)
+{
+    out.b0 = (float) k.b0;
+    out.b1 = (float) k.b1;
+    out.b2 = (float) k.b2;
+    out.a1 = (float) k.a1;
+    out.a2 = (float) k.a2;
+}
+
 void store (Biquad& out, double b0, double b1, double b2, double a1, double a2)
 {
-    out.b0 = (float) b0;
-    out.b1 = (float) b1;
-    out.b2 = (float) b2;
-    out.a1 = (float) a1;
-    out.a2 = (float) a2;
+    store (out, { b0, b1, b2, a1, a2 });
 }
 
 struct Angle
@@ -37,38 +42,44 @@ Angle angle (double sampleRate, double freq)
     return { std::cos (w), std::sin (w) };
 }
 
-void passSection (Biquad& out, Angle w, double q, bool high)
+Coefficients passSection (Angle w, double q, bool high)
 {
     const double alpha = w.s / (2.0 * q);
     const double a0 = 1.0 + alpha;
     const double edge = high ? 1.0 + w.c : 1.0 - w.c;
     const double b0 = edge / (2.0 * a0);
-    store (out, b0, high ? -edge / a0 : edge / a0, b0, -2.0 * w.c / a0, (1.0 - alpha) / a0);
+    return { b0, high ? -edge / a0 : edge / a0, b0, -2.0 * w.c / a0, (1.0 - alpha) / a0 };
 }
 
-void shelfSection (Biquad& out, Angle w, double gainDb, bool high)
+// alpha sets the shelf's slope: sin w sqrt 2 / 2 for a slope of 1, sin w / (2 Q) for a given Q.
+Coefficients shelfSection (Angle w, double gainDb, double alpha, bool high)
 {
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double k = 2.0 * std::sqrt (A) * (w.s * std::sqrt (2.0) / 2.0);
+    const double k = 2.0 * std::sqrt (A) * alpha;
     const double c = w.c;
 
     if (! high)
     {
         const double a0 = (A + 1.0) + (A - 1.0) * c + k;
-        store (out, A * ((A + 1.0) - (A - 1.0) * c + k) / a0,
-               2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
-               A * ((A + 1.0) - (A - 1.0) * c - k) / a0,
-               -2.0 * ((A - 1.0) + (A + 1.0) * c) / a0,
-               ((A + 1.0) + (A - 1.0) * c - k) / a0);
-        return;
+        return { A * ((A + 1.0) - (A - 1.0) * c + k) / a0,
+                 2.0 * A * ((A - 1.0) - (A + 1.0) * c) / a0,
+                 A * ((A + 1.0) - (A - 1.0) * c - k) / a0,
+                 -2.0 * ((A - 1.0) + (A + 1.0) * c) / a0,
+                 ((A + 1.0) + (A - 1.0) * c - k) / a0 };
     }
 
     const double a0 = (A + 1.0) - (A - 1.0) * c + k;
-    store (out, A * ((A + 1.0) + (A - 1.0) * c + k) / a0,
-           -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
-           A * ((A + 1.0) + (A - 1.0) * c - k) / a0,
-           2.0 * ((A - 1.0) - (A + 1.0) * c) / a0,
-           ((A + 1.0) - (A - 1.0) * c - k) / a0);
+    return { A * ((A + 1.0) + (A - 1.0) * c + k) / a0,
+             -2.0 * A * ((A - 1.0) + (A + 1.0) * c) / a0,
+             A * ((A + 1.0) + (A - 1.0) * c - k) / a0,
+             2.0 * ((A - 1.0) - (A + 1.0) * c) / a0,
+             ((A + 1.0) - (A - 1.0) * c - k) / a0 };
+}
+
+// The equaliser's shelves have a slope of 1.
+void slopeOneShelf (Biquad& out, Angle w, double gainDb, bool high)
+{
+    store (out, shelfSection (w, gainDb, w.s * std::sqrt (2.0) / 2.0, high));
 }
 
 // First-order high shelf as a parallel lift that keeps a tenth of the lift at DC; a cut is the
@@ -97,18 +108,21 @@ juce::String pid (int band, const juce::String& field, const juce::String& prefi
 
 int slopeSections (double qOrSlope)
 {
-    // Rounded half to even by hand rather than through the floating-point rounding mode, which a
-    // host may have changed; NaN and anything below 1 fall to one section.
+    // NaN and anything below 1 fall to one section.
     if (! (qOrSlope > 0.0))
         return 1;
 
-    const double limited = std::min (qOrSlope, (double) maxSections);
-    const double whole = std::floor (limited);
-    const double fraction = limited - whole;
-    int n = (int) whole;
-    if (fraction > 0.5 || (fraction == 0.5 && n % 2 != 0))
+    // A host stores the parameter as a float, so 3.5 set on its grid may arrive as 3.4999998, which
+    // would round to 3. Back on the grid, in whole steps, the value is the one the user set, and its
+    // ties are exact. Rounded half to even in integers rather than through the floating-point
+    // rounding mode, which a host may have changed.
+    const long stepsPerSection = std::lround (1.0 / qStep);
+    const long steps = std::lround (std::min (qOrSlope, (double) maxSections) / qStep);
+    long n = steps / stepsPerSection;
+    const long rest = steps % stepsPerSection;
+    if (2 * rest > stepsPerSection || (2 * rest == stepsPerSection && n % 2 != 0))
         ++n;
-    return std::clamp (n, 1, maxSections);
+    return std::clamp ((int) n, 1, maxSections);
 }
 
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb)
@@ -117,8 +131,8 @@ int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlo
 
     switch (type)
     {
-        case lowShelf:  shelfSection (out[0], angle (sampleRate, fc), gainDb, false); return 1;
-        case highShelf: shelfSection (out[0], angle (sampleRate, fc), gainDb, true); return 1;
+        case lowShelf:  slopeOneShelf (out[0], angle (sampleRate, fc), gainDb, false); return 1;
+        case highShelf: slopeOneShelf (out[0], angle (sampleRate, fc), gainDb, true); return 1;
         case air:       airSection (out[0], sampleRate, fc, gainDb); return 1;
 
         case highPass:
@@ -127,7 +141,7 @@ int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlo
             const Angle w = angle (sampleRate, fc);
             const int n = slopeSections (qOrSlope);
             for (int k = 0; k < n; ++k)
-                passSection (out[k], w, butterworthQ[n - 1][k], type == highPass);
+                store (out[k], passSection (w, cascadeQ[n - 1][k], type == highPass));
             return n;
         }
 
@@ -152,14 +166,36 @@ void designBell (Biquad& out, BellShape shape, double gainDb)
            -2.0 * shape.cosine / a0, (1.0 - shape.alpha / A) / a0);
 }
 
+Coefficients lowPassDesign (double sampleRate, double freq, double q)
+{
+    return passSection (angle (sampleRate, freq), q, false);
+}
+
+Coefficients highPassDesign (double sampleRate, double freq, double q)
+{
+    return passSection (angle (sampleRate, freq), q, true);
+}
+
+Coefficients lowShelfDesign (double sampleRate, double freq, double gainDb, double q)
+{
+    const Angle w = angle (sampleRate, freq);
+    return shelfSection (w, gainDb, w.s / (2.0 * q), false);
+}
+
+Coefficients highShelfDesign (double sampleRate, double freq, double gainDb, double q)
+{
+    const Angle w = angle (sampleRate, freq);
+    return shelfSection (w, gainDb, w.s / (2.0 * q), true);
+}
+
 void lowPassSection (Biquad& out, double sampleRate, double freq, double q)
 {
-    passSection (out, angle (sampleRate, freq), q, false);
+    store (out, lowPassDesign (sampleRate, freq, q));
 }
 
 void highPassSection (Biquad& out, double sampleRate, double freq, double q)
 {
-    passSection (out, angle (sampleRate, freq), q, true);
+    store (out, highPassDesign (sampleRate, freq, q));
 }
 
 void bandPassSection (Biquad& out, double sampleRate, double freq, double q)

@@ -19,6 +19,13 @@ enum BandType
 
 inline constexpr int maxSections = 4;
 
+// Q of a single second-order Butterworth section (1 / sqrt 2 to four places), as the band
+// limits, crossovers and detectors of the chain use it.
+inline constexpr double butterworthQ = 0.7071;
+
+// The grid on which the band's `q` parameter stores its value (a Q, or a slope selector).
+inline constexpr float qStep = 0.01f;
+
 // Identifier of one band field: prefix + (band + 1) + field, e.g. pid (0, "f", "fq") is "fq1f".
 juce::String pid (int band, const juce::String& field, const juce::String& prefix);
 
@@ -36,14 +43,26 @@ struct BellShape
 BellShape bellShape (double sampleRate, double fc, double q);
 void designBell (Biquad& out, BellShape shape, double gainDb);
 
-// Cookbook sections with a given Q (a0 normalised), computed in double and stored as float.
-// No frequency clamping: callers clamp where their own rules say so.
+// Coefficients of one section in double precision, a0 normalised to 1.
+struct Coefficients
+{
+    double b0, b1, b2, a1, a2;
+};
+
+// Cookbook sections with a given Q, in double precision. No frequency clamping: callers clamp
+// where their own rules say so.
+Coefficients lowPassDesign (double sampleRate, double freq, double q);
+Coefficients highPassDesign (double sampleRate, double freq, double q);
+Coefficients lowShelfDesign (double sampleRate, double freq, double gainDb, double q);
+Coefficients highShelfDesign (double sampleRate, double freq, double gainDb, double q);
+
+// The same as single-precision sections.
 void lowPassSection (Biquad& out, double sampleRate, double freq, double q);
 void highPassSection (Biquad& out, double sampleRate, double freq, double q);
 // Band-pass with 0 dB peak gain.
 void bandPassSection (Biquad& out, double sampleRate, double freq, double q);
 
-// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value:
-// q rounded to the nearest integer, ties to even, limited to 1..4.
+// The number of Butterworth sections (1..4) that a High/Low Pass band uses for its q value: the
+// value as set on the parameter's grid, rounded to the nearest integer, ties to even, limited to 1..4.
 int slopeSections (double qOrSlope);
 } // namespace qm::FreeEq

@@ -1,5 +1,7 @@
 #include "dsp/Scope.h"
 
+#include "dsp/vector/Lanes.h"
+
 namespace qm
 {
 void Scope::writeInput (const float* const* channels, int numChannels, int numSamples) noexcept
@@ -20,6 +22,7 @@ void Scope::writeOutput (const float* const* channels, int numChannels, int numS
     position.store ((position.load() + numSamples) & mask);
 }
 
+// With the plug-in bypassed, the two mixes are most of a block's work: they run with 256-bit vectors.
 void Scope::writeMix (float* dest, const float* const* channels, int numChannels, int from, int length) noexcept
 {
     using FVO = juce::FloatVectorOperations;
@@ -31,8 +34,11 @@ void Scope::writeMix (float* dest, const float* const* channels, int numChannels
     {
         const float* const left = channels[0] + from;
         const float* const right = channels[1] + from;
-        for (int i = 0; i < length; ++i)
-            dest[i] = (left[i] + right[i]) * 0.5f;
+        vec::wide ([=]
+        {
+            for (int i = 0; i < length; ++i)
+                dest[i] = (left[i] + right[i]) * 0.5f;
+        });
     }
 }
 } // namespace qm

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/WideVectors.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -36,11 +34,6 @@ struct Scope
     // Block end: the final mix, then the position moves on once the whole block is in place.
     void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
-    static float inverseCount (int numChannels) noexcept
-    {
-        return 1.0f / (float) std::clamp (numChannels, 1, 2);
-    }
-
 private:
     // Calls write (ringIndex, blockIndex, length) for the contiguous stretches of the ring that
     // the block's samples land in, oldest first.
@@ -58,8 +51,6 @@ private:
     }
 
     // Mono mix of channels 0 and 1: channel 0 alone for mono, their average for stereo, 0 for none.
-    // Only the scope's own file calls it, as its copies for each instruction set live there.
-    DEEPLINE_WIDE_VECTORS static void writeMix (float* dest, const float* const* channels, int numChannels, int from,
-                                                int length) noexcept;
+    static void writeMix (float* dest, const float* const* channels, int numChannels, int from, int length) noexcept;
 };
 } // namespace qm

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/WideVectors.h"
 
 namespace qm
 {
 // The sections one block runs through, in order, for channel 0 and channel 1. Up to eight
-// consecutive sections of both channels run over a whole stretch together, in the lanes of two
-// wide vectors, each section one sample behind the one before, so that their recurrences overlap;
-// the result is exactly that of running every sample through each section in turn.
+// consecutive sections of both channels run over a whole stretch together, in a skewed cascade
+// (each section one sample behind the one before), so that their recurrences overlap; the result is
+// exactly that of running every sample through each section in turn.
 class SectionChain
 {
 public:
@@ -28,8 +27,7 @@ public:
 
     int size() const noexcept { return length; }
 
-    // Filters in place through all sections; right is null for mono, which uses the channel 0
-    // sections only.
+    // Filters both channels in place through all sections.
     void run (float* left, float* right, int n) noexcept;
 
     // Sections whose coefficients move from chunk to chunk of a stretch. recordChunk keeps the
@@ -41,8 +39,9 @@ public:
     void recordChunk (int chunk, int from, int to) noexcept;
     void runChunked (float* left, float* right, int n, int chunkLength) noexcept;
 
+private:
     // The coefficients of every section in lane order: values[k][2 s + c] is coefficient k (b0, b1,
-    // b2, a1, a2) of section s of channel c, so that the lanes of a group load as one vector.
+    // b2, a1, a2) of section s of channel c, as the cascade loads them.
     struct LaneCoefficients
     {
         float values[5][2 * capacity];
@@ -58,10 +57,9 @@ public:
         int from = 0, to = 0; // the sections that switch
     };
 
-private:
+    struct Switcher;
     void runGroups (float* left, float* right, int n, const Switches& switches) noexcept;
-    DEEPLINE_WIDE_VECTORS void runGroup (int first, int count, float* left, float* right, int n,
-                                         const Switches& switches) noexcept;
+    void runGroup (int first, int count, float* left, float* right, int n, const Switches& switches) noexcept;
 
     Biquad* sections[2][capacity] {};
     int length = 0;

@@ -126,6 +126,11 @@ ExistingMapping mapExistingFile (const juce::File& file, size_t size)
     return { problem == nullptr ? memory : nullptr, problem };
 }
 
+int32_t drawIdentity()
+{
+    return juce::Random::getSystemRandom().nextInt (juce::Range<int> (1, 2147483632));
+}
+
 SpectraTable* spectraTable()
 {
     static SpectraTable* const table = mapTable<SpectraTable>();

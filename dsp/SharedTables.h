@@ -90,6 +90,9 @@ struct ExistingMapping
 };
 ExistingMapping mapExistingFile (const juce::File& file, size_t size);
 
+// A random identity for an instance's slot in either table: 1 to 2147483631, so 0 stays free.
+int32_t drawIdentity();
+
 // The process-wide mappings of the two tables, opened on first use; null when unavailable.
 SpectraTable* spectraTable();
 BassTable* bassTable();

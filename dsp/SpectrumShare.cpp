@@ -1,7 +1,7 @@
 #include "dsp/SpectrumShare.h"
 
 #include "dsp/FreeEq.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -18,11 +18,6 @@ static_assert (std::size (recordFields) * sizeof (float) == sizeof (BandRecord))
 
 constexpr float inboxTolerance = 0.000001f;
 constexpr double lowestHz = 30.0, highestHz = 20000.0;
-
-int32_t drawIdentity()
-{
-    return juce::Random::getSystemRandom().nextInt (juce::Range<int> (1, 2147483632));
-}
 
 bool isLive (const SpectraSlot& s, uint32_t now)
 {

@@ -2,7 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <algorithm>
 #include <cmath>

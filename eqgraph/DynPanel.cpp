@@ -4,7 +4,7 @@
 #include "dsp/FreeEq.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <algorithm>
 #include <cmath>

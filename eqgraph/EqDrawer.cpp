@@ -3,7 +3,7 @@
 #include "dsp/FreeEq.h"
 #include "editor/Fonts.h"
 #include "editor/Palette.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 namespace qm
 {

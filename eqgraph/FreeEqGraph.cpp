@@ -1,7 +1,7 @@
 #include "eqgraph/FreeEqGraph.h"
 
 #include "dsp/FreeEq.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 namespace qm
 {

@@ -7,11 +7,6 @@
 
 namespace
 {
-int32_t randomIdentity()
-{
-    return juce::Random::getSystemRandom().nextInt (juce::Range<int> (1, 2147483632));
-}
-
 float value (const std::atomic<float>* p) noexcept { return p->load(); }
 bool isOn (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
 } // namespace
@@ -56,7 +51,7 @@ BassProcessor::BassProcessor()
       qm::ForwardedVST3Extensions (gainReductionInfo),
 #endif
       tree (*this, nullptr, "Deepline", layout()),
-      bassHeartbeat (qm::bassTable(), randomIdentity()),
+      bassHeartbeat (qm::bassTable(), qm::drawIdentity()),
       gainReductionInfo ([this] { return isOn (params.bypass) ? 0.0f : compGrHold.load(); })
 {
     startTimer (100);
@@ -108,12 +103,24 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
     else
     {
-        readControls (numChannels);
+        readControls();
         if (numChannels > 0)
         {
-            runChain (channels, numChannels, numSamples);
-            dynEq.process (channels, numChannels, numSamples);
-            limiter.process (channels, numChannels, numSamples);
+            chunks::forEach (numSamples, [&] (int from, int length)
+            {
+                float* const left = channels[0] + from;
+                // A mono track runs through the stereo chain with its channel doubled; the copy is
+                // dropped afterwards. No stage mixes the channels in a way that a copy would change
+                // (levels and peaks of two equal channels are those of one), so channel 0 comes
+                // out as it would alone.
+                float copy[chunks::length];
+                float* right = copy;
+                if (numChannels > 1)
+                    right = channels[1] + from;
+                else
+                    std::copy_n (left, length, copy);
+                runChain (left, right, length, from);
+            });
             restartBrokenStages();
         }
         publish (numSamples);
@@ -123,55 +130,52 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     dynEq.audition (channels, numChannels, numSamples);
 }
 
-void BassProcessor::readControls (int numChannels)
+void BassProcessor::readControls()
 {
     subFilter.setFrequency (value (params.sub));
 
-    lowLock.begin ({ value (params.lock), value (params.lowgain), isOn (params.lowauto), isOn (params.lockbyp) },
-                   numChannels);
+    lowLock.begin ({ value (params.lock), value (params.lowgain), isOn (params.lowauto), isOn (params.lockbyp) });
 
-    compressor.begin ({ value (params.compon) < 0.5f, (int) std::lround (value (params.style)),
-                        value (params.thr), value (params.ratio), value (params.att), value (params.rel),
-                        value (params.mix), value (params.sc) },
-                      numChannels);
+    learnCapture.begin (isOn (params.learn));
 
-    HarmonicControls harmonics;
+    compressor.begin ({ value (params.compon) < 0.5f, Compressor::styleOf (value (params.style)), value (params.thr),
+                        value (params.ratio), value (params.att), value (params.rel), value (params.mix),
+                        value (params.sc) });
+
+    HarmonicZones::Controls harmonics;
     harmonics.bypassed = isOn (params.harmbyp);
     harmonics.harmPercent = value (params.harm);
-    for (int z = 0; z < 4; ++z)
+    for (int z = 0; z < HarmonicZones::numZones; ++z)
         harmonics.zonePercent[z] = value (params.ha[z]);
-    for (int s = 0; s < 3; ++s)
+    for (int s = 0; s < HarmonicZones::numZones - 1; ++s)
         harmonics.splitHz[s] = value (params.hz[s]);
     harmonicZones.begin (harmonics);
 
     drive.begin ({ isOn (params.drivebyp), value (params.drive), value (params.drvlo), value (params.drvhi) });
 
-    learnCapture.begin (isOn (params.learn));
+    dynEq.begin();
 
     limiter.begin ({ isOn (params.lim), value (params.ceil), value (params.out) });
 }
 
-// Stage after stage over each stretch, so a stretch stays in cache while every stage passes over it.
-// In mono both channel pointers name channel 0; the stages read the second only for stereo.
-void BassProcessor::runChain (float* const* channels, int numChannels, int numSamples) noexcept
+// The chain over one stretch of the block (samples [from, from + length)), stage after stage, so
+// that the stretch stays in cache while every stage passes over it.
+void BassProcessor::runChain (float* left, float* right, int length, int from) noexcept
 {
-    const float harmonicsGain = qm::Scope::inverseCount (numChannels) * limiter.outputGain();
-
-    chunks::forEach (numSamples, [&] (int done, int length)
+    subFilter.process (left, right, length);
+    lowLock.process (left, right, length);
+    learnCapture.listen (left, right, length);
+    compressor.process (left, right, length);
+    if (harmonicZones.active())
     {
-        float* chunk[2] { channels[0] + done, channels[numChannels - 1] + done };
-
-        lowLock.process (subFilter, chunk, length);
-        compressor.process (chunk, length, learnCapture);
-        if (harmonicZones.active())
-        {
-            float harmonics[chunks::length];
-            harmonicZones.process (chunk, numChannels, length, harmonics);
-            scope.writeHarmonics (harmonics, done, length, harmonicsGain);
-        }
-        if (drive.active())
-            drive.process (chunk, numChannels, length);
-    });
+        float harmonics[chunks::length];
+        harmonicZones.process (left, right, length, harmonics);
+        // The sum over both channels, at the output's level.
+        scope.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain());
+    }
+    drive.process (left, right, length);
+    dynEq.process (left, right, length);
+    limiter.process (left, right, length);
 }
 
 // One non-finite sample from upstream would otherwise stay in a stage's recursion for good and

@@ -3,6 +3,7 @@
 #include "dsp/BassHeartbeat.h"
 #include "dsp/DynEq.h"
 #include "dsp/GainReductionInfo.h"
+#include "dsp/ParamIds.h"
 #include "dsp/Scope.h"
 #include "dsp/SpectrumShare.h"
 #include "processor/Compressor.h"
@@ -11,7 +12,6 @@
 #include "processor/LearnCapture.h"
 #include "processor/Limiter.h"
 #include "processor/LowLock.h"
-#include "processor/ParamIds.h"
 #include "processor/SubFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -139,8 +139,8 @@ private:
     qm::GainReductionInfo gainReductionInfo;
     MainParams params { tree };
 
-    void readControls (int numChannels);
-    void runChain (float* const* channels, int numChannels, int numSamples) noexcept;
+    void readControls();
+    void runChain (float* left, float* right, int length, int from) noexcept;
     void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;
     void timerCallback() override;

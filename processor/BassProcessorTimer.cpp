@@ -8,7 +8,7 @@ namespace
 {
 struct ModePreset
 {
-    int style; // 0 Clean, 1 Vox, 2 Opto, 3 FET
+    Compressor::Style style;
     float ratio;
     float attackMs;
     float releaseMs;
@@ -18,10 +18,10 @@ struct ModePreset
 
 // Indexed by `mode`: Steady, Punch, Round, Parallel.
 constexpr ModePreset modePresets[] = {
-    { 1, 4.0f, 25.0f, 150.0f, 100.0f, 100.0f },
-    { 3, 4.0f, 45.0f, 80.0f, 100.0f, 100.0f },
-    { 2, 3.0f, 10.0f, 300.0f, 100.0f, 80.0f },
-    { 3, 10.0f, 5.0f, 120.0f, 50.0f, 100.0f },
+    { Compressor::vox, 4.0f, 25.0f, 150.0f, 100.0f, 100.0f },
+    { Compressor::fet, 4.0f, 45.0f, 80.0f, 100.0f, 100.0f },
+    { Compressor::opto, 3.0f, 10.0f, 300.0f, 100.0f, 80.0f },
+    { Compressor::fet, 10.0f, 5.0f, 120.0f, 50.0f, 100.0f },
 };
 constexpr int lastPreset = (int) std::size (modePresets) - 1;
 
@@ -69,7 +69,7 @@ void BassProcessor::finishLearn()
     if (learnState.load() != LearnCapture::ready)
         return;
 
-    const int style = (int) std::lround (params.style->load());
+    const auto style = Compressor::styleOf (params.style->load());
     float db[LearnCapture::capacity];
     std::copy (std::begin (learnDb), std::end (learnDb), std::begin (db));
 

@@ -1,26 +1,27 @@
 #include "processor/Compressor.h"
 
 #include "dsp/FiniteState.h"
-#include "processor/Chunks.h"
+#include "dsp/OnePole.h"
 
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
+constexpr double shortestSeconds = 0.00001; // of any time constant
 
-bool sameControls (const CompressorControls& a, const CompressorControls& b)
+bool sameControls (const Compressor::Controls& a, const Compressor::Controls& b)
 {
     return a.on == b.on && a.style == b.style && a.thresholdDb == b.thresholdDb && a.ratio == b.ratio
         && a.attackMs == b.attackMs && a.releaseMs == b.releaseMs && a.mixPercent == b.mixPercent
         && a.sideChainHz == b.sideChainHz;
 }
 
-float kneeWidthDb (int style)
+float kneeWidthDb (Compressor::Style style)
 {
     constexpr float widths[] = { 6.0f, 8.0f, 10.0f, 2.0f };
     return widths[style];
 }
 
-double attackSeconds (int style, double attackMs, double ratio)
+double attackSeconds (Compressor::Style style, double attackMs, double ratio)
 {
     // Feedback styles respond faster the higher the ratio, so their attack is stretched by it.
     const double loopScale = std::min (ratio, 20.0);
@@ -29,8 +30,9 @@ double attackSeconds (int style, double attackMs, double ratio)
         case Compressor::clean: return std::max (attackMs, 0.1) / 1000.0;
         case Compressor::opto: return std::max (attackMs, 10.0) / 1000.0 * loopScale;
         case Compressor::fet: return attackMs / 1000.0 * loopScale;
-        default: return attackMs / 1000.0;
+        case Compressor::vox: return attackMs / 1000.0;
     }
+    return attackMs / 1000.0;
 }
 } // namespace
 
@@ -42,20 +44,19 @@ void Compressor::prepare (double newSampleRate)
 
 void Compressor::reset()
 {
-    lowPass = Pair {};
+    lowPassLeft = lowPassRight = 0.0f;
     state = {};
     derived = false;
 }
 
 bool Compressor::finite() const noexcept
 {
-    return qm::finite::all (lowPass, state.ms, state.envelopeDb, state.reduction, state.slow, state.feedbackGain,
-                            state.grMax);
+    return qm::finite::all (lowPassLeft, lowPassRight, state.meanSquare, state.envelopeDb, state.reduction,
+                            state.slow, state.feedbackGain, state.grMax);
 }
 
-void Compressor::begin (const CompressorControls& controls, int channels)
+void Compressor::begin (const Controls& controls)
 {
-    numChannels = std::clamp (channels, 0, 2);
     state.grMax = 0.0f;
 
     if (derived && sameControls (controls, derivedFrom))
@@ -66,15 +67,15 @@ void Compressor::begin (const CompressorControls& controls, int channels)
     derived = true;
 }
 
-void Compressor::derive (const CompressorControls& controls)
+void Compressor::derive (const Controls& controls)
 {
     const auto coefficient = [this] (double seconds)
     {
-        return (float) std::exp (-1.0 / (sampleRate * std::max (seconds, 0.00001)));
+        return (float) qm::onePole (std::max (seconds, shortestSeconds), sampleRate);
     };
 
     on = controls.on;
-    style = std::clamp (controls.style, 0, 3);
+    style = controls.style;
     const bool feedback = style == opto || style == fet;
 
     const double r = std::max ((double) controls.ratio, 1.0);
@@ -100,108 +101,111 @@ void Compressor::derive (const CompressorControls& controls)
     dry = (float) (1.0 - mix);
 }
 
-void Compressor::process (float* const* channels, int numSamples, LearnCapture& learn) noexcept
+// The passes around the recurrences pay for 256-bit vectors.
+void Compressor::process (float* left, float* right, int numSamples) noexcept
+{
+    chunks::forEach (numSamples, [&] (int from, int length) { vec::wide ([&]
+    {
+        float* const l = left + from;
+        float* const r = right + from;
+        SideChain detect = sideChainOver (l, r);
+        float factors[chunks::length];
+        this->factors (detect, factors, length);
+        lowPassLeft = detect.lowPassLeft;
+        lowPassRight = detect.lowPassRight;
+
+        if (on)
+            for (int i = 0; i < length; ++i)
+            {
+                l[i] *= factors[i];
+                r[i] *= factors[i];
+            }
+    }); });
+}
+
+void Compressor::sideChain (const float* left, const float* right, int numSamples, float* detector) noexcept
+{
+    SideChain detect = sideChainOver (left, right);
+    for (int i = 0; i < numSamples; ++i)
+        detector[i] = detect (i);
+    lowPassLeft = detect.lowPassLeft;
+    lowPassRight = detect.lowPassRight;
+}
+
+void Compressor::gains (const float* detector, float* out, int numSamples) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
     {
-        float* const stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
-        if (learn.isCapturing())
-        {
-            float full[chunks::length];
-            fullBandPeaks (stretch, length, full);
-            learn.push (full, length);
-        }
-        float gains[chunks::length];
-        factors (stretch, length, gains);
-        if (on)
-            applyFactors (stretch, length, gains);
+        GivenDetector detect { detector + from };
+        factors (detect, out + from, length);
     });
 }
 
-void Compressor::applyFactors (float* const* channels, int length, const float* factors) const noexcept
-{
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < length; ++i)
-            channels[c][i] *= factors[i];
-}
-
-void Compressor::fullBandPeaks (const float* const* channels, int length, float* full) const noexcept
-{
-    // In mono both name channel 0. Starting from 0 keeps a NaN in the left channel out.
-    const float* const left = channels[0];
-    const float* const right = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < length; ++i)
-        full[i] = std::max (std::max (0.0f, std::abs (left[i])), std::abs (right[i]));
-}
-
-void Compressor::factors (const float* const* channels, int length, float* out) noexcept
-{
-    if (style == vox)
-    {
-        voxFactors (channels, length, out);
-        return;
-    }
-
-    float det[chunks::length];
-    sideChain (channels, length, det);
-    if (style == clean)
-    {
-        cleanFactors (det, out, length);
-        return;
-    }
-    Dynamics d = state;
-    for (int i = 0; i < length; ++i)
-        out[i] = gainOf (d, det[i]);
-    state = d;
-}
-
-// Levels and reduction targets go eight at a time; only the ballistics run sample by sample.
-void Compressor::cleanFactors (const float* det, float* factors, int length) noexcept
+template <typename Detect>
+void Compressor::factors (Detect& detect, float* out, int length) noexcept
 {
     Dynamics d = state;
     float reductions[chunks::length];
+    switch (style)
+    {
+        case clean: cleanReductions (detect, d, reductions, length); break;
+        case vox: voxReductions (detect, d, reductions, length); break;
+        case opto:
+        case fet: feedbackReductions (detect, d, reductions, length); break;
+    }
+    toFactors (d, reductions, out, length);
+    state = d;
+}
+
+// Levels and reduction targets go eight at a time; only the mean square and the ballistics run
+// sample by sample.
+template <typename Detect>
+void Compressor::cleanReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
+{
     for (int i = 0; i < length; ++i)
-        reductions[i] = nextMeanSquare (d, det[i]);
-    levels::convert (reductions, reductions, length, [this] (auto ms) { return reductionTarget (rmsLevelDb (ms)); });
+        reductions[i] = nextMeanSquare (d, detect (i));
+    levels::convert (reductions, reductions, length, [this] (auto meanSquare) { return reductionTarget (rmsLevelDb (meanSquare)); });
     for (int i = 0; i < length; ++i)
     {
         follow (d, reductions[i]);
         reductions[i] = appliedReduction (d);
     }
-    toFactors (d, reductions, factors, length);
-    state = d;
-}
-
-void Compressor::voxFactors (const float* const* channels, int length, float* factors) noexcept
-{
-    Dynamics d = state;
-    float reductions[chunks::length];
-    if (numChannels == 2)
-        voxEnvelopes<2> (channels, length, d, reductions);
-    else
-        voxEnvelopes<1> (channels, length, d, reductions);
-    levels::convert (reductions, reductions, length, [this] (auto envelope) { return knee (envelope - threshold); });
-    d.reduction = reductions[length - 1];
-    appliedReduction (d);
-    toFactors (d, reductions, factors, length);
-    state = d;
 }
 
 // The envelope runs a batch behind the side chain, once the batch's detector levels are
-// converted, so that the processor overlaps the two recurrences.
-template <int channelCount>
-void Compressor::voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept
+// converted, so that the processor overlaps the two recurrences. The knee goes eight at a time.
+template <typename Detect>
+void Compressor::voxReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
 {
-    const float coeff = sideChainCoeff;
-    Pair lp = lowPass;
     float det[chunks::length];
     float levelDb[chunks::length];
     chunks::staggered<8> (
-        length, [&] (int i) { det[i] = sideChainStep<channelCount> (channels, i, lp, coeff); },
-        [&] (int from, int count)
-        { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
-        [&] (int i) { envelopes[i] = voxEnvelope (d, levelDb[i]); });
-    lowPass = lp;
+        length, [&] (int i) { det[i] = detect (i); },
+        [&] (int from, int count) { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
+        [&] (int i) { reductions[i] = voxEnvelope (d, levelDb[i]); });
+    levels::convert (reductions, reductions, length, [this] (auto envelope) { return knee (envelope - threshold); });
+    d.reduction = reductions[length - 1];
+    appliedReduction (d);
+}
+
+// Opto and FET hear their own output level, so each sample needs the gain of the one before.
+template <typename Detect>
+void Compressor::feedbackReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
+{
+    float det[chunks::length];
+    for (int i = 0; i < length; ++i)
+        det[i] = detect (i);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const float heard = det[i] * d.feedbackGain;
+        if (style == fet)
+            follow (d, reductionTarget (peakDb (heard)));
+        else
+            optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, heard))));
+        reductions[i] = appliedReduction (d);
+        d.feedbackGain = on ? gainFor (reductions[i]) : 1.0f;
+    }
 }
 
 // The factors for a stretch of reductions, and what the next stretch and the meter need from it.
@@ -216,8 +220,7 @@ void Compressor::toFactors (Dynamics& d, const float* reductions, float* factors
 
     const float wetShare = wet, dryShare = dry;
     levels::convert (reductions, factors, length, [wetShare, dryShare] (auto reduction)
-                     { return wetShare * appliedGain (reduction, levels::dbToGain (-reduction)) + dryShare; });
-    const float last = reductions[length - 1];
+                     { return wetShare * gainFor (reduction) + dryShare; });
     d.grMax = levels::largest (reductions, length, d.grMax);
-    d.feedbackGain = appliedGain (last, levels::dbToGain (-last));
+    d.feedbackGain = gainFor (reductions[length - 1]);
 }

@@ -1,29 +1,32 @@
 #pragma once
 
-#include "dsp/WideVectors.h"
-#include "processor/LearnCapture.h"
-#include "processor/LevelMath.h"
+#include "dsp/vector/Levels.h"
+#include "processor/Chunks.h"
 
 #include <algorithm>
 #include <cmath>
 
-struct CompressorControls
-{
-    bool on = true;
-    int style = 1; // 0 Clean, 1 Vox, 2 Opto, 3 FET
-    float thresholdDb = -18.0f;
-    float ratio = 4.0f;
-    float attackMs = 25.0f;
-    float releaseMs = 150.0f;
-    float mixPercent = 100.0f;
-    float sideChainHz = 100.0f;
-};
-
-// One gain for both channels, in four styles, with make-up and dry/wet mix.
+// One gain for both channels, in four styles, with make-up and dry/wet mix. The gain follows a
+// detector signal, the larger of the two channels high-passed at the side-chain frequency.
 class Compressor
 {
 public:
     enum Style { clean = 0, vox, opto, fet };
+
+    // The style that a `style` choice value names.
+    static Style styleOf (float choice) noexcept { return (Style) std::clamp ((int) std::lround (choice), 0, 3); }
+
+    struct Controls
+    {
+        bool on = true;
+        Style style = vox;
+        float thresholdDb = -18.0f;
+        float ratio = 4.0f;
+        float attackMs = 25.0f;
+        float releaseMs = 150.0f;
+        float mixPercent = 100.0f;
+        float sideChainHz = 100.0f;
+    };
 
     void prepare (double sampleRate);
     void reset();
@@ -31,43 +34,28 @@ public:
     // False once a non-finite value has entered the stage's state.
     bool finite() const noexcept;
 
-    void begin (const CompressorControls& controls, int numChannels);
+    void begin (const Controls& controls);
 
-    // Side-chain high-pass over a stretch of the channels of begin: the detector input of every
-    // sample, the larger high-passed channel. Runs also while the compressor is off, so that
-    // switching on starts from a settled filter.
-    void sideChain (const float* const* channels, int length, float* det) noexcept
-    {
-        if (numChannels == 2)
-            sideChainOf<2> (channels, length, det);
-        else if (numChannels == 1)
-            sideChainOf<1> (channels, length, det);
-    }
+    // Both channels in place: the side chain, the gains, and the gains applied.
+    void process (float* left, float* right, int numSamples) noexcept;
 
-    // The full-band peak of every sample of a stretch, which learn listens to.
-    void fullBandPeaks (const float* const* channels, int length, float* full) const noexcept;
-
-    // Gain computer and ballistics for one sample; returns the factor that every channel is
-    // multiplied by.
-    float gain (float det) noexcept
-    {
-        return gainOf (state, det);
-    }
-
-    // The channels of begin, in place; learn hears the full-band peak while it captures.
-    void process (float* const* channels, int numSamples, LearnCapture& learn) noexcept;
+    // The two halves of process, for a detector signal of one's own. sideChain gives the detector
+    // signal of a stretch of both channels; gains turns a detector signal into the factor that
+    // every channel is multiplied by at each sample. The detectors run also while the compressor
+    // is off, so that switching on starts from a settled state.
+    void sideChain (const float* left, const float* right, int numSamples, float* detector) noexcept;
+    void gains (const float* detector, float* factors, int numSamples) noexcept;
 
     float grMaxDb() const noexcept { return state.grMax; }
 
 private:
     double sampleRate = 48000.0;
-    int numChannels = 2;
 
     // Per-block constants, derived again only when the controls change.
-    CompressorControls derivedFrom;
+    Controls derivedFrom;
     bool derived = false;
     bool on = true;
-    int style = vox;
+    Style style = vox;
     float threshold = 0.0f;
     float slope = 0.0f;
     float halfKnee = 0.0f;
@@ -85,7 +73,7 @@ private:
     // keep in registers across a stretch.
     struct Dynamics
     {
-        float ms = 0.0f;
+        float meanSquare = 0.0f; // of the detector signal, for the RMS styles
         float envelopeDb = -120.0f;
         float reduction = 0.0f;
         float slow = 0.0f;
@@ -93,12 +81,52 @@ private:
         float grMax = 0.0f;
     };
 
-    // The side chain's low-pass states, channel 0 and 1.
-    using Pair = float __attribute__ ((vector_size (8)));
-    Pair lowPass {};
+    // The side chain over a stretch of both channels: a one-pole high-pass per channel, and the
+    // larger high-passed channel as the detector signal, sample after sample.
+    struct SideChain
+    {
+        const float* left;
+        const float* right;
+        float coeff;
+        float lowPassLeft, lowPassRight;
+
+        // Starting from 0 keeps a NaN in the left channel out.
+        float operator() (int i) noexcept
+        {
+            lowPassLeft += coeff * (left[i] - lowPassLeft);
+            lowPassRight += coeff * (right[i] - lowPassRight);
+            return std::max (std::max (0.0f, std::abs (left[i] - lowPassLeft)), std::abs (right[i] - lowPassRight));
+        }
+    };
+
+    // A detector signal given in advance.
+    struct GivenDetector
+    {
+        const float* values;
+        float operator() (int i) const noexcept { return values[i]; }
+    };
+
+    float lowPassLeft = 0.0f, lowPassRight = 0.0f; // the side chain's states
     Dynamics state;
 
-    void derive (const CompressorControls& controls);
+    void derive (const Controls& controls);
+    SideChain sideChainOver (const float* left, const float* right) const noexcept
+    {
+        return { left, right, sideChainCoeff, lowPassLeft, lowPassRight };
+    }
+
+    // The factors of a stretch (at most chunks::length samples) whose detector signal detect (i)
+    // gives, sample after sample. Its state stays in detect.
+    template <typename Detect>
+    void factors (Detect& detect, float* out, int length) noexcept;
+
+    template <typename Detect>
+    void cleanReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept;
+    template <typename Detect>
+    void voxReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept;
+    template <typename Detect>
+    void feedbackReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept;
+    void toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept;
 
     template <typename F>
     static F peakDb (F x) noexcept
@@ -113,18 +141,10 @@ private:
         return levels::powerToDb (meanSquare + 1.0e-12f) + 3.0f;
     }
 
-    // The detectors keep running while off, so switching on starts from a settled state.
-    float gainOf (Dynamics& d, float det) const noexcept
-    {
-        updateReduction (d, det);
-        const float applied = appliedReduction (d);
-        return factor (d, applied, levels::dbToGain (-applied));
-    }
-
     float nextMeanSquare (Dynamics& d, float det) const noexcept
     {
-        d.ms = rmsCoeff * d.ms + (1.0f - rmsCoeff) * det * det;
-        return d.ms;
+        d.meanSquare = rmsCoeff * d.meanSquare + (1.0f - rmsCoeff) * det * det;
+        return d.meanSquare;
     }
 
     // None while off; the detectors keep their states.
@@ -135,21 +155,6 @@ private:
         return d.reduction;
     }
 
-    // The factor for an applied reduction; converted is 10^(-reductionDb / 20).
-    float factor (Dynamics& d, float reductionDb, float converted) const noexcept
-    {
-        if (! on)
-        {
-            d.feedbackGain = 1.0f;
-            return 1.0f;
-        }
-
-        d.grMax = std::max (d.grMax, reductionDb);
-        const float g = appliedGain (reductionDb, converted);
-        d.feedbackGain = g;
-        return wet * g + dry;
-    }
-
     // The gain for a reduction, lane by lane; converted is 10^(-reductionDb / 20).
     template <typename F>
     static F appliedGain (F reductionDb, F converted) noexcept
@@ -157,47 +162,10 @@ private:
         return levels::select<F> (reductionDb <= 0.0f, F {} + 1.0f, levels::select<F> (reductionDb < 100.0f, converted, F {}));
     }
 
-    // The factors of a stretch of the channels of begin (at most chunks::length samples): what
-    // every channel is multiplied by at each sample.
-    void factors (const float* const* channels, int length, float* out) noexcept;
-
-    // The feed-forward styles convert levels and gains eight at a time around their ballistics.
-    // Vox runs its side chain and envelope in one loop; the feedback styles need each gain before
-    // the next level.
-    DEEPLINE_WIDE_VECTORS void cleanFactors (const float* det, float* factors, int length) noexcept;
-    DEEPLINE_WIDE_VECTORS void voxFactors (const float* const* channels, int length, float* factors) noexcept;
-    template <int channelCount>
-    void voxEnvelopes (const float* const* channels, int length, Dynamics& d, float* envelopes) noexcept;
-    void toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept;
-    DEEPLINE_WIDE_VECTORS void applyFactors (float* const* channels, int length, const float* factors) const noexcept;
-
-    // One sample of the side chain: the larger high-passed channel. In stereo both channels'
-    // low-pass recurrences go in one vector.
-    template <int channelCount>
-    static float sideChainStep (const float* const* channels, int i, Pair& lp, float coeff) noexcept
+    template <typename F>
+    static F gainFor (F reductionDb) noexcept
     {
-        if constexpr (channelCount == 2)
-        {
-            const Pair y { channels[0][i], channels[1][i] };
-            lp += coeff * (y - lp);
-            const Pair high = y - lp;
-            return std::max (std::max (0.0f, std::abs (high[0])), std::abs (high[1]));
-        }
-        else
-        {
-            const float y = channels[0][i];
-            lp[0] += coeff * (y - lp[0]);
-            return std::max (0.0f, std::abs (y - lp[0]));
-        }
-    }
-
-    template <int channelCount>
-    void sideChainOf (const float* const* channels, int length, float* det) noexcept
-    {
-        Pair lp = lowPass;
-        for (int i = 0; i < length; ++i)
-            det[i] = sideChainStep<channelCount> (channels, i, lp, sideChainCoeff);
-        lowPass = lp;
+        return appliedGain (reductionDb, levels::dbToGain (-reductionDb));
     }
 
     // Reduction for a level `over` dB above the threshold, with a soft knee; branch-free, so
@@ -209,22 +177,11 @@ private:
         return levels::select (over > halfKnee, over * slope, levels::select (over > -halfKnee, kneeScale * x * x, F {}));
     }
 
-    // The reduction a Clean or FET detector level asks for.
+    // The reduction a Clean, Opto or FET detector level asks for.
     template <typename F>
     F reductionTarget (F levelDb) const noexcept
     {
         return levels::atMost (knee (levelDb - threshold), 40.0f);
-    }
-
-    void updateReduction (Dynamics& d, float det) const noexcept
-    {
-        switch (style)
-        {
-            case clean: follow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det)))); break;
-            case fet: follow (d, reductionTarget (peakDb (det * d.feedbackGain))); break;
-            case opto: optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det * d.feedbackGain)))); break;
-            default: d.reduction = knee (voxEnvelope (d, peakDb (det)) - threshold); break;
-        }
     }
 
     // Vox smooths the level in decibels and has no further ballistics.

@@ -1,38 +1,38 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/WideVectors.h"
-
-struct DriveControls
-{
-    bool bypassed = false;
-    float drivePercent = 0.0f;
-    float lowHz = 30.0f;
-    float highHz = 20000.0f;
-};
+#include "dsp/vector/Lanes.h"
 
 // Saturates a band of the signal through an analogue-style network and blends it in.
 class Drive
 {
 public:
+    struct Controls
+    {
+        bool bypassed = false;
+        float drivePercent = 0.0f;
+        float lowHz = 30.0f;
+        float highHz = 20000.0f;
+    };
+
     void prepare (double sampleRate);
     void reset();
 
     // False once a non-finite value has entered the stage's state.
     bool finite() const noexcept;
 
-    void begin (const DriveControls& controls);
+    void begin (const Controls& controls);
 
     // False when nothing is blended in: the stage is then a pass-through and its states hold still.
     bool active() const noexcept { return wet > 0.0f; }
 
-    // A block of one or two channels in place. With one channel, the states of channel 1 hold still.
-    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Both channels in place.
+    void process (float* left, float* right, int numSamples) noexcept;
 
 private:
     // Lane 0 carries channel 0 and lane 1 channel 1, so both channels share every instruction.
-    using FloatPair = float __attribute__ ((vector_size (8)));
-    using Pair = double __attribute__ ((vector_size (16)));
+    using FloatPair = vec::Lanes<float, 2>;
+    using Pair = vec::Lanes<double, 2>;
 
     // One second-order section in transposed direct form II.
     template <typename Lanes, typename Coefficient>
@@ -51,26 +51,22 @@ private:
         Pair integrator {};
         Pair lowPass[2] {};
         Pair dcInput {}, dcOutput {};
-
-        void keepOnly (int lane, const States& before) noexcept;
     };
 
     // Scratch for one stretch of samples, one entry per sample.
     struct Stretch;
 
-    void processLane (int lane, float* samples, int numSamples) noexcept;
     void processStretch (float* left, float* right, int count) noexcept;
 
     void limitBand (Stretch& s) noexcept;
     void compensateLevel (Stretch& s) noexcept;
-    DEEPLINE_WIDE_VECTORS static void compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp,
-                                                  int count) noexcept;
+    static void compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp, int count) noexcept;
     void shelve (Stretch& s) noexcept;
     void clipWithBias (Stretch& s) noexcept;
     static constexpr int biasGroup = 16; // samples whose bias gains are computed side by side
-    DEEPLINE_WIDE_VECTORS static void applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept;
+    static void applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept;
     void addHarmonicsAndBlockDc (Stretch& s) noexcept;
-    DEEPLINE_WIDE_VECTORS void blend (const Stretch& s, float* left, float* right) const noexcept;
+    void blend (const Stretch& s, float* left, float* right) const noexcept;
 
     void designNetwork();
 

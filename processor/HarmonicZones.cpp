@@ -2,30 +2,16 @@
 
 #include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
+#include "dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double butterworthQ = 0.7071;
 constexpr float lowestEdgeHz = 80.0f;
 constexpr float highestEdgeHz = 6000.0f;
-
-// Lane by lane. Templates take the stage's vector types by deduction; every call is inlined into a
-// pass, so no vector argument crosses a call.
-template <typename Lanes, typename Mask>
-Lanes select (Mask mask, Lanes a, Lanes b) noexcept
-{
-    return (Lanes) ((mask & (Mask) a) | (~mask & (Mask) b));
-}
-
-template <typename Lanes>
-Lanes magnitude (Lanes v) noexcept
-{
-    using Mask = decltype (v < v);
-    return (Lanes) ((Mask) v & 0x7fffffff);
-}
+constexpr double attackSeconds = 0.004, releaseSeconds = 0.06; // of the zone envelopes
 
 template <typename Coefficients, typename State, typename Lanes>
 Lanes section (const Coefficients& k, State& s, Lanes x) noexcept
@@ -36,9 +22,9 @@ Lanes section (const Coefficients& k, State& s, Lanes x) noexcept
 template <typename Envelope, typename Lanes>
 Lanes follow (const Envelope& e, Lanes envelope, Lanes b) noexcept
 {
-    const Lanes level = magnitude (b);
+    const Lanes level = vec::abs (b);
     const auto rising = level > envelope;
-    return select (rising, e.attack, e.release) * envelope + select (rising, e.attackRest, e.releaseRest) * level;
+    return vec::blend (rising, e.attack, e.release) * envelope + vec::blend (rising, e.attackRest, e.releaseRest) * level;
 }
 
 // The fundamentals, normalised by their envelope and clamped, through a polynomial that makes
@@ -49,7 +35,7 @@ Lanes shape (Lanes b, Lanes envelope) noexcept
     Lanes c = b / (envelope + 0.0001f);
     c = 1.5f < c ? 1.5f + Lanes {} : c;
     c = -1.5f > c ? -1.5f + Lanes {} : c;
-    return envelope * (0.6f * (c * magnitude (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
+    return envelope * (0.6f * (c * vec::abs (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
 }
 } // namespace
 
@@ -57,9 +43,8 @@ void HarmonicZones::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    const auto envelopeCoefficient = [this] (double seconds) { return (float) std::exp (-1.0 / (seconds * sampleRate)); };
-    const float attackCoefficient = envelopeCoefficient (0.004);
-    const float releaseCoefficient = envelopeCoefficient (0.06);
+    const auto attackCoefficient = (float) qm::onePole (attackSeconds, sampleRate);
+    const auto releaseCoefficient = (float) qm::onePole (releaseSeconds, sampleRate);
     envelopeK = { attackCoefficient + Lanes {}, releaseCoefficient + Lanes {},
                   (1.0f - attackCoefficient) + Lanes {}, (1.0f - releaseCoefficient) + Lanes {} };
 
@@ -80,7 +65,7 @@ bool HarmonicZones::finite() const noexcept
     return std::isfinite (total);
 }
 
-void HarmonicZones::begin (const HarmonicControls& controls)
+void HarmonicZones::begin (const Controls& controls)
 {
     const float amount = controls.bypassed ? 0.0f : controls.harmPercent * 0.01f * 2.0f;
 
@@ -96,7 +81,7 @@ void HarmonicZones::begin (const HarmonicControls& controls)
         allZonesOn = allZonesOn && on;
     }
 
-    float splits[3] { controls.splitHz[0], controls.splitHz[1], controls.splitHz[2] };
+    float splits[numZones - 1] { controls.splitHz[0], controls.splitHz[1], controls.splitHz[2] };
     std::sort (std::begin (splits), std::end (splits));
     edges[0] = lowestEdgeHz;
     std::copy (std::begin (splits), std::end (splits), edges + 1);
@@ -137,10 +122,9 @@ void HarmonicZones::designZone (int zone, float lo, float hi)
     store (postLowPassK, designed);
 }
 
-// Lanes of silent zones, and in mono those of channel 1, advance along with the others and are put
-// back afterwards, which costs less than holding them at every sample; their weights are zero, so
-// they add nothing meanwhile.
-void HarmonicZones::process (float* const* channels, int numChannels, int numSamples, float* harmonicSum) noexcept
+// Lanes of silent zones advance along with the others and are put back afterwards, which costs less
+// than holding them at every sample; their weights are zero, so they add nothing meanwhile.
+void HarmonicZones::process (float* left, float* right, int numSamples, float* harmonicSum) noexcept
 {
     if (! anyZoneOn)
     {
@@ -148,29 +132,26 @@ void HarmonicZones::process (float* const* channels, int numChannels, int numSam
         return;
     }
 
-    const bool stereo = numChannels > 1;
-    LaneMask running = zoneOn;
-    if (! stereo)
-        for (int lane = numZones; lane < numLanes; ++lane)
-            running[lane] = 0;
-    const bool holding = ! stereo || ! allZonesOn;
     const State held = state;
-
     chunks::forEach (numSamples, [&] (int offset, int count)
     {
-        float silence[chunks::length] {};
-        float* left = channels[0] + offset;
-        float* right = stereo ? channels[1] + offset : silence;
+        processStretch (left + offset, right + offset, count, harmonicSum + offset);
+    });
+    if (! allZonesOn)
+        holdStill (held);
+}
 
+// Eight lanes at a time is where this stage pays for 256-bit vectors.
+void HarmonicZones::processStretch (float* left, float* right, int count, float* harmonicSum) noexcept
+{
+    vec::wide ([&]
+    {
         Stretch signal, envelopes;
         filterAndFollow (left, right, count, signal, envelopes);
         shapeAll (signal, envelopes, count);
         postFilter (signal, count);
-        addZones (signal, left, stereo ? right : nullptr, count, harmonicSum + offset);
+        addZones (signal, left, right, count, harmonicSum);
     });
-
-    if (holding)
-        holdStill (held, running);
 }
 
 // The pre filters and the envelope followers: the fundamentals go to `fundamentals`, the envelope
@@ -220,7 +201,6 @@ void HarmonicZones::postFilter (Stretch& signal, int count) noexcept
     state.sections[postLowPass2] = s[3];
 }
 
-// right is null for mono.
 void HarmonicZones::addZones (const Stretch& zones, float* left, float* right, int count, float* harmonicSum) const noexcept
 {
     const Lanes weights = amounts;
@@ -228,24 +208,19 @@ void HarmonicZones::addZones (const Stretch& zones, float* left, float* right, i
     {
         const Lanes w = weights * zones[i];
         const float l = w[0] + w[1] + w[2] + w[3];
+        const float r = w[4] + w[5] + w[6] + w[7];
         left[i] += l;
-        float sum = 0.0f + l;
-        if (right != nullptr)
-        {
-            const float r = w[4] + w[5] + w[6] + w[7];
-            right[i] += r;
-            sum += r;
-        }
-        harmonicSum[i] = sum;
+        right[i] += r;
+        harmonicSum[i] = 0.0f + l + r;
     }
 }
 
-void HarmonicZones::holdStill (const State& held, const LaneMask& running) noexcept
+void HarmonicZones::holdStill (const State& held) noexcept
 {
     for (auto s = 0; s < numSections; ++s)
     {
-        state.sections[s].s1 = select (running, state.sections[s].s1, held.sections[s].s1);
-        state.sections[s].s2 = select (running, state.sections[s].s2, held.sections[s].s2);
+        state.sections[s].s1 = vec::blend (zoneOn, state.sections[s].s1, held.sections[s].s1);
+        state.sections[s].s2 = vec::blend (zoneOn, state.sections[s].s2, held.sections[s].s2);
     }
-    state.envelope = select (running, state.envelope, held.envelope);
+    state.envelope = vec::blend (zoneOn, state.envelope, held.envelope);
 }

@@ -1,17 +1,7 @@
 #pragma once
 
+#include "dsp/vector/Lanes.h"
 #include "processor/Chunks.h"
-#include "dsp/WideVectors.h"
-
-#include <cstdint>
-
-struct HarmonicControls
-{
-    bool bypassed = false;
-    float harmPercent = 100.0f;
-    float zonePercent[4] {};
-    float splitHz[3] { 250.0f, 700.0f, 2000.0f };
-};
 
 // Adds harmonics, band-limited to up to four zones, generated from the fundamentals below each zone.
 // The four zones of both channels run side by side in the eight lanes of one vector. A block is
@@ -24,13 +14,21 @@ class HarmonicZones
 public:
     static constexpr int numZones = 4;
 
+    struct Controls
+    {
+        bool bypassed = false;
+        float harmPercent = 100.0f;
+        float zonePercent[numZones] {};
+        float splitHz[numZones - 1] { 250.0f, 700.0f, 2000.0f };
+    };
+
     void prepare (double sampleRate);
     void reset();
 
     // False once a non-finite value has entered the stage's state.
     bool finite() const noexcept;
 
-    void begin (const HarmonicControls& controls);
+    void begin (const Controls& controls);
 
     bool active() const noexcept { return anyZoneOn; }
 
@@ -38,14 +36,14 @@ public:
     float zoneLow (int zone) const noexcept { return edges[zone]; }
     float zoneHigh (int zone) const noexcept { return edges[zone + 1]; }
 
-    // A block of one or two channels in place. harmonicSum[i] receives the harmonics added to
-    // sample i, summed over channels. With one channel, the states of channel 1 hold still.
-    void process (float* const* channels, int numChannels, int numSamples, float* harmonicSum) noexcept;
+    // Both channels in place. harmonicSum[i] receives the harmonics added to sample i, summed over
+    // the channels.
+    void process (float* left, float* right, int numSamples, float* harmonicSum) noexcept;
 
 private:
     // Lanes 0 to 3 carry the zones of channel 0, lanes 4 to 7 those of channel 1.
-    using Lanes = wide::Floats;
-    using LaneMask = wide::Mask;
+    using Lanes = vec::Lanes<float, 2 * numZones>;
+    using LaneMask = vec::MaskOf<Lanes>;
     static constexpr int numLanes = 2 * numZones;
     using Stretch = Lanes[chunks::length];
 
@@ -73,13 +71,13 @@ private:
         Lanes envelope {};
     };
 
-    DEEPLINE_WIDE_VECTORS void filterAndFollow (const float* left, const float* right, int count, Stretch& fundamentals,
-                                                Stretch& envelopes) noexcept;
-    DEEPLINE_WIDE_VECTORS static void shapeAll (Stretch& signal, const Stretch& envelopes, int count) noexcept;
-    DEEPLINE_WIDE_VECTORS void postFilter (Stretch& signal, int count) noexcept;
-    DEEPLINE_WIDE_VECTORS void addZones (const Stretch& zones, float* left, float* right, int count,
-                                         float* harmonicSum) const noexcept;
-    DEEPLINE_WIDE_VECTORS void holdStill (const State& held, const LaneMask& running) noexcept;
+    void processStretch (float* left, float* right, int count, float* harmonicSum) noexcept;
+    void filterAndFollow (const float* left, const float* right, int count, Stretch& fundamentals,
+                          Stretch& envelopes) noexcept;
+    static void shapeAll (Stretch& signal, const Stretch& envelopes, int count) noexcept;
+    void postFilter (Stretch& signal, int count) noexcept;
+    void addZones (const Stretch& zones, float* left, float* right, int count, float* harmonicSum) const noexcept;
+    void holdStill (const State& held) noexcept;
 
     void designZone (int zone, float lo, float hi);
 

@@ -24,7 +24,8 @@ constexpr int maxOnsets = (lastOnset - firstOnset) / (onsetSpan + 1) + 1;
 constexpr float decayDropDb = 10.0f;
 constexpr int maxDecayMs = 1499;
 
-// Attack minimum per style: Opto cannot follow faster than 10 ms, FET can go very fast.
+// Attack minimum per style (Clean, Vox, Opto, FET): Opto cannot follow faster than 10 ms, FET can
+// go very fast.
 constexpr float minAttackMs[] = { 1.0f, 1.0f, 10.0f, 0.2f };
 
 float lin (float db) { return std::pow (10.0f, db / 20.0f); }
@@ -174,7 +175,7 @@ Timing onsetTiming (const float* db, float peak)
 }
 } // namespace
 
-LearnOutcome analyseLearn (const float (&db)[LearnCapture::capacity], int style)
+LearnOutcome analyseLearn (const float (&db)[LearnCapture::capacity], Compressor::Style style)
 {
     LearnOutcome outcome;
 
@@ -184,7 +185,7 @@ LearnOutcome analyseLearn (const float (&db)[LearnCapture::capacity], int style)
         return outcome;
 
     const auto timing = onsetTiming (db, peak);
-    const float attackFloor = minAttackMs[std::clamp (style, 0, 3)];
+    const float attackFloor = minAttackMs[style];
 
     outcome.write = true;
     outcome.result = { limit (levels.p95 - 8.0f, -60.0f, 0.0f),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/Compressor.h"
 #include "processor/LearnCapture.h"
 
 // The compressor settings learnt from one listening pass.
@@ -18,7 +19,7 @@ struct LearnOutcome
 };
 
 // Turns one full listening pass (one peak level in dB per millisecond) into compressor settings
-// for the given style (0 Clean, 1 Vox, 2 Opto, 3 FET): threshold and ratio from the level
+// for the given style: threshold and ratio from the level
 // distribution, attack from how fast notes rise, release from how fast they decay and how often
 // they start.
-LearnOutcome analyseLearn (const float (&db)[LearnCapture::capacity], int style);
+LearnOutcome analyseLearn (const float (&db)[LearnCapture::capacity], Compressor::Style style);

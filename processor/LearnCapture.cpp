@@ -1,12 +1,20 @@
 #include "processor/LearnCapture.h"
 
+#include "dsp/OnePole.h"
+
 #include <cmath>
+
+namespace
+{
+constexpr double attackSeconds = 0.001, releaseSeconds = 0.03; // of the envelope
+constexpr double windowSeconds = 0.001; // the span of each value in the learn buffer
+} // namespace
 
 void LearnCapture::prepare (double sampleRate)
 {
-    attack = (float) std::exp (-1.0 / (0.001 * sampleRate));
-    release = (float) std::exp (-1.0 / (0.03 * sampleRate));
-    windowLength = std::max (1, (int) (0.001 * sampleRate));
+    attack = (float) qm::onePole (attackSeconds, sampleRate);
+    release = (float) qm::onePole (releaseSeconds, sampleRate);
+    windowLength = std::max (1, (int) (windowSeconds * sampleRate));
 }
 
 void LearnCapture::begin (bool learnRequested) noexcept

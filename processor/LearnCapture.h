@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
-// Audio side of learn: a 1 ms-attack / 30 ms-release envelope of the compressor input, whose
-// peak over each millisecond goes into the learn buffer while a listening pass runs.
+// Audio side of learn: a 1 ms-attack / 30 ms-release envelope of the full-band peak of the
+// compressor's input, whose peak over each millisecond goes into the learn buffer while a
+// listening pass runs.
 class LearnCapture
 {
 public:
@@ -21,12 +23,14 @@ public:
 
     bool isCapturing() const noexcept { return capturing; }
 
-    // The full-band side-chain peaks of a stretch of samples.
-    void push (const float* full, int length) noexcept
+    // A stretch of both channels, while a pass listens.
+    void listen (const float* left, const float* right, int length) noexcept
     {
-        if (capturing)
-            for (int i = 0; i < length; ++i)
-                push (full[i]);
+        if (! capturing)
+            return;
+        // Starting from 0 keeps a NaN in the left channel out.
+        for (int i = 0; i < length; ++i)
+            push (std::max (std::max (0.0f, std::abs (left[i])), std::abs (right[i])));
     }
 
 private:

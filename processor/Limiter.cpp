@@ -1,12 +1,19 @@
 #include "processor/Limiter.h"
 
 #include "dsp/FiniteState.h"
+#include "dsp/OnePole.h"
+#include "dsp/vector/Lanes.h"
 #include "processor/Chunks.h"
+
+namespace
+{
+constexpr double releaseSeconds = 0.06;
+} // namespace
 
 void Limiter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    release = (float) std::exp (-1.0 / (0.06 * sampleRate));
+    release = (float) qm::onePole (releaseSeconds, sampleRate);
     releaseRest = 1.0f - release;
     reset();
 }
@@ -19,7 +26,7 @@ void Limiter::reset()
 
 bool Limiter::finite() const noexcept { return qm::finite::all (G, lowestGain); }
 
-void Limiter::begin (const LimiterControls& controls)
+void Limiter::begin (const Controls& controls)
 {
     on = controls.on;
     if (controls.ceilingDb != ceilingDb)
@@ -35,27 +42,28 @@ void Limiter::begin (const LimiterControls& controls)
     lowestGain = 1.0f;
 }
 
-void Limiter::process (float* const* channels, int numChannels, int numSamples) noexcept
+// The passes over the samples pay for 256-bit vectors.
+void Limiter::process (float* left, float* right, int numSamples) noexcept
 {
-    numChannels = std::min (numChannels, 2);
-    if (numChannels <= 0)
-        return;
-    if (on)
-        limit (channels, numChannels, numSamples);
-    else
-        scale (channels, numChannels, numSamples);
+    vec::wide ([&]
+    {
+        if (on)
+            limit (left, right, numSamples);
+        else
+            scale (left, right, numSamples);
+    });
 }
 
-void Limiter::scale (float* const* channels, int numChannels, int numSamples) const noexcept
+void Limiter::scale (float* left, float* right, int numSamples) const noexcept
 {
     const float gainOut = outGain; // a local: the stores below could otherwise alias it
-    for (int c = 0; c < numChannels; ++c)
+    for (float* x : { left, right })
         for (int i = 0; i < numSamples; ++i)
-            channels[c][i] *= gainOut;
+            x[i] *= gainOut;
 }
 
 // Constants and state are locals: stores to the channels could otherwise alias the members.
-void Limiter::limit (float* const* channels, int numChannels, int numSamples) noexcept
+void Limiter::limit (float* left, float* right, int numSamples) noexcept
 {
     const float gainOut = outGain;
     const float limit = ceiling;
@@ -65,14 +73,13 @@ void Limiter::limit (float* const* channels, int numChannels, int numSamples) no
 
     chunks::forEach (numSamples, [&] (int from, int length)
     {
-        // In mono both name channel 0, which changes no peak.
-        const float* const left = channels[0] + from;
-        const float* const right = channels[numChannels - 1] + from;
+        float* const l = left + from;
+        float* const r = right + from;
         float gains[chunks::length];
         int over = 0; // an int: a bool here keeps the loop from vectorising
         for (int i = 0; i < length; ++i)
         {
-            const float peak = std::max (std::max (0.0f, std::abs (left[i]) * gainOut), std::abs (right[i]) * gainOut);
+            const float peak = std::max (std::max (0.0f, std::abs (l[i]) * gainOut), std::abs (r[i]) * gainOut);
             over |= peak > limit;
             gains[i] = peak > limit ? limit / peak : 1.0f;
         }
@@ -91,12 +98,9 @@ void Limiter::limit (float* const* channels, int numChannels, int numSamples) no
         }
 
         // The bounds only absorb the last rounding step of gain times sample.
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* const x = channels[c] + from;
+        for (float* x : { l, r })
             for (int i = 0; i < length; ++i)
                 x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
-        }
     });
 
     G = g;

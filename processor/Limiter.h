@@ -1,46 +1,41 @@
 #pragma once
 
-#include "dsp/WideVectors.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-struct LimiterControls
-{
-    bool on = true;
-    float ceilingDb = -1.0f;
-    float outputDb = 0.0f;
-};
 
 // Output gain and an instant-attack peak ceiling on the final output.
 class Limiter
 {
 public:
+    struct Controls
+    {
+        bool on = true;
+        float ceilingDb = -1.0f;
+        float outputDb = 0.0f;
+    };
+
     void prepare (double sampleRate);
     void reset();
 
     // False once a non-finite value has entered the stage's state.
     bool finite() const noexcept;
 
-    void begin (const LimiterControls& controls);
+    void begin (const Controls& controls);
 
     float outputGain() const noexcept { return outGain; }
 
-    // The channels in place: the output gain, then the ceiling while on.
-    void process (float* const* channels, int numChannels, int numSamples) noexcept;
+    // Both channels in place: the output gain, then the ceiling while on.
+    void process (float* left, float* right, int numSamples) noexcept;
 
     // Largest gain reduction of the last processed block, in positive dB (at most 100).
     float grMaxDb() const noexcept { return std::min (-20.0f * std::log10 (lowestGain), 100.0f); }
 
-    // The running limiter gain; exposed for metering and tests.
-    float gain() const noexcept { return G; }
-
 private:
     // Peaks and targets, the gain's recurrence alone, then the gains applied: the first and last
     // passes vectorise.
-    DEEPLINE_WIDE_VECTORS void limit (float* const* channels, int numChannels, int numSamples) noexcept;
-    DEEPLINE_WIDE_VECTORS void scale (float* const* channels, int numChannels, int numSamples) const noexcept;
+    void limit (float* left, float* right, int numSamples) noexcept;
+    void scale (float* left, float* right, int numSamples) const noexcept;
 
     static float decibelsToGain (float db) noexcept { return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
 

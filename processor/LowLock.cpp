@@ -2,35 +2,56 @@
 
 #include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
-#include "dsp/SectionLanes.h"
+#include "dsp/OnePole.h"
 #include "processor/Chunks.h"
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr double crossoverHz = 150.0;
-constexpr double linkwitzRileyQ = 0.7071;
 
-float coefficient (double seconds, double sampleRate)
-{
-    return (float) std::exp (-1.0 / (seconds * sampleRate));
-}
+// Time constants, in seconds.
+constexpr double detectorSeconds = 0.025; // the low band's mean square
+constexpr double attackSeconds = 0.015;   // of the gain, towards more attenuation
+constexpr double releaseSeconds = 0.1;    // of the gain, back towards 0 dB
+constexpr double autoGainSeconds = 4.0;   // the loudness averages behind the automatic gain
+constexpr double windowSeconds = 0.02;    // one entry of the meter history
+
+// The share of a note's excess over the reference that is turned down, per percent of `lock`.
+constexpr float sharePerLockPercent = 0.008f;
+// Most attenuation Low Lock applies, in dB.
+constexpr float maxCutDb = 10.0f;
+// Below this level (dB) nothing is tracked and nothing is turned down.
+constexpr float silenceDb = -60.0f;
+
+// The reference: for its first seconds of note time it follows the level; notes count (and are
+// turned down) from countingSeconds on; its averaging time grows with the note time from
+// countingSeconds up to settledSeconds.
+constexpr double followSeconds = 0.05;
+constexpr double countingSeconds = 0.3;
+constexpr double settledSeconds = 15.0;
+// Levels within these distances below the reference (dB): a note that counts, a normal note that
+// moves the reference, and quieter material that lets it sink.
+constexpr double countedRangeDb = 18.0;
+constexpr double noteRangeDb = 8.0;
+constexpr double sinkRangeDb = 30.0;
+constexpr double sinkDbPerSecond = 1.0;
 } // namespace
 
 void LowLock::Crossover::prepare (double sampleRate)
 {
     qm::Biquad lowPass;
     qm::Biquad highPass;
-    qm::FreeEq::lowPassSection (lowPass, sampleRate, crossoverHz, linkwitzRileyQ);
-    qm::FreeEq::highPassSection (highPass, sampleRate, crossoverHz, linkwitzRileyQ);
-    for (auto& s : sections)
+    qm::FreeEq::lowPassSection (lowPass, sampleRate, crossoverHz, qm::FreeEq::butterworthQ);
+    qm::FreeEq::highPassSection (highPass, sampleRate, crossoverHz, qm::FreeEq::butterworthQ);
+    for (auto& section : sections)
     {
         for (int c = 0; c < 2; ++c)
         {
-            s.setCoefficients (lowLane + c, lowPass);
-            s.setCoefficients (highLane + c, highPass);
+            section[c].copyCoefficients (lowPass);
+            section[2 + c].copyCoefficients (highPass);
         }
     }
     reset();
@@ -38,23 +59,30 @@ void LowLock::Crossover::prepare (double sampleRate)
 
 void LowLock::Crossover::reset()
 {
-    for (auto& s : sections)
-        s.clear();
+    for (auto& section : sections)
+        for (auto& lane : section)
+            lane.clear();
 }
 
-void LowLock::prepare (double newSampleRate)
+bool LowLock::Crossover::finite() const noexcept
 {
-    sampleRate = newSampleRate;
+    return qm::finite::all (sections);
+}
+
+void LowLock::prepare (double sampleRate)
+{
     crossover.prepare (sampleRate);
 
-    detectorCoeff = coefficient (0.025, sampleRate);
-    attackCoeff = coefficient (0.015, sampleRate);
-    releaseCoeff = coefficient (0.1, sampleRate);
-    autoCoeff = std::exp (-1.0 / (4.0 * sampleRate));
+    detectorCoeff = (float) qm::onePole (detectorSeconds, sampleRate);
+    // The mean square of the two channels' powers.
+    detectorWeight = (1.0f - detectorCoeff) / 2.0f;
+    attackCoeff = (float) qm::onePole (attackSeconds, sampleRate);
+    releaseCoeff = (float) qm::onePole (releaseSeconds, sampleRate);
+    autoCoeff = qm::onePole (autoGainSeconds, sampleRate);
     secondsPerSample = 1.0 / sampleRate;
-    shortReferenceWeight = -std::expm1 (-secondsPerSample / 0.3);
-    longReferenceWeight = -std::expm1 (-secondsPerSample / 15.0);
-    windowLength = std::max (1, (int) (0.02 * sampleRate));
+    shortReferenceWeight = -std::expm1 (-secondsPerSample / countingSeconds);
+    longReferenceWeight = -std::expm1 (-secondsPerSample / settledSeconds);
+    windowLength = std::max (1, (int) (windowSeconds * sampleRate));
 
     reset();
 }
@@ -62,7 +90,7 @@ void LowLock::prepare (double newSampleRate)
 void LowLock::reset()
 {
     crossover.reset();
-    ms = 0.0f;
+    meanSquare = 0.0f;
     reference = {};
     gain = 0.0f;
     averages = {};
@@ -73,18 +101,14 @@ void LowLock::reset()
 
 bool LowLock::finite() const noexcept
 {
-    const auto& c = crossover.sections;
-    return qm::finite::all (c[0].s1, c[0].s2, c[1].s1, c[1].s2, ms, reference.level, reference.noteTime, gain,
-                            averages.in, averages.out, autoGainRatio, cutMax, window.inPeak, window.outPeakPower,
-                            window.gainExt);
+    return crossover.finite()
+        && qm::finite::all (meanSquare, reference.level, reference.noteTime, gain, averages.in, averages.out,
+                            autoGainRatio, cutMax, window.inPeak, window.outPeakPower, window.gainExt);
 }
 
-void LowLock::begin (const LowLockControls& controls, int channels)
+void LowLock::begin (const Controls& controls)
 {
-    numChannels = std::clamp (channels, 0, 2);
-    detectorWeight = (1.0f - detectorCoeff) / (float) std::max (numChannels, 1);
-
-    amount = controls.bypassed ? 0.0f : 0.008f * controls.lockPercent;
+    amount = controls.bypassed ? 0.0f : sharePerLockPercent * controls.lockPercent;
     lockActive = amount > 0.0f;
     autoOn = lockActive && controls.autoGain;
     if (! autoOn)
@@ -109,8 +133,8 @@ void LowLock::begin (const LowLockControls& controls, int channels)
 struct LowLock::Stretch
 {
     int length;
-    float bands[chunks::length][4];    // low 0, low 1, high 0, high 1: the crossover's outputs
-    float ms[chunks::length];         // detector mean square
+    float bands[4][chunks::length];    // low 0, low 1, high 0, high 1: the crossover's outputs
+    float meanSquare[chunks::length]; // the detector's
     float levelDb[chunks::length];
     float gainDb[chunks::length];
     float gain[chunks::length];
@@ -119,170 +143,55 @@ struct LowLock::Stretch
     bool counted[chunks::length];
 };
 
-void LowLock::process (SubFilter& subFilter, float* const* channels, int numSamples) noexcept
+// The signal arrives sub-filtered; it stays so unless the mixed bands replace it. The passes between
+// the recurrences pay for 256-bit vectors.
+void LowLock::process (float* left, float* right, int numSamples) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
     {
-        float* stretch[2] { channels[0] + from, channels[numChannels > 1 ? 1 : 0] + from };
-        Stretch s;
-        s.length = length;
-        detect (subFilter, stretch, s);
-        follow (s);
-        if (autoOn)
-            average (s);
-        else
-            std::fill (s.autoRatio, s.autoRatio + length, autoGainRatio);
-        meter (s);
-        if (split)
-            mix (stretch, s);
+        vec::wide ([&]
+        {
+            Stretch s;
+            s.length = length;
+            detect (left + from, right + from, s);
+            follow (s);
+            if (autoOn)
+                average (s);
+            else
+                std::fill (s.autoRatio, s.autoRatio + length, autoGainRatio);
+            meter (s);
+            if (split)
+                mix (left + from, right + from, s);
+        });
     });
 }
 
 namespace
 {
-// Lanes 0 and 1: the sub filter's first section (channel 0, channel 1); 2 and 3: its second
-// section; 4 to 7: the crossover's first section (low 0, low 1, high 0, high 1).
-using Wide = wide::Floats;
-using WideMask = wide::Mask;
-// The crossover's second section (low 0, low 1, high 0, high 1).
-using Quad = float __attribute__ ((vector_size (16)));
-using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
-
-// The crossover's bands of eight samples, from the frames the detector stores (low 0, low 1,
-// high 0, high 1 per sample): a vector per band, its lanes holding the samples in the order
-// 0, 2, 4, 6, 1, 3, 5, 7, which two rounds of shuffles within each half give.
-struct BandVectors
+// The detector's mean square of the low band, following the crossover sample by sample.
+struct MeanSquare
 {
-    Wide low[2];
-    Wide high[2];
-};
+    float value, weight, keep;
+    float (*bands)[chunks::length];
+    float* values;
 
-BandVectors bandsOf (const float (*frames)[4]) noexcept
-{
-    const Wide frames01 = wide::load (frames[0]), frames23 = wide::load (frames[2]);
-    const Wide frames45 = wide::load (frames[4]), frames67 = wide::load (frames[6]);
-    // Samples 0, 2 | 1, 3 and 4, 6 | 5, 7, their values interleaved.
-    const Wide lows0 = __builtin_shufflevector (frames01, frames23, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Wide highs0 = __builtin_shufflevector (frames01, frames23, 2, 10, 3, 11, 6, 14, 7, 15);
-    const Wide lows1 = __builtin_shufflevector (frames45, frames67, 0, 8, 1, 9, 4, 12, 5, 13);
-    const Wide highs1 = __builtin_shufflevector (frames45, frames67, 2, 10, 3, 11, 6, 14, 7, 15);
-    return { { __builtin_shufflevector (lows0, lows1, 0, 1, 8, 9, 4, 5, 12, 13),
-               __builtin_shufflevector (lows0, lows1, 2, 3, 10, 11, 6, 7, 14, 15) },
-             { __builtin_shufflevector (highs0, highs1, 0, 1, 8, 9, 4, 5, 12, 13),
-               __builtin_shufflevector (highs0, highs1, 2, 3, 10, 11, 6, 7, 14, 15) } };
-}
-
-Wide fromSampleOrder (Wide v) noexcept { return __builtin_shufflevector (v, v, 0, 2, 4, 6, 1, 3, 5, 7); }
-Wide toSampleOrder (Wide v) noexcept { return __builtin_shufflevector (v, v, 0, 4, 1, 5, 2, 6, 3, 7); }
-
-// Lane by lane, the sections of a lane-parallel filter from its first lane on.
-template <typename Lanes, int N>
-void take (qm::SectionLanes<Lanes>& to, const qm::BiquadLanes<N>& from, int firstLane) noexcept
-{
-    for (int l = 0; l < N; ++l)
-        to.setLane (firstLane + l, from.lane (l));
-}
-
-template <typename Lanes, int N>
-void giveStates (const qm::SectionLanes<Lanes>& from, qm::BiquadLanes<N>& to, int firstLane) noexcept
-{
-    for (int l = 0; l < N; ++l)
+    void operator() (int i, const float* frame) noexcept
     {
-        to.s1[l] = from.s1[firstLane + l];
-        to.s2[l] = from.s2[firstLane + l];
+        for (int b = 0; b < 4; ++b)
+            bands[b][i] = frame[b];
+        value = weight * (frame[0] * frame[0] + frame[1] * frame[1]) + keep * value;
+        values[i] = value;
     }
-}
+};
 } // namespace
 
-// Sub filter, then crossover and level detector; the logarithms run eight at a time once the
-// stretch is through. The sub-filtered signal is the output unless the bands are mixed afterwards.
-// The four filter sections run as one pipeline, each a sample behind the one before, so that their
-// recurrences overlap: at step t the sub filter works on samples t and t - 1, the crossover on
-// t - 2 and t - 3. In the first and last steps the sections without a sample keep their states.
-// In mono the channel 1 lanes run on silence and nothing is written back from them.
-void LowLock::detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept
+// Crossover and level detector; the logarithms run eight at a time once the stretch is through.
+void LowLock::detect (const float* left, const float* right, Stretch& s) noexcept
 {
-    const bool stereo = numChannels > 1;
-    const bool subFilteredOut = ! split; // mixed bands replace it otherwise
-    float* const left = channels[0];
-    float* const right = channels[1];
-    const int n = s.length;
-    float silence[chunks::length]; // what the channel 1 lanes take in mono
-    if (! stereo)
-        std::fill_n (silence, n, 0.0f);
-    const float* const second = stereo ? right : silence;
-
-    qm::SectionLanes<Wide> front;
-    take (front, subFilter.section (0), 0);
-    take (front, subFilter.section (1), 2);
-    take (front, crossover.sections[0], 4);
-    qm::SectionLanes<Quad> back;
-    take (back, crossover.sections[1], 0);
-
-    const WideMask frontLag { 0, 0, 1, 1, 2, 2, 2, 2 };
-    constexpr int backLag = 3;
-    Wide frontOut {};
-    Quad backOut {};
-    float meanSquare = ms;
-    const float weight = detectorWeight, keep = detectorCoeff;
-
-    const auto step = [&] (int t, bool guarded)
-    {
-        const bool inside = t < n;
-        const Quad frame { inside ? left[t] : 0.0f, inside ? second[t] : 0.0f };
-        const Wide fresh = __builtin_shufflevector (frame, frame, 0, 1, -1, -1, -1, -1, -1, -1);
-        const Wide passedOn = __builtin_shufflevector (frontOut, frontOut, 0, 1, 0, 1, 2, 3, 2, 3);
-        const Wide frontIn = __builtin_shufflevector (fresh, passedOn, 0, 1, 10, 11, 12, 13, 14, 15);
-        const Quad backIn = __builtin_shufflevector (frontOut, frontOut, 4, 5, 6, 7);
-        if (guarded)
-        {
-            const Wide front1 = front.s1, front2 = front.s2;
-            const Quad back1 = back.s1, back2 = back.s2;
-            frontOut = front.process (frontIn);
-            backOut = back.process (backIn);
-            const WideMask frontSample = t - frontLag;
-            front.keepOutside ((WideMask) (frontSample >= 0 && frontSample < n), front1, front2);
-            const int backSample = t - backLag;
-            const QuadMask backValid = QuadMask {} - (backSample >= 0 && backSample < n ? 1 : 0);
-            back.keepOutside (backValid, back1, back2);
-        }
-        else
-        {
-            frontOut = front.process (frontIn);
-            backOut = back.process (backIn);
-        }
-
-        const int subbed = t - 1;
-        if (subFilteredOut && subbed >= 0 && subbed < n)
-        {
-            left[subbed] = frontOut[2];
-            if (stereo)
-                right[subbed] = frontOut[3];
-        }
-        const int i = t - backLag;
-        if (i >= 0)
-        {
-            std::memcpy (s.bands[i], &backOut, sizeof backOut);
-            const Quad power = backOut * backOut;
-            meanSquare = weight * (power[0] + power[1]) + keep * meanSquare;
-            s.ms[i] = meanSquare;
-        }
-    };
-
-    const int steps = n + backLag;
-    for (int t = 0; t < backLag; ++t)
-        step (t, true);
-    for (int t = backLag; t < n; ++t)
-        step (t, false);
-    for (int t = std::max (backLag, n); t < steps; ++t)
-        step (t, true);
-
-    giveStates (front, subFilter.section (0), 0);
-    giveStates (front, subFilter.section (1), 2);
-    giveStates (front, crossover.sections[0], 4);
-    giveStates (back, crossover.sections[1], 0);
-    ms = meanSquare;
-    levels::convert (s.ms, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
+    meanSquare = crossover.split (left, right, s.length,
+                                  MeanSquare { meanSquare, detectorWeight, detectorCoeff, s.bands, s.meanSquare })
+                     .value;
+    levels::convert (s.meanSquare, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
 }
 
 // Reference, note timer and gain: the serial part, sample by sample.
@@ -304,48 +213,18 @@ void LowLock::followStretch (Stretch& s) noexcept
     {
         const float levelDb = s.levelDb[i];
         float target = 0.0f;
-        s.counted[i] = levelDb > -60.0f && track<settled> (r, levelDb, target);
+        s.counted[i] = levelDb > silenceDb && track<settled> (r, levelDb, target);
         g = target + (g > target ? attackCoeff : releaseCoeff) * (g - target);
         s.gainDb[i] = g;
-        s.referenceDb[i] = settled || r.noteTime > 0.3 ? (float) r.level : LowLockHistory::noReferenceDb;
+        s.referenceDb[i] = settled || r.noteTime > countingSeconds ? (float) r.level : LowLockHistory::noReferenceDb;
     }
     reference = r;
     gain = g;
 }
 
-// Eight samples at a time: the scales go into the order of the bands' lanes, and the mixed
-// samples back out of it.
-void LowLock::mix (float* const* channels, const Stretch& s) const noexcept
-{
-    const int n = s.length;
-    const float fixedGain = lowGain; // a local: the stores below could otherwise alias it
-    float scales[chunks::length];
-    for (int i = 0; i < n; ++i)
-        scales[i] = fixedGain * std::sqrt (s.autoRatio[i]) * s.gain[i];
-
-    float* const left = channels[0];
-    float* const right = channels[1];
-    const bool stereo = numChannels > 1;
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        const BandVectors bands = bandsOf (s.bands + i);
-        const Wide scale = fromSampleOrder (wide::load (scales + i));
-        wide::store (left + i, toSampleOrder (scale * bands.low[0] + bands.high[0]));
-        if (stereo)
-            wide::store (right + i, toSampleOrder (scale * bands.low[1] + bands.high[1]));
-    }
-    for (; i < n; ++i)
-    {
-        left[i] = scales[i] * s.bands[i][0] + s.bands[i][2];
-        if (stereo)
-            right[i] = scales[i] * s.bands[i][1] + s.bands[i][3];
-    }
-}
-
 // The long averages of the low band before and after the gain, over counted samples only. What
-// each sample adds to them does not depend on the averages, so it is worked out in a vector pass
-// first; so is the automatic gain, which depends on the averages alone.
+// each sample adds to them does not depend on the averages, so it is worked out in a pass of its
+// own first; so is the automatic gain, which depends on the averages alone.
 void LowLock::average (Stretch& s) noexcept
 {
     const int n = s.length;
@@ -354,7 +233,7 @@ void LowLock::average (Stretch& s) noexcept
     double addOut[chunks::length];
     for (int i = 0; i < n; ++i)
     {
-        addIn[i] = (1.0 - keep) * (double) s.ms[i];
+        addIn[i] = (1.0 - keep) * (double) s.meanSquare[i];
         addOut[i] = addIn[i] * (double) (s.gain[i] * s.gain[i]);
     }
 
@@ -378,6 +257,61 @@ void LowLock::average (Stretch& s) noexcept
     autoGainRatio = s.autoRatio[n - 1];
 }
 
+// Follows the reference and the note timer; returns whether the sample counts as a note and sets
+// the attenuation target. Once normal notes have played for settledSeconds, the note timer decides
+// nothing any more: the reference moves at its slowest, every level counts against it and the
+// meter shows it, so a settled reference leaves the timer where it is.
+template <bool settled>
+bool LowLock::track (Reference& r, float levelDb, float& target) const noexcept
+{
+    const bool counted = (! settled && r.noteTime < countingSeconds) || levelDb > r.level - countedRangeDb;
+
+    if (! settled && r.noteTime < followSeconds)
+    {
+        r.level = levelDb;
+        r.noteTime += secondsPerSample;
+    }
+    else if (levelDb > r.level - noteRangeDb)
+    {
+        if (! settled)
+            r.noteTime += secondsPerSample;
+        r.level += (settled ? longReferenceWeight : referenceWeight (r.noteTime)) * (levelDb - r.level);
+    }
+    else if (levelDb > r.level - sinkRangeDb)
+    {
+        r.level -= sinkDbPerSecond * secondsPerSample;
+    }
+
+    if (counted && (settled || r.noteTime > countingSeconds))
+        target = std::max (-maxCutDb, std::min (0.0f, amount * (float) (r.level - levelDb)));
+
+    return counted;
+}
+
+// 1 - exp (-1 / (tau x rate)): the longer normal notes have played, the slower the reference
+// moves (tau from countingSeconds to settledSeconds). The series is exact to double precision for
+// these steps.
+double LowLock::referenceWeight (double noteTime) const noexcept
+{
+    if (noteTime < countingSeconds)
+        return shortReferenceWeight;
+    if (noteTime >= settledSeconds)
+        return longReferenceWeight;
+    const double x = secondsPerSample / noteTime;
+    return x * (1.0 - 0.5 * x + x * x / 6.0);
+}
+
+void LowLock::mix (float* left, float* right, const Stretch& s) const noexcept
+{
+    const float fixedGain = lowGain; // a local: the stores below could otherwise alias it
+    for (int i = 0; i < s.length; ++i)
+    {
+        const float scale = fixedGain * std::sqrt (s.autoRatio[i]) * s.gain[i];
+        left[i] = scale * s.bands[0][i] + s.bands[2][i];
+        right[i] = scale * s.bands[1][i] + s.bands[3][i];
+    }
+}
+
 // The meter's window peaks and the block's deepest cut, a window's share of the stretch at a time.
 void LowLock::meter (const Stretch& s) noexcept
 {
@@ -394,7 +328,7 @@ void LowLock::meter (const Stretch& s) noexcept
         float outputScale = showGain ? s.gain[i] * s.gain[i] : 1.0f;
         if (mixed)
             outputScale *= mixedPower * s.autoRatio[i];
-        outPower[i] = (s.ms[i] + 1.0e-12f) * outputScale;
+        outPower[i] = (s.meanSquare[i] + 1.0e-12f) * outputScale;
     }
     cutMax = levels::largest (cut, n, cutMax);
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "dsp/WideVectors.h"
-#include "processor/BiquadLanes.h"
-#include "processor/LevelMath.h"
-#include "processor/SubFilter.h"
+#include "dsp/Biquad.h"
+#include "dsp/vector/Cascade.h"
+#include "dsp/vector/Levels.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <limits>
 
 // Where Low Lock writes its 20 ms meter history (arrays owned by the processor).
@@ -34,42 +31,44 @@ struct LowLockHistory
     }
 };
 
-struct LowLockControls
-{
-    float lockPercent = 40.0f;
-    float lowGainDb = 0.0f;
-    bool autoGain = true;
-    bool bypassed = false;
-};
-
 // Evens out the low band (below 150 Hz) note by note against a learnt reference level.
 class LowLock
 {
 public:
-    // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.
-    // Both bands of both channels run as the four lanes of each section.
-    struct Crossover
+    struct Controls
     {
-        static constexpr int lowLane = 0;
-        static constexpr int highLane = 2;
+        float lockPercent = 40.0f;
+        float lowGainDb = 0.0f;
+        bool autoGain = true;
+        bool bypassed = false;
+    };
 
+    // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.
+    class Crossover
+    {
+    public:
         void prepare (double sampleRate);
         void reset();
+        bool finite() const noexcept;
 
-        // Both bands of a stereo frame.
-        void split (const float* frame, float* low, float* high) noexcept
+        // Both bands of both channels over a stretch, the second section a sample behind the
+        // first; bands (i, values) receives low 0, low 1, high 0 and high 1 of sample i, and is
+        // returned.
+        template <typename Bands>
+        Bands split (const float* left, const float* right, int numSamples, Bands bands) noexcept
         {
-            float lanes[4] { frame[0], frame[1], frame[0], frame[1] };
-            sections[0].process (lanes);
-            sections[1].process (lanes);
-            for (int c = 0; c < 2; ++c)
-            {
-                low[c] = lanes[lowLane + c];
-                high[c] = lanes[highLane + c];
-            }
+            return vec::Cascade<4>::run (
+                2, numSamples, [this] (int section, int lane) -> qm::Biquad& { return sections[section][lane]; },
+                [left, right] (int t, float* frame)
+                {
+                    frame[0] = frame[2] = left[t];
+                    frame[1] = frame[3] = right[t];
+                },
+                bands);
         }
 
-        qm::BiquadLanes<4> sections[2];
+    private:
+        qm::Biquad sections[2][4]; // [section][lane]: low 0, low 1, high 0, high 1
     };
 
     explicit LowLock (LowLockHistory arrays) : history (arrays) { history.clear(); }
@@ -80,22 +79,21 @@ public:
     bool finite() const noexcept;
 
     // Per block: turns the controls into constants and starts the block's metering.
-    void begin (const LowLockControls& controls, int numChannels);
+    void begin (const Controls& controls);
 
-    // The channels of begin in place, starting with the sub filter in front of the crossover.
-    void process (SubFilter& subFilter, float* const* channels, int numSamples) noexcept;
+    // Both channels in place.
+    void process (float* left, float* right, int numSamples) noexcept;
 
     float cutMaxDb() const noexcept { return cutMax; }
     float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
 
 private:
     LowLockHistory history;
-    double sampleRate = 48000.0;
-    int numChannels = 2;
     Crossover crossover;
 
     // Depend on the sample rate only.
     float detectorCoeff = 0.0f;
+    float detectorWeight = 0.0f; // of each channel's power in the mean square
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
     double autoCoeff = 0.0;
@@ -105,7 +103,6 @@ private:
     int windowLength = 1;
 
     // Per block.
-    float detectorWeight = 0.0f;
     float amount = 0.0f;
     float appliedLowGainDb = std::numeric_limits<float>::quiet_NaN(); // what lowGain follows
     float lowGain = 1.0f;
@@ -137,7 +134,7 @@ private:
         int counter = 0;
     };
 
-    float ms = 0.0f;
+    float meanSquare = 0.0f; // of the low band, the detector's level
     Reference reference;
     float gain = 0.0f;
     Averages averages;
@@ -149,60 +146,18 @@ private:
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
-    DEEPLINE_WIDE_VECTORS void detect (SubFilter& subFilter, float* const* channels, Stretch& s) noexcept;
-    DEEPLINE_WIDE_VECTORS void follow (Stretch& s) noexcept;
-    DEEPLINE_WIDE_VECTORS void average (Stretch& s) noexcept;
-    DEEPLINE_WIDE_VECTORS void meter (const Stretch& s) noexcept;
+    void detect (const float* left, const float* right, Stretch& s) noexcept;
+    void follow (Stretch& s) noexcept;
+    void average (Stretch& s) noexcept;
+    void meter (const Stretch& s) noexcept;
     void takeDeepestCut (const float* cut, int n) noexcept;
-    DEEPLINE_WIDE_VECTORS void mix (float* const* channels, const Stretch& s) const noexcept;
-
-    // Once normal notes have played this long, the note timer decides nothing any more: the
-    // reference moves at its slowest, every level counts against it and the meter shows it.
-    static constexpr double settledSeconds = 15.0;
+    void mix (float* left, float* right, const Stretch& s) const noexcept;
 
     template <bool settled>
     void followStretch (Stretch& s) noexcept;
-
-    // Follows the reference and the note timer; returns whether the sample counts as a note
-    // and sets the attenuation target. A settled reference leaves the timer where it is.
     template <bool settled>
-    bool track (Reference& r, float levelDb, float& target) const noexcept
-    {
-        const bool counted = (! settled && r.noteTime < 0.3) || levelDb > r.level - 18.0;
-
-        if (! settled && r.noteTime < 0.05)
-        {
-            r.level = levelDb;
-            r.noteTime += secondsPerSample;
-        }
-        else if (levelDb > r.level - 8.0)
-        {
-            if (! settled)
-                r.noteTime += secondsPerSample;
-            r.level += (settled ? longReferenceWeight : referenceWeight (r.noteTime)) * (levelDb - r.level);
-        }
-        else if (levelDb > r.level - 30.0)
-        {
-            r.level -= secondsPerSample;
-        }
-
-        if (counted && (settled || r.noteTime > 0.3))
-            target = std::max (-10.0f, std::min (0.0f, amount * (float) (r.level - levelDb)));
-
-        return counted;
-    }
-
-    // 1 - exp (-1 / (tau x rate)): the longer normal notes have played, the slower the reference
-    // moves (tau from 0.3 s to 15 s). The series is exact to double precision for these steps.
-    double referenceWeight (double noteTime) const noexcept
-    {
-        if (noteTime < 0.3)
-            return shortReferenceWeight;
-        if (noteTime >= settledSeconds)
-            return longReferenceWeight;
-        const double x = secondsPerSample / noteTime;
-        return x * (1.0 - 0.5 * x + x * x / 6.0);
-    }
+    bool track (Reference& r, float levelDb, float& target) const noexcept;
+    double referenceWeight (double noteTime) const noexcept;
 
     void writeHistory (const Window& w, float referenceDb) noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
+#include "dsp/vector/Cascade.h"
 
 void SubFilter::prepare (double newSampleRate)
 {
@@ -11,14 +12,15 @@ void SubFilter::prepare (double newSampleRate)
 
 void SubFilter::reset()
 {
-    for (auto& s : sections)
-        s.clear();
+    for (auto& section : sections)
+        for (auto& channel : section)
+            channel.clear();
     cachedHz = -1.0f;
 }
 
 bool SubFilter::finite() const noexcept
 {
-    return qm::finite::all (sections[0].s1, sections[0].s2, sections[1].s1, sections[1].s2);
+    return qm::finite::all (sections);
 }
 
 void SubFilter::setFrequency (float hz)
@@ -35,7 +37,14 @@ void SubFilter::setFrequency (float hz)
     {
         qm::Biquad design;
         qm::FreeEq::highPassSection (design, sampleRate, hz, qs[s]);
-        for (int c = 0; c < 2; ++c)
-            sections[s].setCoefficients (c, design);
+        for (auto& channel : sections[s])
+            channel.copyCoefficients (design);
     }
+}
+
+// The second section runs a sample behind the first, so that their recurrences overlap.
+void SubFilter::process (float* left, float* right, int numSamples) noexcept
+{
+    vec::Cascade<2>::runInPlace (2, left, right, numSamples, [this] (int section, int channel) -> qm::Biquad&
+                                 { return sections[section][channel]; });
 }

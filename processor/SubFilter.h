@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processor/BiquadLanes.h"
+#include "dsp/Biquad.h"
 
-// Fourth-order Butterworth high-pass at the `sub` frequency: two sections, both channels side by side.
+// Fourth-order Butterworth high-pass at the `sub` frequency: two sections for each channel.
 class SubFilter
 {
 public:
@@ -15,18 +15,11 @@ public:
     // Per block: recomputes the coefficients only when the frequency changed.
     void setFrequency (float hz);
 
-    // One stereo frame in place (a silent second channel costs nothing extra).
-    void process (float* frame) noexcept
-    {
-        sections[0].process (frame);
-        sections[1].process (frame);
-    }
-
-    // For stages that run the sections in a pipeline of their own.
-    qm::BiquadLanes<2>& section (int index) noexcept { return sections[index]; }
+    // Both channels in place.
+    void process (float* left, float* right, int numSamples) noexcept;
 
 private:
     double sampleRate = 48000.0;
     float cachedHz = -1.0f;
-    qm::BiquadLanes<2> sections[2]; // lanes are the channels
+    qm::Biquad sections[2][2]; // [section][channel]
 };

@@ -16,41 +16,42 @@ constexpr double sampleRate = 48000.0;
 double amplitudeDb (double x) { return 20.0 * std::log10 (x); }
 float dbToAmplitude (double db) { return (float) std::pow (10.0, db / 20.0); }
 
-CompressorControls controlsFor (int style, float thresholdDb, float ratio, float attackMs = 25.0f)
+Compressor::Controls controlsFor (int style, float thresholdDb, float ratio, float attackMs = 25.0f)
 {
-    CompressorControls c;
-    c.style = style;
+    Compressor::Controls c;
+    c.style = (Compressor::Style) style;
     c.thresholdDb = thresholdDb;
     c.ratio = ratio;
     c.attackMs = attackMs;
     return c;
 }
 
-struct SideChain
+// The detector signal of one stereo frame.
+float detectorOf (Compressor& compressor, const float* frame)
 {
-    float full;
-    float det;
-};
+    float det = 0.0f;
+    compressor.sideChain (frame, frame + 1, 1, &det);
+    return det;
+}
 
-SideChain sideChainOf (Compressor& compressor, const float* frame)
+// The factor of one sample for a detector signal.
+float gainFor (Compressor& compressor, float det)
 {
-    const float* channels[2] { frame, frame + 1 };
-    SideChain side;
-    compressor.fullBandPeaks (channels, 1, &side.full);
-    compressor.sideChain (channels, 1, &side.det);
-    return side;
+    float factor = 0.0f;
+    compressor.gains (&det, &factor, 1);
+    return factor;
 }
 
 // Gain reduction of every sample for a steady detector input.
-std::vector<float> reductionTrace (const CompressorControls& controls, float det, double seconds)
+std::vector<float> reductionTrace (const Compressor::Controls& controls, float det, double seconds)
 {
     Compressor compressor;
     compressor.prepare (sampleRate);
     std::vector<float> trace;
     for (int i = 0; i < (int) (seconds * sampleRate); ++i)
     {
-        compressor.begin (controls, 2);
-        compressor.gain (det);
+        compressor.begin (controls);
+        gainFor (compressor, det);
         trace.push_back (compressor.grMaxDb());
     }
     return trace;
@@ -137,8 +138,8 @@ TEST (Compressor, CleanOnAFullScaleSineAtZeroThreshold)
     {
         const float x = (float) std::sin (2.0 * pi * 1000.0 * i / sampleRate);
         const float frame[2] { x, x };
-        compressor.begin (controls, 2);
-        compressor.gain (sideChainOf (compressor, frame).det);
+        compressor.begin (controls);
+        gainFor (compressor, detectorOf (compressor, frame));
         if (i >= (int) sampleRate / 2)
         {
             sum += compressor.grMaxDb();
@@ -159,22 +160,18 @@ TEST (Compressor, SideChainHighPassesTheDetector)
         compressor.prepare (sampleRate);
         auto controls = controlsFor (Compressor::vox, -18.0f, 4.0f);
         controls.sideChainHz = c.sideChainHz;
-        compressor.begin (controls, 2);
+        compressor.begin (controls);
 
-        float peak = 0.0f, full = 0.0f;
+        float peak = 0.0f;
         for (int i = 0; i < (int) sampleRate; ++i)
         {
             const float frame[2] { 0.5f * (float) std::sin (2.0 * pi * c.signalHz * i / sampleRate), 0.0f };
-            const auto side = sideChainOf (compressor, frame);
+            const float det = detectorOf (compressor, frame);
             if (i >= (int) sampleRate / 2)
-            {
-                peak = std::max (peak, side.det);
-                full = std::max (full, side.full);
-            }
+                peak = std::max (peak, det);
         }
         const double ratio = c.signalHz / c.sideChainHz;
         EXPECT_NEAR (amplitudeDb (peak / 0.5), amplitudeDb (ratio / std::sqrt (1.0 + ratio * ratio)), 0.3);
-        EXPECT_NEAR (full, 0.5f, 1.0e-4f);
     }
 }
 
@@ -226,8 +223,8 @@ TEST (Compressor, OptoReleasesFastThenSlowly)
     {
         for (int i = 0; i < (int) (seconds * sampleRate); ++i)
         {
-            compressor.begin (controls, 2);
-            compressor.gain (det);
+            compressor.begin (controls);
+            gainFor (compressor, det);
         }
         return compressor.grMaxDb();
     };
@@ -254,8 +251,8 @@ TEST (Compressor, RatioOneNeitherReducesNorMakesUp)
         float factor = 0.0f;
         for (int i = 0; i < 4800; ++i)
         {
-            compressor.begin (controls, 2);
-            factor = compressor.gain (2.0f);
+            compressor.begin (controls);
+            factor = gainFor (compressor, 2.0f);
             ASSERT_EQ (compressor.grMaxDb(), 0.0f);
         }
         EXPECT_FLOAT_EQ (factor, 1.0f);
@@ -272,8 +269,8 @@ TEST (Compressor, MakeUpGainFromThresholdAndRatio)
             SCOPED_TRACE (testing::Message() << "thr " << c.thresholdDb << ", ratio " << c.ratio << ", style " << style);
             Compressor compressor;
             compressor.prepare (sampleRate);
-            compressor.begin (controlsFor (style, c.thresholdDb, c.ratio), 2);
-            EXPECT_NEAR (amplitudeDb (compressor.gain (1.0e-7f)), c.makeUpDb, 1.0e-4);
+            compressor.begin (controlsFor (style, c.thresholdDb, c.ratio));
+            EXPECT_NEAR (amplitudeDb (gainFor (compressor, 1.0e-7f)), c.makeUpDb, 1.0e-4);
         }
     }
 }
@@ -301,18 +298,15 @@ TEST (Compressor, OffOrDryPassesAudioExactly)
             controls.on = c.on;
             controls.mixPercent = c.mixPercent;
 
-            float fullPeak = 0.0f;
             for (int i = 0; i < 9600; ++i)
             {
                 const float x = 0.8f * (float) std::sin (2.0 * pi * 80.0 * i / sampleRate);
-                const float frame[2] { x, -0.5f * x };
-                compressor.begin (controls, 2);
-                const auto side = sideChainOf (compressor, frame);
-                ASSERT_EQ (compressor.gain (side.det), 1.0f);
-                fullPeak = std::max (fullPeak, side.full);
+                float frame[2] { x, -0.5f * x };
+                compressor.begin (controls);
+                compressor.process (&frame[0], &frame[1], 1);
+                ASSERT_EQ (frame[0], x);
+                ASSERT_EQ (frame[1], -0.5f * x);
             }
-            // The side-chain still runs for learn.
-            EXPECT_NEAR (fullPeak, 0.8f, 0.001f);
             if (c.reportsReduction)
                 EXPECT_GT (compressor.grMaxDb(), 10.0f);
             else
@@ -330,8 +324,8 @@ TEST (Compressor, MixBlendsCompressedAndDry)
     float factor = 0.0f;
     for (int i = 0; i < (int) sampleRate; ++i)
     {
-        compressor.begin (controls, 2);
-        factor = compressor.gain (dbToAmplitude (-10.0));
+        compressor.begin (controls);
+        factor = gainFor (compressor, dbToAmplitude (-10.0));
     }
     const double wet = std::pow (10.0, (0.35 * 0.75 * 30.0 - staticReductionDb (Compressor::clean, -30.0, 4.0, -10.0)) / 20.0);
     EXPECT_NEAR (factor, 0.5 * wet + 0.5, 1.0e-3);
@@ -366,8 +360,8 @@ TEST (LevelMath, FourLanesGiveTheSingleValueResults)
 }
 
 // A stretch goes through side chain, levels, ballistics and factors in passes, Vox with its side
-// chain and envelope in one loop; it must give exactly the samples of the sample-by-sample path,
-// for every style, on and off, in stereo and mono.
+// chain and envelope in one loop; it must give exactly the samples of the side chain and the gains
+// taken one sample at a time, for every style, on and off.
 TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
 {
     std::vector<float> input[2];
@@ -379,18 +373,12 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
         input[1].push_back ((float) (-0.7 * low + 0.2 * level * std::sin (2.0 * pi * 2500.0 * i / sampleRate)));
     }
 
-    std::atomic<int> learnState { LearnCapture::idle }, learnCount { 0 };
-    std::vector<float> learnDb (LearnCapture::capacity);
-    LearnCapture learn { learnState, learnCount, learnDb.data() };
-    learn.prepare (sampleRate);
-
     for (int style = Compressor::clean; style <= Compressor::fet; ++style)
     {
         for (const bool on : { true, false })
         {
-            for (const int numChannels : { 2, 1 })
             {
-                SCOPED_TRACE (testing::Message() << "style " << style << (on ? " on, " : " off, ") << numChannels << " channels");
+                SCOPED_TRACE (testing::Message() << "style " << style << (on ? " on" : " off"));
                 auto controls = controlsFor (style, -24.0f, 6.0f, 2.0f);
                 controls.on = on;
                 controls.mixPercent = 70.0f;
@@ -403,18 +391,15 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
                 for (size_t from = 0; from < input[0].size(); from += 37) // stretches not a multiple of eight
                 {
                     const int length = (int) std::min<size_t> (37, input[0].size() - from);
-                    single.begin (controls, numChannels);
-                    stretched.begin (controls, numChannels);
-                    float* stretch[2] { actual[0].data() + from, actual[1].data() + from };
-                    stretched.process (stretch, length, learn);
+                    single.begin (controls);
+                    stretched.begin (controls);
+                    stretched.process (actual[0].data() + from, actual[1].data() + from, length);
 
                     for (size_t i = from; i < from + (size_t) length; ++i)
                     {
-                        const float* frame[2] { &expected[0][i], &expected[1][i] };
-                        float det = 0.0f;
-                        single.sideChain (frame, 1, &det);
-                        const float gain = single.gain (det);
-                        for (int c = 0; c < numChannels; ++c)
+                        const float frame[2] { expected[0][i], expected[1][i] };
+                        const float gain = gainFor (single, detectorOf (single, frame));
+                        for (int c = 0; c < 2; ++c)
                             expected[c][i] *= gain;
                     }
                     ASSERT_EQ (stretched.grMaxDb(), single.grMaxDb()) << "stretch from " << from;

@@ -12,12 +12,12 @@ using test::noise;
 
 constexpr double rate = 48000.0;
 
-DriveControls drive (float percent, float lowHz = 30.0f, float highHz = 20000.0f, bool bypassed = false)
+Drive::Controls drive (float percent, float lowHz = 30.0f, float highHz = 20000.0f, bool bypassed = false)
 {
     return { bypassed, percent, lowHz, highHz };
 }
 
-Drive prepared (const DriveControls& controls, double sampleRate = rate)
+Drive prepared (const Drive::Controls& controls, double sampleRate = rate)
 {
     Drive stage;
     stage.prepare (sampleRate);
@@ -36,8 +36,7 @@ std::vector<float> run (Drive& stage, const std::vector<float>& in)
     constexpr size_t blockLength = 100;
     for (size_t done = 0; done < in.size(); done += blockLength)
     {
-        float* channels[] { left.data() + done, right.data() + done };
-        stage.process (channels, 2, (int) std::min (blockLength, in.size() - done));
+        stage.process (left.data() + done, right.data() + done, (int) std::min (blockLength, in.size() - done));
     }
     return left;
 }
@@ -60,8 +59,7 @@ Stereo runInBlocks (Drive& stage, Stereo signal, const std::vector<int>& lengths
     for (int done = 0, k = 0; done < total; ++k)
     {
         const int length = std::min (lengths[(size_t) k % lengths.size()], total - done);
-        float* channels[] { signal.left.data() + done, signal.right.data() + done };
-        stage.process (channels, 2, length);
+        stage.process (signal.left.data() + done, signal.right.data() + done, length);
         done += length;
     }
     return signal;
@@ -77,7 +75,7 @@ std::vector<float> tail (std::vector<float> v, size_t keep)
 struct PassCase
 {
     const char* name;
-    DriveControls controls;
+    Drive::Controls controls;
 };
 
 class DrivePassThrough : public testing::TestWithParam<PassCase> {};
@@ -192,7 +190,7 @@ TEST (Drive, PrepareClearsStates)
 struct BandCase
 {
     const char* name;
-    DriveControls controls;
+    Drive::Controls controls;
 };
 
 class DriveBlocks : public testing::TestWithParam<BandCase> {};
@@ -211,30 +209,6 @@ TEST_P (DriveBlocks, ResultDoesNotDependOnBlockLengths)
         auto stage = prepared (GetParam().controls);
         EXPECT_TRUE (runInBlocks (stage, in, lengths) == expected) << "first block length " << lengths[0];
     }
-}
-
-// One channel is processed in lane 0 next to silence; channel 1's filters, power averages and
-// network states must come out of it untouched, and channel 0 must come out as in stereo.
-TEST_P (DriveBlocks, MonoBlockTouchesChannelZeroOnly)
-{
-    const auto prefix = stereoNoise (700, 23);
-    const auto monoInput = stereoNoise (900, 24);
-    const auto probe = stereoNoise (800, 25);
-
-    auto reference = prepared (GetParam().controls);
-    runInBlocks (reference, prefix, { 128 });
-    auto stage = reference;
-
-    auto mono = monoInput.left;
-    float* channels[] { mono.data() };
-    stage.process (channels, 1, (int) mono.size());
-
-    auto stereoCopy = reference;
-    EXPECT_EQ (mono, runInBlocks (stereoCopy, monoInput, { 900 }).left);
-
-    // Channel 1 carries on as if the mono block had never happened.
-    Stereo probeOnlyRight = { std::vector<float> (probe.left.size()), probe.right };
-    EXPECT_EQ (runInBlocks (stage, probeOnlyRight, { 128 }).right, runInBlocks (reference, probeOnlyRight, { 128 }).right);
 }
 
 INSTANTIATE_TEST_SUITE_P (Bands, DriveBlocks,

@@ -16,9 +16,9 @@ class DynEqTest : public EqFixture
 protected:
     void set (int band, const char* name, float value) { setBand (tree, band, name, value); }
 
-    void run (std::vector<float>* channels, int numChannels, int blockSize = 512)
+    void run (std::vector<float>* channels, int blockSize = 512)
     {
-        runBlocks ([this] (float* const* c, int n, int s) { eq.process (c, n, s); }, channels, numChannels, blockSize);
+        runBlocks ([this] (float* const* c, int, int s) { processBlock (eq, c, s); }, channels, 2, blockSize);
     }
 
     // A dynamic bell at 3 kHz: a 3 kHz cosine puts one full period in every 16-sample chunk, so
@@ -34,7 +34,7 @@ protected:
 
     double bandGainDb (double freq)
     {
-        return sineGainDb ([this] (float* const* c, int n, int s) { eq.process (c, n, s); }, fs, freq);
+        return sineGainDb ([this] (float* const* c, int, int s) { processBlock (eq, c, s); }, fs, freq);
     }
 };
 
@@ -50,7 +50,7 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     const auto input = noise (48000, 1, 0.5f);
     std::vector<float> stereo[2] = { input, noise (48000, 2, 0.5f) };
     const auto right = stereo[1];
-    run (stereo, 2);
+    run (stereo);
     EXPECT_EQ (stereo[0], input);
     EXPECT_EQ (stereo[1], right);
 
@@ -59,12 +59,12 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     set (1, field::on, 1.0f);
     set (1, field::g, 6.0f);
     std::vector<float> loud[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
-    run (loud, 2);
+    run (loud);
     ASSERT_LT (eq.gainChangeDb[0].load(), -1.0f);
 
     setParam (tree, juce::String (ids::eqPrefix) + ids::eqBypassSuffix, 1.0f);
     std::vector<float> bypassed[2] = { input, right };
-    run (bypassed, 2);
+    run (bypassed);
     EXPECT_EQ (bypassed[0], input);
     EXPECT_EQ (bypassed[1], right);
     for (int b = 0; b < qm::DynEq::numBands; ++b)
@@ -97,13 +97,27 @@ TEST_F (DynEqTest, LongBlocksGiveWhatChunkSizedBlocksGive)
     std::vector<float> longBlocks[2] = { input[0], input[1] };
     std::vector<float> chunkBlocks[2] = { input[0], input[1] };
 
-    run (longBlocks, 2, 1008); // 63 chunks: a full stretch of 32 and a shorter one
-    runBlocks ([&] (float* const* c, int n, int s) { chunked->process (c, n, s); }, chunkBlocks, 2, 16);
+    run (longBlocks, 1008); // 63 chunks: a full stretch of 32 and a shorter one
+    runBlocks ([&] (float* const* c, int, int s) { processBlock (*chunked, c, s); }, chunkBlocks, 2, 16);
+
+    // The processor hands a block over in stretches of 256 samples.
+    auto stretched = std::make_unique<qm::DynEq>();
+    stretched->prepare (fs, tree);
+    std::vector<float> stretchBlocks[2] = { input[0], input[1] };
+    runBlocks ([&] (float* const* c, int, int s)
+    {
+        stretched->begin();
+        for (int from = 0; from < s; from += 256)
+            stretched->process (c[0] + from, c[1] + from, std::min (256, s - from));
+    }, stretchBlocks, 2, 1008);
 
     ASSERT_LT (eq.gainChangeDb[2].load(), -1.0f);
     EXPECT_EQ (chunked->gainChangeDb[2].load(), eq.gainChangeDb[2].load());
     EXPECT_TRUE (longBlocks[0] == chunkBlocks[0]);
     EXPECT_TRUE (longBlocks[1] == chunkBlocks[1]);
+    EXPECT_TRUE (longBlocks[0] == stretchBlocks[0]);
+    EXPECT_TRUE (longBlocks[1] == stretchBlocks[1]);
+    EXPECT_EQ (stretched->gainChangeDb[2].load(), eq.gainChangeDb[2].load());
     EXPECT_NE (longBlocks[0], input[0]);
 }
 
@@ -131,7 +145,7 @@ TEST_F (DynEqTest, StaticBandsAtZeroGainOrZeroRangeAreLeftOut)
 
         const auto input = levelSine (-6.0f, 48000);
         std::vector<float> x[2] = { input, input };
-        run (x, 2);
+        run (x);
         EXPECT_EQ (x[0] != input, c.processed) << c.what;
         EXPECT_NEAR (bandGainDb (3000.0), c.gain, 0.005) << c.what;
         // Never dynamic, so the band's level is never published.
@@ -149,7 +163,7 @@ TEST_F (DynEqTest, ManualThresholdMovesTheAmountTenDecibelsAboveIt)
         eq.prepare (fs, tree);
         dynamicBell (0, -30.0f);
         std::vector<float> x[2] = { levelSine (c.levelDb, 48000), levelSine (c.levelDb, 48000) };
-        run (x, 2);
+        run (x);
 
         const float range = -6.0f; // the default
         EXPECT_NEAR (eq.levelDb[0].load(), c.levelDb, 0.05) << c.levelDb;
@@ -179,12 +193,12 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
         // Blocks of 480 samples publish the amount after 30 chunks each.
         const int blocks = (int) std::lround (c.attackMs * 48.0 / 480.0);
         std::vector<float> x[2] = { levelSine (-20.0f, blocks * 480 + 480), levelSine (-20.0f, blocks * 480 + 480) };
-        run (x, 2, 480);
+        run (x, 480);
         const double attackT = (blocks * 30 + 1) * 16.0 / 48.0;
         EXPECT_NEAR (eq.gainChangeDb[0].load() / -6.0, 1.0 - std::exp (-attackT / c.attackMs), 0.03) << c.attackMs;
 
         std::vector<float> settle[2] = { levelSine (-20.0f, 96000), levelSine (-20.0f, 96000) };
-        run (settle, 2, 480);
+        run (settle, 480);
         ASSERT_NEAR (eq.gainChangeDb[0].load(), -6.0f, 0.01);
 
         // Measured two time constants after the sound stops; the envelope takes a few chunks to
@@ -192,7 +206,7 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
         const int releaseBlocks = (int) std::lround (2.0 * c.releaseMs * 48.0 / 480.0);
         std::vector<float> quiet[2] = { std::vector<float> ((size_t) releaseBlocks * 480 + 480),
                                         std::vector<float> ((size_t) releaseBlocks * 480 + 480) };
-        run (quiet, 2, 480);
+        run (quiet, 480);
         const double releaseT = (releaseBlocks * 30 + 1) * 16.0 / 48.0;
         EXPECT_NEAR (eq.gainChangeDb[0].load() / -6.0, std::exp (-releaseT / c.releaseMs), 0.02) << c.releaseMs;
     }
@@ -204,18 +218,18 @@ TEST_F (DynEqTest, AutomaticThresholdSitsThreeDecibelsAboveTheGatedMeanLevel)
     set (0, field::athr, 1.0f);
 
     std::vector<float> silence[2] = { std::vector<float> (4800), std::vector<float> (4800) };
-    run (silence, 2);
+    run (silence);
     EXPECT_EQ (eq.thresholdDb[0].load(), 0.0f);
     EXPECT_EQ (eq.levelDb[0].load(), -120.0f);
 
     std::vector<float> x[2] = { levelSine (-20.0f, 48000), levelSine (-20.0f, 48000) };
-    run (x, 2);
+    run (x);
     EXPECT_NEAR (eq.thresholdDb[0].load(), -17.0f, 0.05);
     EXPECT_NEAR (eq.gainChangeDb[0].load(), 0.0f, 0.01); // 3 dB below the threshold
 
     // Material below -70 dB does not count (only the envelope's fall through the gate does).
     std::vector<float> faint[2] = { levelSine (-80.0f, 96000), levelSine (-80.0f, 96000) };
-    run (faint, 2);
+    run (faint);
     EXPECT_NEAR (eq.levelDb[0].load(), -80.0f, 0.1);
     EXPECT_GT (eq.thresholdDb[0].load(), -17.5f);
     EXPECT_LT (eq.thresholdDb[0].load(), -16.9f);
@@ -259,52 +273,19 @@ TEST_F (DynEqTest, SectionsBroughtBackIntoUseStartFromSilence)
         set (0, field::q, 2.0f);
 
         std::vector<float> loud[2] = { sine (2000.0, fs, 0.9f, 24000), sine (2500.0, fs, 0.9f, 24000) };
-        run (loud, 2);
+        run (loud);
 
         const juce::ScopedNoDenormals noDenormals;
         set (0, c.name, c.away);
         std::vector<float> quiet[2] = { std::vector<float> (48000), std::vector<float> (48000) };
-        run (quiet, 2);
+        run (quiet);
 
         set (0, c.name, c.back);
         std::vector<float> after[2] = { std::vector<float> (4800), std::vector<float> (4800) };
-        run (after, 2);
+        run (after);
         EXPECT_LT (peakOf (after[0]), 1.0e-6) << c.what;
         EXPECT_LT (peakOf (after[1]), 1.0e-6) << c.what;
     }
-}
-
-TEST_F (DynEqTest, MonoUsesTheChannelZeroFiltersAndDetectorOnly)
-{
-    dynamicBell (0, -40.0f);
-    set (0, field::q, 2.0f);
-    set (1, field::on, 1.0f);
-    set (1, field::t, (float) fe::lowShelf);
-    set (1, field::f, 200.0f);
-    set (1, field::g, 4.0f);
-
-    // One equaliser goes from stereo to mono half way; the other stays stereo with a silent right
-    // channel. The left channel must not notice the difference.
-    qm::DynEq stereoOnly;
-    stereoOnly.prepare (fs, tree);
-
-    const auto input = noise (48000, 3, 0.3f);
-    std::vector<float> a[2] = { input, std::vector<float> (48000) };
-    std::vector<float> b[2] = { input, std::vector<float> (48000) };
-
-    // The switch falls on a block boundary of the stereo run, so both publish from the same chunk.
-    const int half = 47 * 512;
-    std::vector<float> firstA[2] = { { a[0].begin(), a[0].begin() + half }, { a[1].begin(), a[1].begin() + half } };
-    std::vector<float> secondA[1] = { { a[0].begin() + half, a[0].end() } };
-    run (firstA, 2);
-    run (secondA, 1);
-    runBlocks ([&] (float* const* c, int n, int s) { stereoOnly.process (c, n, s); }, b, 2);
-
-    firstA[0].insert (firstA[0].end(), secondA[0].begin(), secondA[0].end());
-    EXPECT_NE (firstA[0], input);
-    EXPECT_EQ (firstA[0], b[0]);
-    EXPECT_EQ (eq.gainChangeDb[0].load(), stereoOnly.gainChangeDb[0].load());
-    EXPECT_EQ (eq.levelDb[0].load(), stereoOnly.levelDb[0].load());
 }
 
 TEST_F (DynEqTest, PrepareResetsThePublishedValues)
@@ -319,7 +300,7 @@ TEST_F (DynEqTest, PrepareResetsThePublishedValues)
     for (int b = 0; b < qm::DynEq::numBands; ++b)
         dynamicBell (b, -60.0f);
     std::vector<float> x[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
-    run (x, 2);
+    run (x);
     ASSERT_LT (eq.gainChangeDb[7].load(), -1.0f);
 
     eq.prepare (44100.0, tree);

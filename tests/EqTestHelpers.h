@@ -4,7 +4,7 @@
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "processor/BassProcessor.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,13 @@ inline double peakOf (const std::vector<float>& x)
     for (const float v : x)
         peak = std::max (peak, (double) std::abs (v));
     return peak;
+}
+
+// One block of both channels through an equaliser, as the processor runs it.
+inline void processBlock (qm::DynEq& eq, float* const* channels, int numSamples)
+{
+    eq.begin();
+    eq.process (channels[0], channels[1], numSamples);
 }
 
 // An equaliser on the parameters of a processor's tree; the processor itself never runs.

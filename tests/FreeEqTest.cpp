@@ -89,6 +89,26 @@ TEST (FreeEqDesign, SlopeSelectorRoundsHalfToEvenWithinOneToFourSections)
     }
 }
 
+// A host keeps the parameter as a float on its 0.01 grid; the slope must be the one the value set
+// on the parameter stands for, whatever float it arrives as (3.5 comes back as 3.4999998).
+TEST (FreeEqDesign, SlopeSetThroughTheParameterRoundsWhatWasSet)
+{
+    BassProcessor processor;
+    auto& tree = processor.parameters();
+    const auto id = fe::pid (2, ids::band::q, ids::eqPrefix);
+    struct Case { float q; int sections; };
+    for (const Case c : { Case { 0.5f, 1 }, Case { 1.5f, 2 }, Case { 2.5f, 2 }, Case { 3.5f, 4 } })
+    {
+        eqtest::setParam (tree, id, c.q);
+        const double stored = tree.getRawParameterValue (id)->load();
+        EXPECT_EQ (fe::slopeSections (stored), c.sections) << c.q;
+
+        const Design hp (fe::highPass, fs, 1000.0, stored, 0.0);
+        ASSERT_EQ (hp.count, c.sections) << c.q;
+        EXPECT_NEAR (hp.responseDb (fs, 125.0) - hp.responseDb (fs, 62.5), 12.04 * c.sections, 0.2) << c.q;
+    }
+}
+
 TEST (FreeEqDesign, FrequenciesAboveTheLimitAreDesignedAtPointFourFiveOfTheRate)
 {
     constexpr double rate = 44100.0;

@@ -16,9 +16,9 @@ using test::noise;
 
 constexpr double rate = 48000.0;
 
-HarmonicControls zones (float a1, float a2, float a3, float a4, float s1 = 250.0f, float s2 = 700.0f, float s3 = 2000.0f)
+HarmonicZones::Controls zones (float a1, float a2, float a3, float a4, float s1 = 250.0f, float s2 = 700.0f, float s3 = 2000.0f)
 {
-    HarmonicControls c;
+    HarmonicZones::Controls c;
     c.zonePercent[0] = a1;
     c.zonePercent[1] = a2;
     c.zonePercent[2] = a3;
@@ -35,15 +35,14 @@ std::vector<float> addedHarmonics (HarmonicZones& stage, const std::vector<float
 {
     std::vector<float> left = in, right (in.size()), sum (in.size());
     std::transform (in.begin(), in.end(), right.begin(), [] (float x) { return -x; });
-    float* channels[] { left.data(), right.data() };
-    stage.process (channels, 2, (int) in.size(), sum.data());
+    stage.process (left.data(), right.data(), (int) in.size(), sum.data());
 
     for (size_t i = 0; i < in.size(); ++i)
         left[i] -= in[i];
     return left;
 }
 
-HarmonicZones prepared (const HarmonicControls& controls)
+HarmonicZones prepared (const HarmonicZones::Controls& controls)
 {
     HarmonicZones stage;
     stage.prepare (rate);
@@ -74,8 +73,7 @@ TEST_P (HarmonicZonesSilent, AddsNothing)
     const auto in = noise (300, 0.8f, 8);
     auto left = in, right = in;
     std::vector<float> sum (in.size(), 1.0f);
-    float* channels[] { left.data(), right.data() };
-    stage.process (channels, 2, (int) in.size(), sum.data());
+    stage.process (left.data(), right.data(), (int) in.size(), sum.data());
     EXPECT_EQ (left, in);
     EXPECT_EQ (right, in);
     EXPECT_EQ (sum, std::vector<float> (in.size(), 0.0f));
@@ -250,7 +248,7 @@ public:
     }
 
     // Takes the amounts from the controls and the edges from the stage, which sorts the splits.
-    void begin (const HarmonicControls& controls, const HarmonicZones& stage)
+    void begin (const HarmonicZones::Controls& controls, const HarmonicZones& stage)
     {
         const float amount = controls.bypassed ? 0.0f : controls.harmPercent * 0.01f * 2.0f;
         for (int z = 0; z < HarmonicZones::numZones; ++z)
@@ -316,27 +314,24 @@ private:
 struct ModelCase
 {
     const char* name;
-    int numChannels;
     int blockSize;
     float amounts[2][4]; // alternate from block to block
 };
 
 // Runs one block in place; returns the harmonic sum per sample.
-std::vector<float> run (HarmonicZones& stage, std::vector<float>* channels, int numChannels)
+std::vector<float> run (HarmonicZones& stage, std::vector<float>* channels)
 {
     const int n = (int) channels[0].size();
     std::vector<float> sum ((size_t) n, 0.0f);
-    float* pointers[] { channels[0].data(), channels[1].data() };
-    stage.process (pointers, numChannels, n, sum.data());
+    stage.process (channels[0].data(), channels[1].data(), n, sum.data());
     return sum;
 }
 } // namespace
 
 class HarmonicZonesModel : public testing::TestWithParam<ModelCase> {};
 
-// Blocks that end inside and beyond the stage's internal stretches, mono and stereo, with
-// zones going silent and coming back: the output and the harmonic sum follow the model. A last
-// stereo block shows that mono calls left channel 1 alone.
+// Blocks that end inside and beyond the stage's internal stretches, with zones going silent and
+// coming back: the output and the harmonic sum follow the model.
 TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
 {
     const auto& c = GetParam();
@@ -348,8 +343,6 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
     float worst = 0.0f;
     for (size_t start = 0, block = 0; start < left.size(); start += (size_t) c.blockSize, ++block)
     {
-        const bool last = start + (size_t) c.blockSize >= left.size();
-        const int numChannels = last ? 2 : c.numChannels;
         const float* a = c.amounts[block % 2];
         const auto controls = zones (a[0], a[1], a[2], a[3], 700.0f, 150.0f, 2500.0f);
         stage.begin (controls);
@@ -359,12 +352,12 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
         const size_t end = std::min (left.size(), start + (size_t) c.blockSize);
         std::vector<float> channels[2] { { left.begin() + (long) start, left.begin() + (long) end },
                                          { right.begin() + (long) start, right.begin() + (long) end } };
-        const auto sum = run (stage, channels, numChannels);
+        const auto sum = run (stage, channels);
 
         for (size_t i = 0; i < channels[0].size(); ++i)
         {
             float expectedSum = 0.0f;
-            for (int ch = 0; ch < numChannels; ++ch)
+            for (int ch = 0; ch < 2; ++ch)
             {
                 const float x = (ch == 0 ? left : right)[start + i];
                 const float h = model.harmonics (ch, x);
@@ -380,11 +373,11 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, HarmonicZonesModel,
-    testing::Values (ModelCase { "stereoBlocks", 2, 512, { { 100, 100, 100, 100 }, { 100, 100, 100, 100 } } },
-                     ModelCase { "stereoBlocksAcrossStretches", 2, 150, { { 0, 100, 30, 0 }, { 80, 0, 30, 55 } } },
-                     ModelCase { "singleSampleBlocks", 2, 1, { { 100, 0, 0, 40 }, { 0, 70, 0, 40 } } },
-                     ModelCase { "monoBlocks", 1, 700, { { 20, 100, 0, 60 }, { 0, 100, 100, 0 } } },
-                     ModelCase { "stretchLengthBlocks", 2, 64, { { 100, 50, 0, 100 }, { 100, 100, 100, 100 } } },
-                     ModelCase { "blocksJustPastAStretch", 2, 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
-                     ModelCase { "monoSingleSampleBlocks", 1, 1, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
+    testing::Values (ModelCase { "blocks", 512, { { 100, 100, 100, 100 }, { 100, 100, 100, 100 } } },
+                     ModelCase { "blocksAcrossStretches", 150, { { 0, 100, 30, 0 }, { 80, 0, 30, 55 } } },
+                     ModelCase { "singleSampleBlocks", 1, { { 100, 0, 0, 40 }, { 0, 70, 0, 40 } } },
+                     ModelCase { "longBlocks", 700, { { 20, 100, 0, 60 }, { 0, 100, 100, 0 } } },
+                     ModelCase { "stretchLengthBlocks", 64, { { 100, 50, 0, 100 }, { 100, 100, 100, 100 } } },
+                     ModelCase { "blocksJustPastAStretch", 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
+                     ModelCase { "singleSampleBlocksAllZones", 1, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
     test::NameOfCase {});

@@ -9,7 +9,10 @@
 namespace
 {
 constexpr int size = LearnCapture::capacity;
-enum Style { clean = 0, vox = 1, opto = 2, fet = 3 };
+constexpr auto clean = Compressor::clean;
+constexpr auto vox = Compressor::vox;
+constexpr auto opto = Compressor::opto;
+constexpr auto fet = Compressor::fet;
 
 // One listening pass, one level in dB per millisecond.
 struct Pass
@@ -24,7 +27,7 @@ struct Pass
         return *this;
     }
 
-    LearnOutcome analyse (int style = vox) const { return analyseLearn (db, style); }
+    LearnOutcome analyse (Compressor::Style style = vox) const { return analyseLearn (db, style); }
 };
 
 constexpr float noteBaseDb = -40.0f;
@@ -121,7 +124,7 @@ TEST (LearnAnalysis, AttackIsOneAndAHalfTimesTheRampAndRespectsTheStyleMinimum)
     // three times that span, so 1.5 times the ramp. A jump counts as a 1 ms span.
     struct Case
     {
-        int style;
+        Compressor::Style style;
         int rampMs;
         float attackMs;
     };

@@ -27,7 +27,7 @@ struct Capture
     void feed (float full, int windows)
     {
         for (int i = 0; i < windows * windowLength; ++i)
-            capture.push (&full, 1);
+            capture.listen (&full, &full, 1);
     }
 };
 
@@ -55,6 +55,18 @@ TEST (LearnCapture, EnvelopeRisesInOneAndFallsInThirtyMilliseconds)
         EXPECT_NEAR (c.db[230], decibels (std::exp (-(30.0 * window + 1.0) / releaseSamples)), 0.01) << rate;
         EXPECT_EQ (c.count.load(), 231) << rate;
     }
+}
+
+// Learn hears the compressor's input as the larger magnitude of the two channels.
+TEST (LearnCapture, ListensToTheLargerChannel)
+{
+    Capture c (48000.0);
+    c.capture.begin (true);
+    const float left[] { 0.2f, -0.1f }, right[] { -0.5f, 0.05f };
+    for (int i = 0; i < 200 * c.windowLength; ++i)
+        c.capture.listen (left + i % 2, right + i % 2, 1);
+    EXPECT_NEAR (c.db[199], decibels (0.5), 0.3);
+    EXPECT_GT (c.db[199], decibels (0.2));
 }
 
 TEST (LearnCapture, SteadyLevelIsRecordedInDecibels)

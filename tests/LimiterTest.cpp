@@ -18,8 +18,7 @@ struct Stereo
 
     void processWith (Limiter& limiter)
     {
-        float* channels[] { left.data(), right.data() };
-        limiter.process (channels, 2, (int) left.size());
+        limiter.process (left.data(), right.data(), (int) left.size());
     }
 };
 
@@ -95,7 +94,7 @@ TEST (Limiter, RecoversSixtyThreePercentInSixtyMilliseconds)
     auto limiter = prepared (true, -6.0f, 0.0f);
     Stereo over (1, 1.0f);
     over.processWith (limiter);
-    const float reduced = limiter.gain();
+    const float reduced = over.left[0]; // the gain that took the over to the ceiling
     ASSERT_NEAR (reduced, dbToGain (-6.0f), 1.0e-5f);
 
     Stereo quiet ((int) (0.06 * rate), 0.01f);
@@ -111,7 +110,7 @@ TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
     auto limiter = prepared (true, -6.0f, 0.0f);
     Stereo over (1, 1.0f);
     over.processWith (limiter);
-    const float reduced = limiter.gain();
+    const float reduced = over.left[0]; // the gain that took the over to the ceiling
 
     limiter.begin ({ false, -6.0f, 6.0f });
     Stereo loud (256);
@@ -129,12 +128,13 @@ TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
     }
     EXPECT_NEAR (limiter.outputGain(), 1.99526f, 1.0e-4f);
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
-    EXPECT_EQ (limiter.gain(), reduced);
 
+    // Back on, the gain takes one release step from where it was before the limiter went off.
     limiter.begin ({ true, -6.0f, 0.0f });
     Stereo probe (1, 0.01f);
     probe.processWith (limiter);
-    EXPECT_LT (probe.left[0], 0.01f * (reduced + 0.01f));
+    const auto keep = (float) std::exp (-1.0 / (0.06 * rate));
+    EXPECT_EQ (probe.left[0], 0.01f * (keep * reduced + (1.0f - keep)));
 }
 
 // A new ceiling holds from the block after it is set: a lower one at once, a higher one once the
@@ -170,7 +170,6 @@ TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)
         ASSERT_EQ (quiet.left[i], original.left[i] * limiter.outputGain()) << i;
         ASSERT_EQ (quiet.right[i], original.right[i] * limiter.outputGain()) << i;
     }
-    EXPECT_EQ (limiter.gain(), 1.0f);
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
 
     Stereo overThenQuiet (700, 0.01f);
@@ -179,19 +178,18 @@ TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)
     for (const size_t i : { (size_t) 300, (size_t) 699 })
         EXPECT_LT (overThenQuiet.left[i], 0.01f * limiter.outputGain()) << "sample " << i << " is no longer limited";
     EXPECT_GT (overThenQuiet.left[699], overThenQuiet.left[300]);
-    EXPECT_LT (limiter.gain(), 1.0f);
 }
 
-TEST (Limiter, MonoAndEmptyBlocks)
+TEST (Limiter, EmptyBlockReportsNoReduction)
 {
     auto limiter = prepared (true, -1.0f, 0.0f);
-    std::vector<float> mono { 0.2f, 1.5f, -3.0f };
-    float* channels[] { mono.data() };
-    limiter.process (channels, 1, 3);
-    EXPECT_NEAR (mono[1], 0.891251f, 1.0e-4f);
-    EXPECT_NEAR (mono[2], -0.891251f, 1.0e-4f);
+    Stereo over (3, 1.5f);
+    over.processWith (limiter);
+    EXPECT_NEAR (over.left[1], 0.891251f, 1.0e-4f);
+    ASSERT_GT (limiter.grMaxDb(), 0.0f);
 
     limiter.begin ({ true, -1.0f, 0.0f });
-    limiter.process (channels, 1, 0);
+    Stereo empty (0);
+    empty.processWith (limiter);
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
 }

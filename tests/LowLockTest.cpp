@@ -1,4 +1,5 @@
 #include "processor/LowLock.h"
+#include "processor/SubFilter.h"
 #include "CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct LockRig
     std::atomic<int> pos { 0 };
     LowLock lock { { in, out, gain, ref, &pos } };
     SubFilter sub;
-    LowLockControls controls { 100.0f, 0.0f, false, false };
+    LowLock::Controls controls { 100.0f, 0.0f, false, false };
     double phase = 0.0;
 
     LockRig()
@@ -45,7 +46,7 @@ struct LockRig
         const int blocks = (int) std::lround (seconds * 1000.0);
         for (int b = 0; b < blocks; ++b)
         {
-            lock.begin (controls, 2);
+            lock.begin (controls);
             float left[blockSize];
             float right[blockSize];
             for (int i = 0; i < blockSize; ++i)
@@ -54,10 +55,16 @@ struct LockRig
                 right[i] = amplitude * (float) std::cos (phase);
                 phase += 2.0 * pi * 50.0 / sampleRate;
             }
-            float* channels[2] { left, right };
-            lock.process (sub, channels, blockSize);
+            run (left, right, blockSize);
         }
         return lock.cutMaxDb();
+    }
+
+    // The sub filter in front of Low Lock, as in the chain.
+    void run (float* left, float* right, int n)
+    {
+        sub.process (left, right, n);
+        lock.process (left, right, n);
     }
 
     int lastEntry() const { return (pos.load() + LowLockHistory::size - 1) % LowLockHistory::size; }
@@ -231,9 +238,8 @@ TEST (LowLock, HistoryTakesOneEntryPerTwentyMillisecondsAtAnyBlockSize)
         {
             for (int i = 0; i < n; ++i)
                 left[(size_t) i] = right[(size_t) i] = referenceAmplitude * (float) std::sin (0.0065 * (played + i));
-            float* channels[2] { left.data(), right.data() };
-            rig.lock.begin (rig.controls, 2);
-            rig.lock.process (rig.sub, channels, n);
+            rig.lock.begin (rig.controls);
+            rig.run (left.data(), right.data(), n);
             played += n;
             ASSERT_EQ (rig.pos.load(), played / 960 % LowLockHistory::size) << "after " << played << " samples";
         }
@@ -251,7 +257,7 @@ TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
         float peak = 0.0f;
         for (int block = 0; block < 200; ++block) // a 50 Hz tone, deep in the low band
         {
-            rig.lock.begin (rig.controls, 2);
+            rig.lock.begin (rig.controls);
             float left[blockSize];
             float right[blockSize];
             for (int i = 0; i < blockSize; ++i)
@@ -259,8 +265,7 @@ TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
                 left[i] = right[i] = 0.1f * (float) std::sin (rig.phase);
                 rig.phase += 2.0 * pi * 50.0 / sampleRate;
             }
-            float* channels[2] { left, right };
-            rig.lock.process (rig.sub, channels, blockSize);
+            rig.run (left, right, blockSize);
             if (block >= 150)
                 for (const float y : left)
                     peak = std::max (peak, std::abs (y));
@@ -272,7 +277,7 @@ TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
 struct PassCase
 {
     const char* name;
-    LowLockControls controls;
+    LowLock::Controls controls;
     bool passesUnchanged;
 };
 
@@ -290,14 +295,14 @@ TEST (LowLock, LeavesTheSubFilteredSignalAloneWhenNothingIsAsked)
         SCOPED_TRACE (test.name);
         LockRig rig;
         rig.controls = test.controls;
-        SubFilter reference = rig.sub; // what Low Lock's own sub filter gives
+        SubFilter reference = rig.sub; // what the sub filter in front gives
 
         float largestDifference = 0.0f;
         for (int block = 0; block < 2000; ++block)
         {
             // Notes alternating between two levels every 200 ms.
             const float amplitude = (block / 200) % 2 == 0 ? 0.05f : 0.4f;
-            rig.lock.begin (rig.controls, 2);
+            rig.lock.begin (rig.controls);
             float x[2][blockSize];
             float y[2][blockSize];
             for (int i = 0; i < blockSize; ++i)
@@ -307,12 +312,11 @@ TEST (LowLock, LeavesTheSubFilteredSignalAloneWhenNothingIsAsked)
                                  amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate) };
                 y[0][i] = frame[0];
                 y[1][i] = frame[1];
-                reference.process (frame);
+                reference.process (&frame[0], &frame[1], 1);
                 x[0][i] = frame[0];
                 x[1][i] = frame[1];
             }
-            float* channels[2] { y[0], y[1] };
-            rig.lock.process (rig.sub, channels, blockSize);
+            rig.run (y[0], y[1], blockSize);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     largestDifference = std::max (largestDifference, std::abs (y[c][i] - x[c][i]));
@@ -333,49 +337,9 @@ TEST (LowLock, LeavesTheSubFilteredSignalAloneWhenNothingIsAsked)
     }
 }
 
-TEST (LowLock, MonoReadsChannelZeroOnly)
-{
-    LockRig mono, stereo;
-    for (int block = 0; block < 3000; ++block)
-    {
-        const float amplitude = (block / 300) % 2 == 0 ? 0.05f : 0.3f;
-        mono.lock.begin (mono.controls, 1);
-        stereo.lock.begin (stereo.controls, 2);
-        float monoIn[blockSize];
-        float noise[blockSize];
-        float left[blockSize];
-        float right[blockSize];
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const int n = block * blockSize + i;
-            monoIn[i] = left[i] = right[i] = amplitude * (float) std::sin (2.0 * pi * 70.0 * n / sampleRate);
-            noise[i] = (float) (n % 7) * 0.3f; // never meant to be read or written
-        }
-        float* monoChannels[2] { monoIn, noise };
-        float* stereoChannels[2] { left, right };
-        mono.lock.process (mono.sub, monoChannels, blockSize);
-        stereo.lock.process (stereo.sub, stereoChannels, blockSize);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            ASSERT_NEAR (monoIn[i], left[i], 1.0e-4f);
-            ASSERT_EQ (noise[i], (float) ((block * blockSize + i) % 7) * 0.3f);
-        }
-    }
-    for (int k = 0; k < LowLockHistory::size; ++k)
-    {
-        EXPECT_NEAR (mono.in[k], stereo.in[k], 0.01f) << "entry " << k;
-        EXPECT_NEAR (mono.gain[k], stereo.gain[k], 0.01f) << "entry " << k;
-    }
-    float deepest = 0.0f;
-    for (float g : mono.gain)
-        deepest = std::min (deepest, g);
-    EXPECT_LT (deepest, -3.0f); // the comparison covered attenuated notes
-}
-
 struct SplitCase
 {
     const char* name;
-    int numChannels;
     int blockSize;
 };
 
@@ -383,7 +347,7 @@ class LowLockSplit : public testing::TestWithParam<SplitCase> {};
 
 // With only a low gain the output is the sub-filtered signal's crossover bands mixed back, low
 // band scaled: the same bits as the sub filter and the crossover run plainly, sample by sample,
-// whatever the block length, and in mono channel 1 is left alone.
+// whatever the block length.
 TEST_P (LowLockSplit, MixesThePlainCrossoverBands)
 {
     const auto& c = GetParam();
@@ -404,19 +368,19 @@ TEST_P (LowLockSplit, MixesThePlainCrossoverBands)
     std::vector<float> expected[2] { channel[0], channel[1] };
     for (int i = 0; i < length; ++i)
     {
-        float frame[2] { channel[0][(size_t) i], c.numChannels > 1 ? channel[1][(size_t) i] : 0.0f };
-        sub.process (frame);
-        float low[2], high[2];
-        crossover.split (frame, low, high);
-        for (int ch = 0; ch < c.numChannels; ++ch)
-            expected[ch][(size_t) i] = lowGain * low[ch] + high[ch];
+        float frame[2] { channel[0][(size_t) i], channel[1][(size_t) i] };
+        sub.process (&frame[0], &frame[1], 1);
+        crossover.split (&frame[0], &frame[1], 1, [&] (int, const float* bands)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                expected[ch][(size_t) i] = lowGain * bands[ch] + bands[2 + ch];
+        });
     }
 
     for (int start = 0; start < length; start += c.blockSize)
     {
-        rig.lock.begin (rig.controls, c.numChannels);
-        float* channels[2] { channel[0].data() + start, channel[1].data() + start };
-        rig.lock.process (rig.sub, channels, std::min (c.blockSize, length - start));
+        rig.lock.begin (rig.controls);
+        rig.run (channel[0].data() + start, channel[1].data() + start, std::min (c.blockSize, length - start));
     }
 
     EXPECT_EQ (channel[0], expected[0]);
@@ -424,10 +388,9 @@ TEST_P (LowLockSplit, MixesThePlainCrossoverBands)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, LowLockSplit,
-                          testing::Values (SplitCase { "stereoOneSample", 2, 1 }, SplitCase { "stereoTwoSamples", 2, 2 },
-                                           SplitCase { "stereoThreeSamples", 2, 3 }, SplitCase { "stereoOddBlocks", 2, 131 },
-                                           SplitCase { "stereoLongBlocks", 2, 700 }, SplitCase { "monoOneSample", 1, 1 },
-                                           SplitCase { "monoOddBlocks", 1, 131 }),
+                          testing::Values (SplitCase { "oneSample", 1 }, SplitCase { "twoSamples", 2 },
+                                           SplitCase { "threeSamples", 3 }, SplitCase { "oddBlocks", 131 },
+                                           SplitCase { "longBlocks", 700 }),
                           test::NameOfCase {});
 
 // A meter opened before any audio has played shows silence and no normal note level.

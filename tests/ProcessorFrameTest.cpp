@@ -196,3 +196,46 @@ TEST_F (ProcessorFrame, OutputStaysFiniteAcrossSampleRatesAndBlockSizes)
         EXPECT_LE (buffer.getMagnitude (0, block), 1.0f) << "limiter ceiling at " << sampleRate;
     }
 }
+
+// A mono track runs through the chain as a stereo pair of equal channels: every stage, its meters
+// and the captured harmonics give for it exactly what they give for that pair's left channel.
+TEST (ProcessorMono, IsTheStereoChainWithItsChannelDoubled)
+{
+    constexpr double rate = 44100.0;
+    BassProcessor mono, stereo;
+    for (auto* p : { &mono, &stereo })
+    {
+        for (const auto& [id, value] : { std::pair<const char*, float> { "lock", 100.0f }, { "lowgain", 3.0f },
+                                         { "style", 3.0f }, { "thr", -30.0f }, { "ha1", 80.0f }, { "ha3", 100.0f },
+                                         { "drive", 40.0f }, { "drvlo", 60.0f }, { "drvhi", 3000.0f },
+                                         { "ceil", -6.0f }, { "fq1on", 1.0f }, { "fq1f", 120.0f },
+                                         { "fq1g", 4.0f }, { "fq1dyn", 1.0f }, { "fq2on", 1.0f },
+                                         { "fq2t", 3.0f }, { "fq2f", 40.0f } })
+            test::setParam (*p, id, value);
+        p->prepareToPlay (rate, 512);
+    }
+
+    juce::Random random (3);
+    long long phase = 0;
+    for (const int length : { 512, 1, 700, 37, 256, 1024 })
+    {
+        juce::AudioBuffer<float> one (1, length), two (2, length);
+        test::fillSine (one, 55.0, rate, length == 37 ? 0.9f : 0.3f, phase);
+        for (int i = 0; i < length; ++i)
+            one.setSample (0, i, one.getSample (0, i) + 0.05f * (random.nextFloat() - 0.5f));
+        for (int c = 0; c < 2; ++c)
+            two.copyFrom (c, 0, one, 0, 0, length);
+
+        test::process (mono, one);
+        test::process (stereo, two);
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << "block of " << length << ", sample " << i;
+        EXPECT_EQ (mono.lockCutMax.load(), stereo.lockCutMax.load());
+        EXPECT_EQ (mono.compGrMax.load(), stereo.compGrMax.load());
+        EXPECT_EQ (mono.limGrMax.load(), stereo.limGrMax.load());
+        EXPECT_EQ (mono.lockAutoGain.load(), stereo.lockAutoGain.load());
+    }
+    EXPECT_GT (mono.compGrMax.load(), 0.0f);
+    for (int i = 0; i < qm::Scope::size; ++i)
+        ASSERT_EQ (mono.scope.harmonics[i], stereo.scope.harmonics[i]) << i;
+}

@@ -13,11 +13,10 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-// Sections, samples and channels of a run, as a case name.
-std::string nameOfRun (const testing::TestParamInfo<std::tuple<int, int, bool>>& run)
+// Sections and samples of a run, as a case name.
+std::string nameOfRun (const testing::TestParamInfo<std::tuple<int, int>>& run)
 {
-    return std::to_string (std::get<0> (run.param)) + "Sections" + std::to_string (std::get<1> (run.param)) + "Samples"
-         + (std::get<2> (run.param) ? "Stereo" : "Mono");
+    return std::to_string (std::get<0> (run.param)) + "Sections" + std::to_string (std::get<1> (run.param)) + "Samples";
 }
 
 // Bells of different frequencies and gains per section and channel, with states left by some
@@ -55,15 +54,14 @@ void expectSameStates (const std::vector<qm::Biquad>& a, const std::vector<qm::B
 }
 } // namespace
 
-// Sections, samples, stereo.
-class SectionChainExactness : public testing::TestWithParam<std::tuple<int, int, bool>> {};
+// Sections, samples.
+class SectionChainExactness : public testing::TestWithParam<std::tuple<int, int>> {};
 
 // The chain runs its sections side by side, each a few samples behind the one before; whatever the
-// number of sections and samples, the result must be bit for bit that of the plain sections, and
-// in mono the channel 1 sections must not move.
+// number of sections and samples, the result must be bit for bit that of the plain sections.
 TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 {
-    const auto [count, length, stereo] = GetParam();
+    const auto [count, length] = GetParam();
     std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
     std::vector<qm::Biquad> plain[2] { chained[0], chained[1] };
 
@@ -73,11 +71,10 @@ TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 
     std::vector<float> samples[2] { test::noise (length, 0.8f, 1u), test::noise (length, 0.6f, 2u) };
     std::vector<float> expected[2] { samples[0], samples[1] };
-    chain.run (samples[0].data(), stereo ? samples[1].data() : nullptr, length);
+    chain.run (samples[0].data(), samples[1].data(), length);
 
     runPlainly (plain[0], expected[0]);
-    if (stereo)
-        runPlainly (plain[1], expected[1]);
+    runPlainly (plain[1], expected[1]);
 
     EXPECT_EQ (samples[0], expected[0]);
     EXPECT_EQ (samples[1], expected[1]);
@@ -86,12 +83,11 @@ TEST_P (SectionChainExactness, GivesWhatThePlainSectionsGive)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
-                          testing::Combine (testing::Values (1, 2, 4, 5, 8, 9, 13), testing::Values (0, 1, 2, 3, 7, 9, 200),
-                                            testing::Bool()),
+                          testing::Combine (testing::Values (1, 2, 4, 5, 8, 9, 13), testing::Values (0, 1, 2, 3, 7, 9, 200)),
                           nameOfRun);
 
-// Sections, samples, stereo.
-class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int, bool>> {};
+// Sections, samples.
+class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int>> {};
 
 // Moving sections get new coefficients for every chunk of a stretch; running the stretch at once
 // with the recorded coefficients must give bit for bit what running chunk after chunk gives. The
@@ -99,7 +95,7 @@ class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int, bo
 TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 {
     constexpr int chunkLength = 16;
-    const auto [count, length, stereo] = GetParam();
+    const auto [count, length] = GetParam();
     const int from = count > 2 ? 1 : 0, to = count > 3 ? count - 1 : count;
     const int numChunks = (length + chunkLength - 1) / chunkLength;
 
@@ -128,9 +124,9 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 
     std::vector<float> samples[2] { test::noise (length, 0.8f, 3u), test::noise (length, 0.6f, 4u) };
     std::vector<float> expected[2] { samples[0], samples[1] };
-    chain.runChunked (samples[0].data(), stereo ? samples[1].data() : nullptr, length, chunkLength);
+    chain.runChunked (samples[0].data(), samples[1].data(), length, chunkLength);
 
-    for (int ch = 0; ch < (stereo ? 2 : 1); ++ch)
+    for (int ch = 0; ch < 2; ++ch)
     {
         for (int c = 0; c < numChunks; ++c)
         {
@@ -150,6 +146,5 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainChunks,
-                          testing::Combine (testing::Values (1, 4, 5, 8, 10, 13), testing::Values (0, 1, 15, 16, 17, 100, 512),
-                                            testing::Bool()),
+                          testing::Combine (testing::Values (1, 4, 5, 8, 10, 13), testing::Values (0, 1, 15, 16, 17, 100, 512)),
                           nameOfRun);

@@ -52,7 +52,7 @@ TEST (SubFilter, IsAFourthOrderButterworthHighPass)
                 const double measured = sineGainDb ([&] (float x)
                 {
                     float frame[2] { x, 0.0f };
-                    filter.process (frame);
+                    filter.process (&frame[0], &frame[1], 1);
                     return frame[0];
                 }, sampleRate, ratio * sub);
                 // Coefficients stored in single precision drift further from the ideal the closer
@@ -77,7 +77,7 @@ TEST (SubFilter, ChannelsAreIndependentAndFollowFrequencyChanges)
     for (int i = 0; i < 96000; ++i)
     {
         float frame[2] { (float) std::sin (2.0 * pi * 20.0 * i / 48000.0), 0.0f };
-        filter.process (frame);
+        filter.process (&frame[0], &frame[1], 1);
         const float y = frame[0];
         otherChannel += std::abs (frame[1]);
         if (i >= 48000)
@@ -104,11 +104,9 @@ TEST (LowLockCrossover, BandsAreLinkwitzRileyAndSumToUnity)
             crossover.reset();
             return sineGainDb ([&] (float x)
             {
-                const float frame[2] { x, x };
-                float low[2];
-                float high[2];
-                crossover.split (frame, low, high);
-                return pick (low, high);
+                float picked = 0.0f;
+                crossover.split (&x, &x, 1, [&] (int, const float* bands) { picked = pick (bands, bands + 2); });
+                return picked;
             }, sampleRate, hz);
         };
         const double low = measure ([] (const float* l, const float*) { return l[0]; });
@@ -173,7 +171,7 @@ TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
                 frame[c] = level * (float) std::sin (2.0 * pi * 55.0 * n / sampleRate) + 0.01f * (random.nextFloat() - 0.5f);
                 buffer.setSample (c, i, frame[c]);
             }
-            reference.process (frame);
+            reference.process (&frame[0], &frame[1], 1);
             for (int c = 0; c < 2; ++c)
                 expected[c].push_back (frame[c]);
         }

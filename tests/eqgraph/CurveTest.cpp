@@ -81,10 +81,7 @@ TEST_P (CurveMatchesAudio, AtEveryProbeFrequency)
 
     qm::DynEq eq;
     eq.prepare (GetParam(), tree);
-    const auto process = [&eq] (float* const* channels, int numChannels, int numSamples)
-    {
-        eq.process (channels, numChannels, numSamples);
-    };
+    const auto process = [&eq] (float* const* channels, int, int numSamples) { eqtest::processBlock (eq, channels, numSamples); };
     for (const double hz : probeHz)
         EXPECT_NEAR (eqtest::sineGainDb (process, GetParam(), hz), graph.curveDb (hz, false), 0.05) << hz << " Hz";
 }

@@ -2,7 +2,7 @@
 
 #include "eqgraph/FreeEqGraph.h"
 #include "processor/BassProcessor.h"
-#include "processor/ParamIds.h"
+#include "dsp/ParamIds.h"
 #include "../editor/Mouse.h"
 
 #include <gtest/gtest.h>

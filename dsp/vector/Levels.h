@@ -1,44 +1,32 @@
 #pragma once
 
-#include "dsp/WideVectors.h"
+#include "dsp/vector/Lanes.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 // Decibel conversions for the level detectors, branch-free and written once for single values and
 // for vectors of lanes, so that a stage can convert a whole stretch of levels in vector
-// instructions. Both are accurate to about 1e-5 dB.
+// instructions with the same results as one by one. Both are accurate to about 1e-5 dB.
 namespace levels
 {
-// The integer and mask types that go with single values and with vectors of floats.
-template <typename F>
-struct Lanes
-{
-    using Int = decltype (F {} < F {});
-    using Mask = Int;
-};
-
-template <>
-struct Lanes<float>
-{
-    using Int = std::int32_t;
-    using Mask = bool;
-};
-
 namespace detail
 {
+// The integer type that goes with a float or a vector of floats, lane by lane.
 template <typename F>
-typename Lanes<F>::Int bitsOf (F x) noexcept
+using IntOf = std::conditional_t<std::is_same_v<F, float>, std::int32_t, vec::MaskOf<F>>;
+
+template <typename F>
+IntOf<F> bitsOf (F x) noexcept
 {
-    typename Lanes<F>::Int b;
+    IntOf<F> b;
     std::memcpy (&b, &x, sizeof b);
     return b;
 }
 
 template <typename F>
-F fromBits (typename Lanes<F>::Int b) noexcept
+F fromBits (IntOf<F> b) noexcept
 {
     F x;
     std::memcpy (&x, &b, sizeof x);
@@ -46,39 +34,39 @@ F fromBits (typename Lanes<F>::Int b) noexcept
 }
 
 template <typename F>
-F toFloat (typename Lanes<F>::Int i) noexcept
+F toFloat (IntOf<F> i) noexcept
 {
     if constexpr (std::is_same_v<F, float>)
         return (float) i;
     else
-        return __builtin_convertvector (i, F);
+        return vec::convert<F> (i);
 }
 
 template <typename F>
-typename Lanes<F>::Int truncate (F x) noexcept
+IntOf<F> truncate (F x) noexcept
 {
     if constexpr (std::is_same_v<F, float>)
         return (std::int32_t) x;
     else
-        return __builtin_convertvector (x, typename Lanes<F>::Int);
+        return vec::convert<IntOf<F>> (x);
 }
 } // namespace detail
 
 // condition ? a : b, for single values and lane by lane.
-template <typename F>
-F select (typename Lanes<F>::Mask condition, F a, F b) noexcept
+template <typename F, typename Condition>
+F select (Condition condition, F a, F b) noexcept
 {
     if constexpr (std::is_same_v<F, float>)
         return condition ? a : b;
     else
-        return detail::fromBits<F> ((condition & detail::bitsOf (a)) | (~condition & detail::bitsOf (b)));
+        return vec::blend<F> (condition, a, b);
 }
 
 // std::min (x, limit), for single values and lane by lane.
 template <typename F>
 F atMost (F x, float limit) noexcept
 {
-    return select<F> (limit < x, F {} + limit, x);
+    return select<F> (limit < x, limit + F {}, x);
 }
 
 // 10 x log10 (power), for power > 0.
@@ -112,14 +100,16 @@ F dbToGain (F db) noexcept
     return ef * fromBits<F> ((truncate (n) + 127) << 23);
 }
 
-// Applies a conversion to n values, eight at a time. Where the caller is compiled for 256-bit
-// vectors, eight lanes are one instruction; elsewhere the compiler splits them in two.
+// Applies a conversion to n values, eight at a time, the rest one by one: each value comes out as a
+// single conversion gives it. Inside a pass that vec::wide runs, eight lanes are one instruction
+// where the processor has 256-bit vectors.
 template <typename Convert>
 void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
 {
+    using Eight = vec::Lanes<float, 8>;
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        wide::store (out + i, conversion (wide::load (in + i)));
+        vec::store (out + i, conversion (vec::load<Eight> (in + i)));
     for (; i < n; ++i)
         out[i] = conversion (in[i]);
 }
@@ -128,16 +118,17 @@ void convert (const float* in, float* out, int n, Convert&& conversion) noexcept
 // it is taken in, so this is the running maximum of the values one by one.
 inline float largest (const float* values, int n, float start) noexcept
 {
-    wide::Floats acc = start + wide::Floats {};
+    using Eight = vec::Lanes<float, 8>;
+    Eight most = vec::broadcast<Eight> (start);
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const wide::Floats v = wide::load (values + i);
-        acc = acc < v ? v : acc;
+        const Eight v = vec::load<Eight> (values + i);
+        most = vec::blend<Eight> (most < v, v, most);
     }
     float m = start;
     for (int l = 0; l < 8; ++l)
-        m = std::max (m, acc[l]);
+        m = std::max (m, most[l]);
     for (; i < n; ++i)
         m = std::max (m, values[i]);
     return m;

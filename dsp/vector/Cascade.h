@@ -1,0 +1,208 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/vector/Lanes.h"
+#include "dsp/vector/SectionLanes.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vec
+{
+// Second-order sections in series over a stretch of samples, skewed: at step t section k works on
+// sample t - k, taking what section k - 1 gave one step earlier, so that the recurrences of all
+// the sections overlap instead of each waiting for the one before. In the first and last steps the
+// sections without a sample keep their states; the result is exactly that of running every sample
+// through each section in turn. Each section is `width` lanes wide (the two channels, or two bands
+// of both channels); up to maxSections of them run in the lanes of two 8-float vectors.
+template <int width>
+class Cascade
+{
+public:
+    static_assert (width == 2 || width == 4);
+    static constexpr int perVector = 8 / width;
+    static constexpr int maxSections = 2 * perVector;
+
+    // Coefficients of sections in lane order: values[c][width k + l] is coefficient c (b0, b1, b2,
+    // a1, a2) of lane l of section k, counted from `first`, the cascade's first section.
+    using LaneCoefficients = const float* const*;
+
+    // Runs the first `count` sections over n samples. section (k, lane) names the Biquad that holds
+    // lane `lane` of section k (its coefficients are used, its states carried on); in (t, frame)
+    // fills the `width` values that enter section 0 at sample t; out (t, frame) receives what leaves
+    // the last section for sample t, and is returned, so that what it keeps from sample to sample
+    // can live in registers during the run. Before each step, beforeStep (t, pass) may switch coefficients
+    // with pass.take(). Runs with the widest vectors that the processor offers.
+    template <typename Section, typename In, typename Out, typename BeforeStep>
+    static Out run (int count, int n, Section&& section, In in, Out out, BeforeStep&& beforeStep) noexcept
+    {
+        if (n > 0)
+        {
+            wide ([&]
+            {
+                if (count <= perVector)
+                    Pass<1> {}.run (count, n, section, in, out, beforeStep);
+                else
+                    Pass<2> {}.run (count, n, section, in, out, beforeStep);
+            });
+        }
+        return out;
+    }
+
+    template <typename Section, typename In, typename Out>
+    static Out run (int count, int n, Section&& section, In in, Out out) noexcept
+    {
+        return run (count, n, section, in, out, [] (int, auto&) noexcept {});
+    }
+
+    // Two channels in place, lane 0 the left and lane 1 the right.
+    template <typename Section, typename BeforeStep>
+    static void runInPlace (int count, float* left, float* right, int n, Section&& section, BeforeStep&& beforeStep) noexcept
+    {
+        static_assert (width == 2);
+        run (
+            count, n, section,
+            [left, right] (int t, float* frame)
+            {
+                frame[0] = left[t];
+                frame[1] = right[t];
+            },
+            [left, right] (int t, const float* frame)
+            {
+                left[t] = frame[0];
+                right[t] = frame[1];
+            },
+            beforeStep);
+    }
+
+    template <typename Section>
+    static void runInPlace (int count, float* left, float* right, int n, Section&& section) noexcept
+    {
+        runInPlace (count, left, right, n, section, [] (int, auto&) noexcept {});
+    }
+
+private:
+    using Eight = Lanes<float, 8>;
+    using Mask = MaskOf<Eight>;
+    using Packed = qm::SectionLanes<Eight>;
+
+    // Lane l of vector v holds lane l % width of section v x perVector + l / width.
+    static Mask sectionOfLane (int v) noexcept
+    {
+        Mask m;
+        for (int l = 0; l < 8; ++l)
+            m[l] = v * perVector + l / width;
+        return m;
+    }
+
+    // The new frame in lanes [0, width), then what the lanes before gave.
+    static constexpr int fromShifted (int l) noexcept { return l < width ? l : 8 + l - width; }
+    static Eight shiftIn (Eight frame, Eight previous) noexcept
+    {
+        return __builtin_shufflevector (frame, previous, fromShifted (0), fromShifted (1), fromShifted (2),
+                                        fromShifted (3), fromShifted (4), fromShifted (5), fromShifted (6),
+                                        fromShifted (7));
+    }
+
+    // The last `width` lanes of one vector, then the first of the next.
+    static constexpr int acrossVectors (int l) noexcept { return 8 - width + l; }
+    static Eight shiftAcross (Eight lower, Eight upper) noexcept
+    {
+        return __builtin_shufflevector (lower, upper, acrossVectors (0), acrossVectors (1), acrossVectors (2),
+                                        acrossVectors (3), acrossVectors (4), acrossVectors (5), acrossVectors (6),
+                                        acrossVectors (7));
+    }
+
+public:
+    // The sections of a running pass, as beforeStep sees them.
+    template <int vectors>
+    struct Pass
+    {
+        Packed packed[std::size_t { vectors }];
+
+        // Section k takes coefficients from values (see LaneCoefficients) in the lanes where `lanes`
+        // is set. Every vector blends, so that none is indexed at run time and all stay in registers.
+        void take (int k, LaneCoefficients values) noexcept
+        {
+            for (int v = 0; v < vectors; ++v)
+            {
+                const Mask lanes = sectionOfLane (v) == k;
+                Packed& p = packed[v];
+                const int at = 8 * v;
+                p.b0 = blend (lanes, load<Eight> (values[0] + at), p.b0);
+                p.b1 = blend (lanes, load<Eight> (values[1] + at), p.b1);
+                p.b2 = blend (lanes, load<Eight> (values[2] + at), p.b2);
+                p.a1 = blend (lanes, load<Eight> (values[3] + at), p.a1);
+                p.a2 = blend (lanes, load<Eight> (values[4] + at), p.a2);
+            }
+        }
+
+        template <typename Section, typename In, typename Out, typename BeforeStep>
+        void run (int count, int n, Section& section, In& in, Out& out, BeforeStep& beforeStep) noexcept
+        {
+            const qm::Biquad passThrough;
+            for (int k = 0; k < vectors * perVector; ++k)
+                for (int l = 0; l < width; ++l)
+                    packed[k / perVector].setLane (k % perVector * width + l, k < count ? section (k, l) : passThrough);
+
+            const int lag = count - 1;
+            const int outVector = lag / perVector, outLane = width * (lag % perVector);
+            Eight result[std::size_t { vectors }] {};
+
+            const auto step = [&] (int t, bool guarded)
+            {
+                beforeStep (t, *this);
+
+                Eight frame {};
+                if (t < n)
+                {
+                    float values[std::size_t { width }];
+                    in (t, values);
+                    for (int l = 0; l < width; ++l)
+                        frame[l] = values[l];
+                }
+                Eight into[std::size_t { vectors }];
+                into[0] = shiftIn (frame, result[0]);
+                if constexpr (vectors > 1)
+                    into[1] = shiftAcross (result[0], result[1]);
+
+                for (int v = 0; v < vectors; ++v)
+                {
+                    if (guarded)
+                    {
+                        const Eight s1 = packed[v].s1, s2 = packed[v].s2;
+                        result[v] = packed[v].process (into[v]);
+                        const Mask sample = t - sectionOfLane (v);
+                        packed[v].keepOutside ((Mask) (sample >= 0 && sample < n), s1, s2);
+                    }
+                    else
+                    {
+                        result[v] = packed[v].process (into[v]);
+                    }
+                }
+
+                if (t >= lag)
+                {
+                    float values[std::size_t { width }];
+                    for (int l = 0; l < width; ++l)
+                        values[l] = result[outVector][outLane + l];
+                    out (t - lag, values);
+                }
+            };
+
+            const int steps = n + lag;
+            const int wholeFrom = std::min (lag, steps), wholeTo = std::max (lag, n);
+            for (int t = 0; t < wholeFrom; ++t)
+                step (t, true);
+            for (int t = wholeFrom; t < wholeTo && t < n; ++t)
+                step (t, false);
+            for (int t = std::max (wholeFrom, wholeTo); t < steps; ++t)
+                step (t, true);
+
+            for (int k = 0; k < count; ++k)
+                for (int l = 0; l < width; ++l)
+                    packed[k / perVector].giveStates (k % perVector * width + l, section (k, l));
+        }
+    };
+};
+} // namespace vec
