@@ -10,8 +10,6 @@ const char* __ubsan_default_options()
     return "halt_on_error=1:print_stacktrace=1:suppressions=" DEEPLINE_SUPPRESSIONS_DIR "/ubsan.supp";
 }
 
-const char* __lsan_default_options() { return "suppressions=" DEEPLINE_SUPPRESSIONS_DIR "/lsan.supp"; }
-
 const char* __tsan_default_options()
 {
     return "halt_on_error=1:second_deadlock_stack=1:suppressions=" DEEPLINE_SUPPRESSIONS_DIR "/tsan.supp";

@@ -6,29 +6,40 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 
 // One processor used the way a host and its editor use it at once: the audio thread runs blocks
 // without pause while a host thread automates parameters, and the message thread automates too,
 // saves and restores the state, runs the processor's timer jobs (its own and the sharing link's
-// timers also fire), plays the viewer's part on the shared file, and opens, paints and closes the
-// editor. Under ThreadSanitizer every data race shows, beyond the plain arrays that the design
-// lets readers copy without a lock.
+// timers also fire), plays the viewer's part on the shared file, opens, paints and closes the
+// editor, and copies what the editor's meters and graph read. Under ThreadSanitizer every data
+// race shows, beyond the plain arrays that the design lets readers copy without a lock.
+//
+// One exception is made, for a fault of the framework (JUCE 7.0.5): a parameter notifies the
+// processor's listeners under its own lock, not the processor's, so a host thread notifying while
+// the framework's generic editor adds its processor listeners races inside the framework. The
+// host thread therefore never notifies while an editor is built or destroyed; this plug-in's own
+// editor adds no processor listeners.
 namespace
 {
-constexpr juce::uint32 runMs = 3000;
+// Every message-thread job runs this many times, for a second at least; a sanitizer build on a
+// busy machine may take much longer, but not for ever.
+constexpr int rounds = 60;
+constexpr int numJobs = 6;
+constexpr juce::uint32 minimumMs = 1000, maximumMs = 120000;
 
+// Wrappers set a host's automation with the notifying setter; a host that records touches the
+// control wraps it in a gesture.
 void automate (juce::AudioProcessorParameter& param, float value, bool asGesture)
 {
-    if (! asGesture)
-    {
-        param.setValue (value); // as plug-in wrappers do from the audio thread
-        return;
-    }
-    param.beginChangeGesture();
+    if (asGesture)
+        param.beginChangeGesture();
     param.setValueNotifyingHost (value);
-    param.endChangeGesture();
+    if (asGesture)
+        param.endChangeGesture();
 }
 
 void automateOne (BassProcessor& p, std::mt19937& random, bool asGesture)
@@ -62,6 +73,7 @@ struct AudioThread
                     if (! std::isfinite (block.getSample (c, i)))
                         nonFinite.fetch_add (1);
             blocks.fetch_add (1);
+            std::this_thread::yield();
         }
     }
 };
@@ -70,6 +82,7 @@ struct AudioThread
 struct HostThread
 {
     BassProcessor& processor;
+    std::mutex& editorChanging;
     std::atomic<bool> stop { false };
     std::thread thread { [this] { run(); } };
 
@@ -78,7 +91,10 @@ struct HostThread
         std::mt19937 random (2);
         while (! stop.load())
         {
-            automateOne (processor, random, random() % 4 != 0);
+            {
+                const std::lock_guard<std::mutex> notNow (editorChanging);
+                automateOne (processor, random, random() % 4 == 0);
+            }
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     }
@@ -88,36 +104,40 @@ struct HostThread
 class MessageThreadWork : private juce::Timer
 {
 public:
-    explicit MessageThreadWork (BassProcessor& p) : processor (p) { startTimer (2); }
+    MessageThreadWork (BassProcessor& p, std::mutex& e) : processor (p), editorChanging (e) { startTimer (2); }
 
+    int jobsDone = 0;
     int editorsOpened = 0;
     int statesRestored = 0;
     int viewerSends = 0;
+    int readSomething = 0;
 
 private:
     BassProcessor& processor;
+    std::mutex& editorChanging;
     std::mt19937 random { 3 };
     const juce::uint32 start = juce::Time::getMillisecondCounter();
-    int job = 0;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::MemoryBlock earlierState;
 
     void timerCallback() override
     {
-        if (juce::Time::getMillisecondCounter() - start > runMs)
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        if ((jobsDone >= rounds * numJobs && elapsed >= minimumMs) || elapsed > maximumMs)
         {
             stopTimer();
-            editor.reset();
+            closeEditor();
             juce::MessageManager::getInstance()->stopDispatchLoop();
             return;
         }
 
-        switch (job++ % 5)
+        switch (jobsDone++ % numJobs)
         {
             case 0: automateOne (processor, random, true); break;
             case 1: saveAndRestore(); break;
             case 2: runTimerJobs(); break;
             case 3: openPaintOrClose(); break;
+            case 4: readWhatTheEditorReads(); break;
             default: actAsViewer(); break;
         }
     }
@@ -149,17 +169,44 @@ private:
     {
         if (editor == nullptr)
         {
+            const std::lock_guard<std::mutex> hostWaits (editorChanging);
             editor.reset (processor.createEditorIfNeeded());
             ++editorsOpened;
         }
         else if (random() % 4 == 0)
         {
-            editor.reset();
+            closeEditor();
         }
         else
         {
             editor->createComponentSnapshot (editor->getLocalBounds());
         }
+    }
+
+    void closeEditor()
+    {
+        const std::lock_guard<std::mutex> hostWaits (editorChanging);
+        editor.reset();
+    }
+
+    // The published values, the Low Lock history, the learn data, the equaliser's band values
+    // and the capture rings, copied as the meters and the graph copy them on their timers.
+    void readWhatTheEditorReads()
+    {
+        float sum = processor.compGrHold + processor.compGrMax + processor.lockCutMax + processor.limGrMax
+                  + processor.lockAutoGain + (float) processor.lockHistPos + (float) processor.learnState;
+        for (int b = 0; b < qm::DynEq::numBands; ++b)
+            sum += processor.dynEq.gainChangeDb[b] + processor.dynEq.levelDb[b] + processor.dynEq.thresholdDb[b];
+
+        for (const float* history : { processor.lockHistIn, processor.lockHistOut, processor.lockHistGain, processor.lockHistRef })
+            sum += std::accumulate (history, history + LowLockHistory::size, 0.0f);
+        sum += std::accumulate (processor.learnDb, processor.learnDb + processor.learnCount.load(), 0.0f);
+
+        const int oldest = processor.scope.position.load();
+        for (const float* ring : { processor.scope.input, processor.scope.output, processor.scope.harmonics })
+            for (int i = 0; i < qm::Scope::size; ++i)
+                sum += ring[(oldest + i) & qm::Scope::mask];
+        readSomething += sum != 0.0f ? 1 : 0;
     }
 
     // What the viewer does from its own process: keeps the viewer time fresh, so that spectra are
@@ -197,9 +244,10 @@ TEST (Threads, AudioHostAndMessageThreadsShareOneProcessor)
     processor.prepareToPlay (48000.0, 1024);
     const int publishedBefore = publishCount();
 
+    std::mutex editorChanging;
     AudioThread audio { processor };
-    HostThread host { processor };
-    MessageThreadWork work { processor };
+    HostThread host { processor, editorChanging };
+    MessageThreadWork work { processor, editorChanging };
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     audio.stop = true;
@@ -207,11 +255,13 @@ TEST (Threads, AudioHostAndMessageThreadsShareOneProcessor)
     audio.thread.join();
     host.thread.join();
 
+    EXPECT_GE (work.jobsDone, rounds * numJobs) << "the message thread did not get its turns";
     EXPECT_GT (audio.blocks.load(), 100);
     EXPECT_EQ (audio.nonFinite.load(), 0);
     EXPECT_GT (work.editorsOpened, 3);
     EXPECT_GT (work.statesRestored, 10);
     EXPECT_GT (work.viewerSends, 10);
+    EXPECT_GT (work.readSomething, 10);
     EXPECT_GT (publishCount(), publishedBefore) << "the sharing link's timer published settings";
 
     // Nothing was lost on the way: what the processor holds now survives a save and restore.
