@@ -1,6 +1,6 @@
 // The sanitizers read these when a program starts, so every run of a sanitizer build (ctest, a
 // fuzz target, a program started by a test, or one started by hand) fails at its first report
-// and skips exactly the third-party reports listed in the suppression files beside this one.
+// and skips exactly what the suppression files beside this one name.
 extern "C"
 {
 const char* __asan_default_options() { return "detect_stack_use_after_return=1:strict_init_order=1"; }
