@@ -111,12 +111,16 @@ void HarmonicZones::designZone (int zone, float lo, float hi)
         }
     };
 
+    // A split above 0.45 of the sample rate (6000 Hz at 8000 Hz) is held there like the low-passes:
+    // a high-pass designed beyond the Nyquist frequency has its poles outside the unit circle.
+    const double postHighPassHz = std::min ((double) lo, highestFilterHz);
+
     qm::Biquad designed;
     highPassSection (designed, sampleRate, std::max ((double) lo / 3.0, 25.0), butterworthQ);
     store (preHighPassK, designed);
     lowPassSection (designed, sampleRate, std::min ((double) hi / 2.0, highestFilterHz), butterworthQ);
     store (preLowPassK, designed);
-    highPassSection (designed, sampleRate, lo, butterworthQ);
+    highPassSection (designed, sampleRate, postHighPassHz, butterworthQ);
     store (postHighPassK, designed);
     lowPassSection (designed, sampleRate, std::min ((double) hi, highestFilterHz), butterworthQ);
     store (postLowPassK, designed);

@@ -98,7 +98,8 @@ private:
     }
 
     // White space, comments and processing instructions, which the parser skips between tokens.
-    bool skipMisc() noexcept
+    // Says in `instructions` whether it skipped a processing instruction.
+    bool skipMisc (bool* instructions = nullptr) noexcept
     {
         for (;;)
         {
@@ -115,6 +116,8 @@ private:
                 p += 2;
                 if (! skipPast ("?>"))
                     return false;
+                if (instructions != nullptr)
+                    *instructions = true;
             }
             else
             {
@@ -217,12 +220,16 @@ private:
     {
         for (int depth = 1; depth > 0;)
         {
-            if (! skipMisc() || p == end)
+            bool instructions = false;
+            if (! skipMisc (&instructions) || p == end)
                 return false;
 
             if (*p != '<')
             {
-                if (! text())
+                // The parser reads text by stepping back over what it skipped before it, and stops
+                // at a processing instruction there: it would skip the instruction again and step
+                // back again for ever.
+                if (instructions || ! text())
                     return false;
             }
             else if (startsWith ("</"))

@@ -1,7 +1,8 @@
 #pragma once
 
-// Counts heap allocations made by the current thread while an instance is alive. The counting
-// hooks replace the global operator new family and malloc/calloc/realloc for the test program.
+// Counts heap allocations made by the current thread while an instance is alive. In a normal build
+// the counting hooks replace the global operator new family and the malloc family for the test
+// program; in a sanitizer build, which owns the allocator, the sanitizer calls the hooks itself.
 class ScopedAllocationCount
 {
 public:
@@ -16,3 +17,9 @@ public:
 private:
     long start;
 };
+
+namespace allocationCounter
+{
+// Called by the hooks for every allocation of any thread.
+void note() noexcept;
+} // namespace allocationCounter

@@ -1,4 +1,4 @@
-#include "TestHelpers.h"
+#include "ParameterChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +7,8 @@
 
 namespace
 {
-// Every parameter's plain value plus the drawer flag: the whole of what a state restores.
-struct Snapshot
-{
-    std::vector<std::pair<juce::String, float>> values;
-    bool eqOpen = true;
-
-    bool operator== (const Snapshot& other) const { return values == other.values && eqOpen == other.eqOpen; }
-};
-
-Snapshot snapshot (BassProcessor& p)
-{
-    Snapshot s;
-    for (auto* param : p.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
-            s.values.emplace_back (withId->paramID, test::getParam (p, withId->paramID));
-    s.eqOpen = p.eqOpen.load();
-    return s;
-}
+using test::allValuesLegal;
+using test::snapshot;
 
 void randomise (BassProcessor& p, unsigned seed)
 {
@@ -68,18 +52,6 @@ juce::MemoryBlock wrapped (const juce::String& text)
 void restore (BassProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-bool allValuesLegal (BassProcessor& p)
-{
-    for (auto* param : p.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
-        const float v = test::getParam (p, ranged->paramID);
-        if (! std::isfinite (v) || v < ranged->getNormalisableRange().start || v > ranged->getNormalisableRange().end)
-            return false;
-    }
-    return true;
 }
 
 // Two processors: `source` holds a random state and `target` another one, so any restore shows.

@@ -40,6 +40,8 @@ const TextCase cases[] = {
     { "CloseInsideComments", "<Deepline>" + repeated ("<a><!--/>-->", deep), false },
     { "CloseInsideCdata", "<Deepline>" + repeated ("<a><![CDATA[</a>]]>", deep), false },
     { "CloseInsideInstructions", "<Deepline>" + repeated ("<a><?x </a> ?>", deep), false },
+    { "InstructionBeforeText", "<Deepline><a><?x?>text</a></Deepline>", false },
+    { "InstructionBeforeCommentAndReference", "<Deepline>text<?x?> <!--c--> &amp;</Deepline>", false },
     { "DocumentTypeDeclaration", "<!DOCTYPE d [<!ENTITY e \"<a>\">]><Deepline>&e;</Deepline>", false },
     { "UnknownEntitySkipsToTheNextSemicolon", "<Deepline><a b=\"&x\"></a>;\"></Deepline>", false },
     { "NumericReferenceWithoutSemicolon", "<Deepline a=\"&#60\"/>", false },
