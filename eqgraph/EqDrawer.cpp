@@ -17,10 +17,10 @@ const juce::String openText = juce::String::fromUTF8 ("EQ \xe2\x96\xb4");
 const juce::String closedText = juce::String::fromUTF8 ("EQ \xe2\x96\xbe");
 } // namespace
 
-EqDrawer::EqDrawer (juce::AudioProcessor& processor, std::unique_ptr<Editor> knobPanel,
+EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPanel,
                     juce::AudioProcessorValueTreeState& params, Scope& scope, std::function<double()> rate,
                     std::atomic<bool>& open, std::atomic<int>* soloBand, DynEq* dyn)
-    : juce::AudioProcessorEditor (processor),
+    : juce::AudioProcessorEditor (owner),
       panel (std::move (knobPanel)),
       graph (params, scope, std::move (rate), ids::eqPrefix),
       eqOpen (open)

@@ -19,7 +19,7 @@ namespace qm
 class EqDrawer : public juce::AudioProcessorEditor
 {
 public:
-    EqDrawer (juce::AudioProcessor& processor, std::unique_ptr<Editor> panel, juce::AudioProcessorValueTreeState& params,
+    EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> panel, juce::AudioProcessorValueTreeState& params,
               Scope& scope, std::function<double()> rate, std::atomic<bool>& eqOpen, std::atomic<int>* soloBand,
               DynEq* dyn);
     ~EqDrawer() override;
