@@ -18,15 +18,14 @@ bool harmonicsAudible (juce::AudioProcessorValueTreeState& tree)
 }
 } // namespace
 
-BassWindow::BassWindow (BassProcessor& processor, std::unique_ptr<qm::Editor> panel)
-    : qm::EqDrawer (processor, std::move (panel), processor.parameters(), processor.scope,
-                    [&processor] { return processor.sampleRate; }, processor.eqOpen, &processor.dynEq.soloBand,
-                    &processor.dynEq),
-      lockMeterWidget (processor, knobPanel(), processor.scope),
-      compMeterWidget (processor, knobPanel()),
-      rangeBars (processor, eqGraph(), ids::drvlo, ids::drvhi, ids::drive, ids::drivebyp, kDriveColour, "DRIVE",
+BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
+    : qm::EqDrawer (owner, std::move (knobs), owner.parameters(), owner.scope,
+                    [&owner] { return owner.sampleRate; }, owner.eqOpen, &owner.dynEq.soloBand, &owner.dynEq),
+      lockMeterWidget (owner, knobPanel(), owner.scope),
+      compMeterWidget (owner, knobPanel()),
+      rangeBars (owner, eqGraph(), ids::drvlo, ids::drvhi, ids::drive, ids::drivebyp, kDriveColour, "DRIVE",
                  0.0f, 2000.0f, 200.0f, 20000.0f),
-      harmZones (processor, eqGraph())
+      harmZones (owner, eqGraph())
 {
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
         knobPanel().addAndMakeVisible (meter);
@@ -38,7 +37,7 @@ BassWindow::BassWindow (BassProcessor& processor, std::unique_ptr<qm::Editor> pa
         layer->timerCallback();
     }
 
-    auto& tree = processor.parameters();
+    auto& tree = owner.parameters();
     eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },
                                     [] { return juce::String ("HARMONICS"); } });
 }

@@ -15,7 +15,7 @@ class BassProcessor;
 class BassWindow : public qm::EqDrawer
 {
 public:
-    BassWindow (BassProcessor& processor, std::unique_ptr<qm::Editor> panel);
+    BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs);
 
     LockMeter& lockMeter() noexcept { return lockMeterWidget; }
     CompMeter& compMeter() noexcept { return compMeterWidget; }

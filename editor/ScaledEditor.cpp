@@ -39,8 +39,8 @@ juce::File uiScaleFile()
     return folder.getChildFile ("Quillmoor").getChildFile ("window-size.txt");
 }
 
-ScaledEditor::ScaledEditor (juce::AudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> innerEditor)
-    : juce::AudioProcessorEditor (processor), inner (std::move (innerEditor))
+ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor)
+    : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor))
 {
     addAndMakeVisible (*inner);
 

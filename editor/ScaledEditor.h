@@ -15,7 +15,7 @@ juce::File uiScaleFile();
 class ScaledEditor : public juce::AudioProcessorEditor
 {
 public:
-    ScaledEditor (juce::AudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> inner);
+    ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> inner);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

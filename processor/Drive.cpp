@@ -54,7 +54,7 @@ template <typename Lanes>
 Lanes compensation (Lanes full, Lanes band) noexcept
 {
     const Lanes ratio = (full + 1.0e-12f) / (band + 1.0e-12f);
-    Lanes comp;
+    Lanes comp {};
     for (std::size_t l = 0; l < sizeof (Lanes) / sizeof (float); ++l)
         comp[l] = std::sqrt (ratio[l]);
     return vec::blend (comp < 1.0f, vec::broadcast<Lanes> (1.0f), vec::blend (16.0f < comp, vec::broadcast<Lanes> (16.0f), comp));

@@ -53,7 +53,7 @@ bool isStrictUtf8 (const unsigned char* p, const unsigned char* end) noexcept
 class Reader
 {
 public:
-    Reader (const char* begin, const char* end) noexcept : p (begin), end (end) {}
+    Reader (const char* begin, const char* finish) noexcept : p (begin), end (finish) {}
 
     // Whatever comes before the root element, then the root element; what follows it the parser
     // never reads.

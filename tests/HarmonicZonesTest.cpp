@@ -274,12 +274,13 @@ private:
         qm::Biquad preHighPass, preLowPass, postHighPass[2], postLowPass[2];
         float envelope = 0.0f;
 
-        float step (float x, float attack, float release)
+        float step (float x, float attackCoefficient, float releaseCoefficient)
         {
             const float b = preLowPass.process (preHighPass.process (x));
             const float level = std::abs (b);
             const bool rising = level > envelope;
-            envelope = (rising ? attack : release) * envelope + (rising ? 1.0f - attack : 1.0f - release) * level;
+            const float coefficient = rising ? attackCoefficient : releaseCoefficient;
+            envelope = coefficient * envelope + (1.0f - coefficient) * level;
 
             const float c = std::clamp (b / (envelope + 0.0001f), -1.5f, 1.5f);
             const float shaped = envelope * (0.6f * (c * std::abs (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));

@@ -69,7 +69,7 @@ TEST_P (StateText, IsHandedToTheParserOnlyWhenPlainAndShallow)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateText, ::testing::ValuesIn (cases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (StateText, EndsAtTheFirstZeroByteAsTheParserDoes)
 {

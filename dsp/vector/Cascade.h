@@ -89,7 +89,7 @@ private:
     // Lane l of vector v holds lane l % width of section v x perVector + l / width.
     static Mask sectionOfLane (int v) noexcept
     {
-        Mask m;
+        Mask m {};
         for (int l = 0; l < 8; ++l)
             m[l] = v * perVector + l / width;
         return m;

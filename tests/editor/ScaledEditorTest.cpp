@@ -74,7 +74,7 @@ TEST_P (ScaleFile, GivesTheFactorAndTheWrapperSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ScaleFile, ::testing::ValuesIn (fileCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (ScaledEditorTest, InnerEditorIsScaledBelowTheBar)
 {

@@ -320,7 +320,7 @@ TEST_F (ZoneLayers, OneGesturePerDragFromPressToRelease)
         c.layer.mouseDown (on (c.layer, c.from));
         for (int step = 1; step <= 5; ++step)
         {
-            c.layer.mouseDrag (on (c.layer, c.from.translated (4.0f * step, -3.0f * step)));
+            c.layer.mouseDrag (on (c.layer, c.from.translated (4.0f * (float) step, -3.0f * (float) step)));
             EXPECT_TRUE (c.layer.hitTest (0, 0)); // held wherever the mouse goes while dragging
         }
         EXPECT_EQ (gestures.begun, (std::map<int, int> { { index, 1 } }));

@@ -2,6 +2,13 @@
 
 #include "ParameterChecks.h"
 
+#include <cstddef>
+#include <cstdint>
+
+// The entry points libFuzzer calls: each target defines the second, FuzzSupport.cpp the first.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 // What the fuzz targets share: one framework initialisation and one private TMPDIR per run (the
 // processors map their shared files there), one processor that every input of the run is given
 // to, and the checks that make libFuzzer keep an input that breaks them.

@@ -3,6 +3,11 @@
 // and skips exactly what the suppression files beside this one name.
 extern "C"
 {
+// Each sanitizer's runtime looks these up by name; only the ones of the sanitizers built in are read.
+const char* __asan_default_options();
+const char* __ubsan_default_options();
+const char* __tsan_default_options();
+
 const char* __asan_default_options() { return "detect_stack_use_after_return=1:strict_init_order=1"; }
 
 const char* __ubsan_default_options()

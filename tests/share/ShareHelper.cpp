@@ -20,7 +20,7 @@ private:
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
             for (int c = 0; c < 2; ++c)
-                buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * n / 48000.0));
+                buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * (double) n / 48000.0));
         processor.processBlock (buffer, midi);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -82,7 +81,6 @@ struct AudioThread
 struct HostThread
 {
     BassProcessor& processor;
-    std::mutex& editorChanging;
     std::atomic<bool> stop { false };
     std::thread thread { [this] { run(); } };
 
@@ -91,10 +89,7 @@ struct HostThread
         std::mt19937 random (2);
         while (! stop.load())
         {
-            {
-                const std::lock_guard<std::mutex> notNow (editorChanging);
-                automateOne (processor, random, random() % 4 == 0);
-            }
+            automateOne (processor, random, random() % 4 == 0);
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     }
@@ -104,7 +99,7 @@ struct HostThread
 class MessageThreadWork : private juce::Timer
 {
 public:
-    MessageThreadWork (BassProcessor& p, std::mutex& e) : processor (p), editorChanging (e) { startTimer (2); }
+    explicit MessageThreadWork (BassProcessor& p) : processor (p) { startTimer (2); }
 
     int jobsDone = 0;
     int editorsOpened = 0;
@@ -114,7 +109,6 @@ public:
 
 private:
     BassProcessor& processor;
-    std::mutex& editorChanging;
     std::mt19937 random { 3 };
     const juce::uint32 start = juce::Time::getMillisecondCounter();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -169,7 +163,6 @@ private:
     {
         if (editor == nullptr)
         {
-            const std::lock_guard<std::mutex> hostWaits (editorChanging);
             editor.reset (processor.createEditorIfNeeded());
             ++editorsOpened;
         }
@@ -183,11 +176,7 @@ private:
         }
     }
 
-    void closeEditor()
-    {
-        const std::lock_guard<std::mutex> hostWaits (editorChanging);
-        editor.reset();
-    }
+    void closeEditor() { editor.reset(); }
 
     // The published values, the Low Lock history, the learn data, the equaliser's band values
     // and the capture rings, copied as the meters and the graph copy them on their timers.
@@ -244,10 +233,9 @@ TEST (Threads, AudioHostAndMessageThreadsShareOneProcessor)
     processor.prepareToPlay (48000.0, 1024);
     const int publishedBefore = publishCount();
 
-    std::mutex editorChanging;
     AudioThread audio { processor };
-    HostThread host { processor, editorChanging };
-    MessageThreadWork work { processor, editorChanging };
+    HostThread host { processor };
+    MessageThreadWork work { processor };
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     audio.stop = true;
