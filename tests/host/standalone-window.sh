@@ -44,9 +44,6 @@ echo "window ${ww}x${wh} at +${wx}+${wy}"
 above=$((wh - height - 2))
 [ "$above" -ge 20 ] && [ "$above" -le 70 ] || fail "window is $wh high: $above px above a $height px editor"
 
-sleep 1 # let every widget paint once more
-xwd -root -silent | convert xwd:- -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shot"
-
 # Editor coordinates within the screenshot.
 ex=1
 ey=$((wh - 1 - height))
@@ -60,14 +57,25 @@ count() { # colour fuzz w h x y: pixels of about that colour in a box of the edi
         -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 
-read -r r g b <<<"$(pixel 100 60)"
-near "$r" "$g" "$b" 16 19 28 || fail "no dark ground at (100, 60): $r $g $b"
+# Takes a screenshot and sets `problem` to what it lacks, or to nothing.
+look() {
+    xwd -root -silent | convert xwd:- -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shot"
+    problem=""
+    read -r r g b <<<"$(pixel 100 60)"
+    near "$r" "$g" "$b" 16 19 28 || { problem="no dark ground at (100, 60): $r $g $b"; return; }
+    title=$(count '#19f0d8' 12% 70 40 196 26)
+    [ "$title" -ge 40 ] || { problem="no cyan title at the top of the panel ($title cyan pixels)"; return; }
+    # The graph sits under the 670 px panel and the 26 px size bar; its 0 dB line is 109 px down.
+    curve=$(count '#f7ecd2' 15% 600 5 150 $((26 + 670 + 107)))
+    [ "$curve" -ge 400 ] || problem="no flat response curve on the graph's 0 dB line ($curve cream pixels)"
+}
 
-title=$(count '#19f0d8' 12% 70 40 196 26)
-[ "$title" -ge 40 ] || fail "no cyan title at the top of the panel ($title cyan pixels)"
-
-# The graph sits under the 670 px panel and the 26 px size bar; its 0 dB line is 109 px down.
-curve=$(count '#f7ecd2' 15% 600 5 150 $((26 + 670 + 107)))
-[ "$curve" -ge 400 ] || fail "no flat response curve on the graph's 0 dB line ($curve cream pixels)"
+# A loaded machine may take a while to paint every widget for the first time.
+for _ in $(seq 1 50); do
+    look
+    [ -z "$problem" ] && break
+    sleep 0.2
+done
+[ -z "$problem" ] || fail "$problem"
 
 echo "PASS: the editor fills the window, panel and graph drawn ($title title pixels, $curve curve pixels)"
