@@ -24,6 +24,63 @@ juce::String GraphLayer::frequencyText (double hz)
     return juce::String (juce::roundToInt (hz)) + " Hz";
 }
 
+bool GraphLayer::hitTest (int x, int y)
+{
+    return dragItem >= 0 || itemAt ({ (float) x, (float) y }) >= 0;
+}
+
+void GraphLayer::mouseMove (const juce::MouseEvent& e)
+{
+    hoverItem = itemAt (e.position);
+    setMouseCursor (cursorFor (hoverItem));
+    repaint();
+}
+
+void GraphLayer::mouseExit (const juce::MouseEvent&)
+{
+    hoverItem = -1;
+    repaint();
+}
+
+void GraphLayer::mouseDown (const juce::MouseEvent& e)
+{
+    dragItem = itemAt (e.position);
+    if (dragItem >= 0)
+        beginGesture (parameterOf (dragItem));
+}
+
+void GraphLayer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragItem < 0)
+        return;
+    set (parameterOf (dragItem), dragValue (dragItem, e.position));
+    repaint();
+}
+
+void GraphLayer::mouseUp (const juce::MouseEvent&)
+{
+    if (dragItem >= 0)
+        endGesture (parameterOf (dragItem));
+    dragItem = -1;
+    repaint();
+}
+
+void GraphLayer::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (const int item = itemAt (e.position); item >= 0)
+        doubleClicked (item);
+}
+
+void GraphLayer::doubleClicked (int item) const
+{
+    reset (parameterOf (item));
+}
+
+juce::MouseCursor GraphLayer::cursorFor (int) const
+{
+    return juce::MouseCursor::LeftRightResizeCursor;
+}
+
 qm::GraphPlot GraphLayer::plot() const
 {
     return { graph.getWidth(), graph.getHeight() };

@@ -15,6 +15,10 @@ class FreeEqGraph;
 // A transparent layer over the equaliser graph that edits stage parameters against the graph's
 // frequency axis. It fills the graph, reads raw parameter values by identifier at every use, so it
 // always shows what the host automates, and writes through the host-notifying setter.
+//
+// What the layer shows are items, each editing one parameter. Only the items take the mouse, so
+// every other click reaches the graph; an item is dragged inside one gesture, from mouse-down to
+// mouse-up, and holds the mouse wherever it goes meanwhile.
 class GraphLayer : public juce::Component, private juce::Timer
 {
 public:
@@ -26,8 +30,30 @@ public:
     // "1.2 k" from 1000 Hz up, "250 Hz" below.
     static juce::String frequencyText (double hz);
 
+    // The item under a point, or -1.
+    virtual int itemAt (juce::Point<float> p) const = 0;
+
+    bool hitTest (int x, int y) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
 protected:
     GraphLayer (BassProcessor& processor, qm::FreeEqGraph& graph);
+
+    // The parameter an item edits, and the value a drag of it to a point asks for.
+    virtual juce::String parameterOf (int item) const = 0;
+    virtual float dragValue (int item, juce::Point<float> p) const = 0;
+    // A double-click on an item; by default its parameter goes back to its default.
+    virtual void doubleClicked (int item) const;
+    virtual juce::MouseCursor cursorFor (int item) const;
+
+    int hoveredItem() const noexcept { return hoverItem; }
+    int draggedItem() const noexcept { return dragItem; }
+    bool active (int item) const noexcept { return item >= 0 && (item == hoverItem || item == dragItem); }
 
     // The graph's plot, in the layer's pixels once the layer fills the graph.
     qm::GraphPlot plot() const;
@@ -45,4 +71,6 @@ protected:
 private:
     juce::AudioProcessorValueTreeState& tree;
     qm::FreeEqGraph& graph;
+    int dragItem = -1;
+    int hoverItem = -1;
 };

@@ -30,14 +30,14 @@ const char* const amountIds[HarmZones::numZones] = { ids::ha1, ids::ha2, ids::ha
 const char* const splitIds[HarmZones::numSplits] = { ids::hz1, ids::hz2, ids::hz3 };
 } // namespace
 
-HarmZones::HarmZones (BassProcessor& processor, qm::FreeEqGraph& graph) : GraphLayer (processor, graph) {}
+HarmZones::HarmZones (BassProcessor& processor, qm::FreeEqGraph& eqGraph) : GraphLayer (processor, eqGraph) {}
 
 bool HarmZones::shown() const
 {
     return value (ids::harmbyp) < 0.5f && value (ids::bypass) < 0.5f;
 }
 
-juce::StringRef HarmZones::parameterOf (int item)
+juce::String HarmZones::parameterOf (int item) const
 {
     return isSplit (item) ? splitIds[item - firstSplit] : amountIds[item];
 }
@@ -119,61 +119,24 @@ float HarmZones::splitFor (int split, float x) const
     return (float) (hz < lower ? lower : std::min (hz, upper));
 }
 
-bool HarmZones::hitTest (int x, int y)
+float HarmZones::dragValue (int item, juce::Point<float> p) const
 {
-    return dragId >= 0 || itemAt ({ (float) x, (float) y }) >= 0;
+    if (isSplit (item))
+        return splitFor (item - firstSplit, p.x);
+    const auto area = plot();
+    const float percent = (barBase (area) - p.y) / (fullScaleShare * area.height()) * 100.0f;
+    return std::clamp (percent, 0.0f, 100.0f);
 }
 
-void HarmZones::mouseMove (const juce::MouseEvent& e)
+void HarmZones::doubleClicked (int item) const
 {
-    hoverId = itemAt (e.position);
-    setMouseCursor (isSplit (hoverId) ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor);
-    repaint();
-}
-
-void HarmZones::mouseExit (const juce::MouseEvent&)
-{
-    hoverId = -1;
-    repaint();
-}
-
-void HarmZones::mouseDown (const juce::MouseEvent& e)
-{
-    dragId = itemAt (e.position);
-    if (dragId >= 0)
-        beginGesture (parameterOf (dragId));
-}
-
-void HarmZones::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragId < 0)
-        return;
-    if (isSplit (dragId))
-    {
-        set (parameterOf (dragId), splitFor (dragId - firstSplit, e.position.x));
-    }
-    else
-    {
-        const auto area = plot();
-        const float percent = (barBase (area) - e.position.y) / (fullScaleShare * area.height()) * 100.0f;
-        set (parameterOf (dragId), std::clamp (percent, 0.0f, 100.0f));
-    }
-    repaint();
-}
-
-void HarmZones::mouseUp (const juce::MouseEvent&)
-{
-    if (dragId >= 0)
-        endGesture (parameterOf (dragId));
-    dragId = -1;
-    repaint();
-}
-
-void HarmZones::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    const int item = itemAt (e.position);
-    if (item >= 0 && ! isSplit (item))
+    if (! isSplit (item))
         setAsGesture (parameterOf (item), 0.0f);
+}
+
+juce::MouseCursor HarmZones::cursorFor (int item) const
+{
+    return isSplit (item) ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor;
 }
 
 void HarmZones::paint (juce::Graphics& g)

@@ -11,7 +11,7 @@
 class HarmZones : public GraphLayer
 {
 public:
-    HarmZones (BassProcessor& processor, qm::FreeEqGraph& graph);
+    HarmZones (BassProcessor& processor, qm::FreeEqGraph& eqGraph);
 
     // Items: the amounts of zones 1..4 are 0..3, the split frequencies 1..3 are 10..12.
     static constexpr int firstSplit = 10;
@@ -20,16 +20,8 @@ public:
 
     // Shown while the harmonics and the plug-in both run; hidden, it draws and takes nothing.
     bool shown() const;
-    // The item under a point, or -1.
-    int itemAt (juce::Point<float> p) const;
+    int itemAt (juce::Point<float> p) const override;
 
-    bool hitTest (int x, int y) override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
 private:
@@ -41,7 +33,12 @@ private:
         std::array<int, numSplits> split {};
     };
 
-    static juce::StringRef parameterOf (int item);
+    juce::String parameterOf (int item) const override;
+    // A bar's amount follows the mouse's height, a split its frequency.
+    float dragValue (int item, juce::Point<float> p) const override;
+    // Clears a bar's amount; a split stays where it is.
+    void doubleClicked (int item) const override;
+    juce::MouseCursor cursorFor (int item) const override;
     static bool isSplit (int item) noexcept { return item >= firstSplit; }
 
     Edges edges() const;
@@ -54,11 +51,7 @@ private:
     int splitAt (const qm::GraphPlot& area, juce::Point<float> p) const;
     int zoneAt (const qm::GraphPlot& area, const Edges& e, juce::Point<float> p) const;
     float splitFor (int split, float x) const;
-    bool active (int item) const noexcept { return item == hoverId || item == dragId; }
 
     void paintZone (juce::Graphics& g, const qm::GraphPlot& area, const Edges& e, int zone, float brightness) const;
     void paintSplit (juce::Graphics& g, const qm::GraphPlot& area, int split) const;
-
-    int dragId = -1;
-    int hoverId = -1;
 };

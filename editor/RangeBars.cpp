@@ -17,10 +17,10 @@ constexpr float labelHeight = 13.0f;
 constexpr float labelGap = 7.0f;     // between an edge and its label
 } // namespace
 
-RangeBars::RangeBars (BassProcessor& processor, qm::FreeEqGraph& graph, const juce::String& lowId, const juce::String& highId,
+RangeBars::RangeBars (BassProcessor& processor, qm::FreeEqGraph& eqGraph, const juce::String& lowId, const juce::String& highId,
                       const juce::String& enable, const juce::String& bypass, juce::uint32 argb, const juce::String& name,
                       float lowMinHz, float lowMaxHz, float highMinHz, float highMaxHz)
-    : GraphLayer (processor, graph),
+    : GraphLayer (processor, eqGraph),
       edgeIds { lowId, highId },
       enableId (enable),
       bypassId (bypass),
@@ -31,7 +31,7 @@ RangeBars::RangeBars (BassProcessor& processor, qm::FreeEqGraph& graph, const ju
       highMin (highMinHz),
       highMax (highMaxHz)
 {
-    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    setMouseCursor (cursorFor (-1));
 }
 
 bool RangeBars::shown() const
@@ -39,7 +39,7 @@ bool RangeBars::shown() const
     return value (enableId) > 0.5f && value (bypassId) < 0.5f;
 }
 
-int RangeBars::barAt (juce::Point<float> p) const
+int RangeBars::itemAt (juce::Point<float> p) const
 {
     const auto area = plot();
     if (! shown() || p.y < area.top() || p.y > area.top() + grabShare * area.height())
@@ -65,51 +65,10 @@ float RangeBars::limitedHigh (double hz) const
     return (float) (hz < lower ? lower : std::min (hz, (double) highMax));
 }
 
-bool RangeBars::hitTest (int x, int y)
+float RangeBars::dragValue (int edge, juce::Point<float> p) const
 {
-    return dragEdge >= 0 || barAt ({ (float) x, (float) y }) >= 0;
-}
-
-void RangeBars::mouseMove (const juce::MouseEvent& e)
-{
-    hoverEdge = barAt (e.position);
-    repaint();
-}
-
-void RangeBars::mouseExit (const juce::MouseEvent&)
-{
-    hoverEdge = -1;
-    repaint();
-}
-
-void RangeBars::mouseDown (const juce::MouseEvent& e)
-{
-    dragEdge = barAt (e.position);
-    if (dragEdge >= 0)
-        beginGesture (edgeIds[dragEdge]);
-}
-
-void RangeBars::mouseDrag (const juce::MouseEvent& e)
-{
-    if (dragEdge < 0)
-        return;
-    const double hz = plot().freqAt (e.position.x);
-    set (edgeIds[dragEdge], dragEdge == lowEdge ? limitedLow (hz) : limitedHigh (hz));
-    repaint();
-}
-
-void RangeBars::mouseUp (const juce::MouseEvent&)
-{
-    if (dragEdge >= 0)
-        endGesture (edgeIds[dragEdge]);
-    dragEdge = -1;
-    repaint();
-}
-
-void RangeBars::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (const int edge = barAt (e.position); edge >= 0)
-        reset (edgeIds[edge]);
+    const double hz = plot().freqAt (p.x);
+    return edge == lowEdge ? limitedLow (hz) : limitedHigh (hz);
 }
 
 void RangeBars::paint (juce::Graphics& g)
@@ -132,7 +91,7 @@ void RangeBars::paint (juce::Graphics& g)
 // While one edge is dragged the other steps back: thinner and a little fainter.
 void RangeBars::paintEdge (juce::Graphics& g, const qm::GraphPlot& area, int edge) const
 {
-    const bool behind = dragEdge >= 0 && dragEdge != edge;
+    const bool behind = draggedItem() >= 0 && draggedItem() != edge;
     const float x = area.xOf (edgeHz (edge));
     const float width = behind ? 2.0f : 3.0f;
 
@@ -156,7 +115,7 @@ void RangeBars::paintLabels (juce::Graphics& g, const qm::GraphPlot& area) const
     const float row = area.top() + tabTop + 18.0f;
     const float highRow = highStarts < lowEnds + labelGap ? row + labelHeight : row;
     const auto textColour = [this] (int edge)
-    { return edge == hoverEdge || edge == dragEdge ? qm::colour (qm::kCream) : qm::colour (colour); };
+    { return active (edge) ? qm::colour (qm::kCream) : qm::colour (colour); };
 
     g.setFont (textFont);
     g.setColour (textColour (lowEdge));

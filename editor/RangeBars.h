@@ -10,7 +10,7 @@ class RangeBars : public GraphLayer
 {
 public:
     // The edges keep a ratio apart while one is dragged, and each its own limits.
-    RangeBars (BassProcessor& processor, qm::FreeEqGraph& graph, const juce::String& lowId, const juce::String& highId,
+    RangeBars (BassProcessor& processor, qm::FreeEqGraph& eqGraph, const juce::String& lowId, const juce::String& highId,
                const juce::String& enableId, const juce::String& bypassId, juce::uint32 colour, const juce::String& label,
                float lowMin, float lowMax, float highMin, float highMax);
 
@@ -20,18 +20,15 @@ public:
     // Shown while the enabling parameter is on and the bypass off.
     bool shown() const;
     // The edge near a point (the high edge on a tie), or -1.
-    int barAt (juce::Point<float> p) const;
+    int itemAt (juce::Point<float> p) const override;
 
-    bool hitTest (int x, int y) override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
 
 private:
+    juce::String parameterOf (int edge) const override { return edgeIds[edge]; }
+    // The frequency under the mouse, within the edge's limits.
+    float dragValue (int edge, juce::Point<float> p) const override;
+
     float edgeHz (int edge) const { return value (edgeIds[edge]); }
     // Where a drag to a frequency puts an edge, given where the other edge is.
     float limitedLow (double hz) const;
@@ -46,7 +43,4 @@ private:
     const juce::uint32 colour;
     const juce::String label;
     const float lowMin, lowMax, highMin, highMax;
-
-    int dragEdge = -1;
-    int hoverEdge = -1;
 };

@@ -177,7 +177,7 @@ TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (zones.itemAt (c.at), c.zoneItem);
-        EXPECT_EQ (bars.barAt (c.at), c.edge);
+        EXPECT_EQ (bars.itemAt (c.at), c.edge);
         juce::Component* const expected = c.edge >= 0 ? &bars : c.zoneItem >= 0 ? static_cast<juce::Component*> (&zones) : &graph;
         EXPECT_EQ (graph.getComponentAt (c.at), expected);
     }
@@ -188,7 +188,7 @@ TEST_F (ZoneLayers, RangeBarsPickTheHighEdgeWhenBothAreEquallyNear)
     setMain (ids::drive, 50.0f);
     setMain (ids::drvlo, 1000.0f);
     setMain (ids::drvhi, 1000.0f);
-    EXPECT_EQ (bars.barAt (driveEdge (ids::drvlo)), RangeBars::highEdge);
+    EXPECT_EQ (bars.itemAt (driveEdge (ids::drvlo)), RangeBars::highEdge);
 }
 
 TEST_F (ZoneLayers, HoverCursorsFollowTheItem)
@@ -342,7 +342,7 @@ TEST_F (ZoneLayers, MissingParametersAreSkipped)
 
     // The missing low edge reads as 0 Hz, at the left end of the axis.
     const juce::Point<float> low { plot.left(), edgeRow() };
-    ASSERT_EQ (orphan.barAt (low), RangeBars::lowEdge);
+    ASSERT_EQ (orphan.itemAt (low), RangeBars::lowEdge);
     orphan.mouseDown (on (orphan, low));
     orphan.mouseDrag (on (orphan, low.translated (200.0f, 0.0f)));
     orphan.mouseUp (on (orphan, low.translated (200.0f, 0.0f)));
