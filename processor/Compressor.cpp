@@ -164,7 +164,7 @@ void Compressor::cleanReductions (Detect& detect, Dynamics& d, float* reductions
 {
     for (int i = 0; i < length; ++i)
         reductions[i] = nextMeanSquare (d, detect (i));
-    levels::convert (reductions, reductions, length, [this] (auto meanSquare) { return reductionTarget (rmsLevelDb (meanSquare)); });
+    levels::convert (reductions, reductions, length, [&] (auto meanSquare) { return reductionTarget (rmsLevelDb (meanSquare)); });
     for (int i = 0; i < length; ++i)
     {
         follow (d, reductions[i]);
