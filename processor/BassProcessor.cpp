@@ -162,8 +162,17 @@ void BassProcessor::readControls()
 // that the stretch stays in cache while every stage passes over it.
 void BassProcessor::runChain (float* left, float* right, int length, int from) noexcept
 {
-    subFilter.process (left, right, length);
-    lowLock.process (left, right, length);
+    // While Low Lock's bands replace the signal, the sub filter's sections run in its crossover's
+    // pass (the same bits, in two thirds of the time at default settings).
+    if (lowLock.replacesSignal())
+    {
+        lowLock.process (left, right, length, subFilter.sectionsByChannel());
+    }
+    else
+    {
+        subFilter.process (left, right, length);
+        lowLock.process (left, right, length);
+    }
     learnCapture.listen (left, right, length);
     compressor.process (left, right, length);
     if (harmonicZones.active())

@@ -143,9 +143,19 @@ struct LowLock::Stretch
     bool counted[chunks::length];
 };
 
-// The signal arrives sub-filtered; it stays so unless the mixed bands replace it. The passes between
-// the recurrences pay for 256-bit vectors.
 void LowLock::process (float* left, float* right, int numSamples) noexcept
+{
+    run (left, right, numSamples, nullptr);
+}
+
+void LowLock::process (float* left, float* right, int numSamples, FilterInFront& inFront) noexcept
+{
+    run (left, right, numSamples, &inFront);
+}
+
+// The signal stays as it came unless the mixed bands replace it. The passes between the
+// recurrences pay for 256-bit vectors.
+void LowLock::run (float* left, float* right, int numSamples, FilterInFront* inFront) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
     {
@@ -153,7 +163,7 @@ void LowLock::process (float* left, float* right, int numSamples) noexcept
         {
             Stretch s;
             s.length = length;
-            detect (left + from, right + from, s);
+            detect (left + from, right + from, s, inFront);
             follow (s);
             if (autoOn)
                 average (s);
@@ -186,10 +196,10 @@ struct MeanSquare
 } // namespace
 
 // Crossover and level detector; the logarithms run eight at a time once the stretch is through.
-void LowLock::detect (const float* left, const float* right, Stretch& s) noexcept
+void LowLock::detect (const float* left, const float* right, Stretch& s, FilterInFront* inFront) noexcept
 {
     meanSquare = crossover.split (left, right, s.length,
-                                  MeanSquare { meanSquare, detectorWeight, detectorCoeff, s.bands, s.meanSquare })
+                                  MeanSquare { meanSquare, detectorWeight, detectorCoeff, s.bands, s.meanSquare }, inFront)
                      .value;
     levels::convert (s.meanSquare, s.levelDb, s.length, [] (auto power) { return levels::powerToDb (power + 1.0e-12f); });
 }

@@ -43,6 +43,9 @@ public:
         bool bypassed = false;
     };
 
+    // The two sections, [section][channel], of a filter in front of Low Lock.
+    using FilterInFront = qm::Biquad[2][2];
+
     // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.
     class Crossover
     {
@@ -51,20 +54,30 @@ public:
         void reset();
         bool finite() const noexcept;
 
-        // Both bands of both channels over a stretch, the second section a sample behind the
-        // first; bands (i, values) receives low 0, low 1, high 0 and high 1 of sample i, and is
-        // returned.
+        // Both bands of both channels over a stretch, each section a sample behind the one before;
+        // bands (i, values) receives low 0, low 1, high 0 and high 1 of sample i, and is returned.
+        // Given a filter in front, the stretch passes through its sections first, in the same pass.
         template <typename Bands>
-        Bands split (const float* left, const float* right, int numSamples, Bands bands) noexcept
+        Bands split (const float* left, const float* right, int numSamples, Bands bands,
+                     FilterInFront* inFront = nullptr) noexcept
         {
+            const auto in = [left, right] (int t, float* frame)
+            {
+                frame[0] = frame[2] = left[t];
+                frame[1] = frame[3] = right[t];
+            };
+            if (inFront == nullptr)
+                return vec::Cascade<4>::run (
+                    2, numSamples, [this] (int section, int lane) -> qm::Biquad& { return sections[section][lane]; },
+                    in, bands);
+
+            // A channel's section in front serves the lanes of both its bands, which carry the
+            // same values from the same state.
             return vec::Cascade<4>::run (
-                2, numSamples, [this] (int section, int lane) -> qm::Biquad& { return sections[section][lane]; },
-                [left, right] (int t, float* frame)
-                {
-                    frame[0] = frame[2] = left[t];
-                    frame[1] = frame[3] = right[t];
-                },
-                bands);
+                4, numSamples,
+                [this, inFront] (int section, int lane) -> qm::Biquad&
+                { return section < 2 ? (*inFront)[section][lane % 2] : sections[section - 2][lane]; },
+                in, bands);
         }
 
     private:
@@ -83,6 +96,14 @@ public:
 
     // Both channels in place.
     void process (float* left, float* right, int numSamples) noexcept;
+
+    // The same for a signal that has yet to pass through the filter in front, while the mixed bands
+    // replace the signal: the filter's sections then join the crossover's pass, where their
+    // recurrences overlap with the crossover's, and the result is the same to the bit.
+    void process (float* left, float* right, int numSamples, FilterInFront& inFront) noexcept;
+
+    // Whether this block's output is the crossover's bands mixed back, rather than what came in.
+    bool replacesSignal() const noexcept { return split; }
 
     float cutMaxDb() const noexcept { return cutMax; }
     float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
@@ -146,7 +167,8 @@ private:
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
-    void detect (const float* left, const float* right, Stretch& s) noexcept;
+    void run (float* left, float* right, int numSamples, FilterInFront* inFront) noexcept;
+    void detect (const float* left, const float* right, Stretch& s, FilterInFront* inFront) noexcept;
     void follow (Stretch& s) noexcept;
     void average (Stretch& s) noexcept;
     void meter (const Stretch& s) noexcept;

@@ -18,6 +18,9 @@ public:
     // Both channels in place.
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // [section][channel], for a pass that runs them along with sections of its own.
+    qm::Biquad (&sectionsByChannel() noexcept)[2][2] { return sections; }
+
 private:
     double sampleRate = 48000.0;
     float cachedHz = -1.0f;

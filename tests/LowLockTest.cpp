@@ -393,6 +393,45 @@ INSTANTIATE_TEST_SUITE_P (Cases, LowLockSplit,
                                            SplitCase { "longBlocks", 700 }),
                           test::NameOfCase {});
 
+// While the bands replace the signal, the sub filter's sections may run in the crossover's pass:
+// the output, the meter history and the states carried to the next block are the bits of the sub
+// filter and Low Lock run one after the other.
+TEST_P (LowLockSplit, GivesTheSameBitsWithTheSubFilterInItsPass)
+{
+    const auto& c = GetParam();
+    for (const LowLock::Controls controls : { LowLock::Controls { 100.0f, 0.0f, true, false },
+                                              LowLock::Controls { 0.0f, -3.0f, false, false } })
+    {
+        LockRig apart, together;
+        apart.controls = together.controls = controls;
+
+        const int length = 3000;
+        std::vector<float> a[2] { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+        for (int i = 0; i < length; ++i)
+        {
+            const float level = i < length / 2 ? 0.5f : 0.1f;
+            a[0][(size_t) i] = level * (float) std::sin (2.0 * pi * 45.0 * i / sampleRate);
+            a[1][(size_t) i] = level * (float) std::sin (2.0 * pi * 210.0 * i / sampleRate);
+        }
+        std::vector<float> b[2] { a[0], a[1] };
+
+        for (int start = 0; start < length; start += c.blockSize)
+        {
+            const int n = std::min (c.blockSize, length - start);
+            apart.lock.begin (controls);
+            apart.run (a[0].data() + start, a[1].data() + start, n);
+            together.lock.begin (controls);
+            ASSERT_TRUE (together.lock.replacesSignal());
+            together.lock.process (b[0].data() + start, b[1].data() + start, n, together.sub.sectionsByChannel());
+        }
+
+        EXPECT_EQ (a[0], b[0]);
+        EXPECT_EQ (a[1], b[1]);
+        EXPECT_TRUE (std::equal (std::begin (apart.in), std::end (apart.in), std::begin (together.in)));
+        EXPECT_TRUE (std::equal (std::begin (apart.gain), std::end (apart.gain), std::begin (together.gain)));
+    }
+}
+
 // A meter opened before any audio has played shows silence and no normal note level.
 TEST (LowLockHistory, ReadsAsSilenceBeforeAnyAudio)
 {
