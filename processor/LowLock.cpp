@@ -143,19 +143,9 @@ struct LowLock::Stretch
     bool counted[chunks::length];
 };
 
-void LowLock::process (float* left, float* right, int numSamples) noexcept
-{
-    run (left, right, numSamples, nullptr);
-}
-
-void LowLock::process (float* left, float* right, int numSamples, FilterInFront& inFront) noexcept
-{
-    run (left, right, numSamples, &inFront);
-}
-
 // The signal stays as it came unless the mixed bands replace it. The passes between the
 // recurrences pay for 256-bit vectors.
-void LowLock::run (float* left, float* right, int numSamples, FilterInFront* inFront) noexcept
+void LowLock::process (float* left, float* right, int numSamples, FilterInFront* inFront) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
     {

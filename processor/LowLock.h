@@ -66,17 +66,13 @@ public:
                 frame[0] = frame[2] = left[t];
                 frame[1] = frame[3] = right[t];
             };
-            if (inFront == nullptr)
-                return vec::Cascade<4>::run (
-                    2, numSamples, [this] (int section, int lane) -> qm::Biquad& { return sections[section][lane]; },
-                    in, bands);
-
             // A channel's section in front serves the lanes of both its bands, which carry the
             // same values from the same state.
+            const int first = inFront != nullptr ? 2 : 0;
             return vec::Cascade<4>::run (
-                4, numSamples,
-                [this, inFront] (int section, int lane) -> qm::Biquad&
-                { return section < 2 ? (*inFront)[section][lane % 2] : sections[section - 2][lane]; },
+                first + 2, numSamples,
+                [this, inFront, first] (int section, int lane) -> qm::Biquad&
+                { return section < first ? (*inFront)[section][lane % 2] : sections[section - first][lane]; },
                 in, bands);
         }
 
@@ -94,13 +90,11 @@ public:
     // Per block: turns the controls into constants and starts the block's metering.
     void begin (const Controls& controls);
 
-    // Both channels in place.
-    void process (float* left, float* right, int numSamples) noexcept;
-
-    // The same for a signal that has yet to pass through the filter in front, while the mixed bands
-    // replace the signal: the filter's sections then join the crossover's pass, where their
-    // recurrences overlap with the crossover's, and the result is the same to the bit.
-    void process (float* left, float* right, int numSamples, FilterInFront& inFront) noexcept;
+    // Both channels in place. Given a filter in front, the signal has yet to pass through it, and
+    // its sections join the crossover's pass, where their recurrences overlap with the crossover's;
+    // the result is the same to the bit. Only while the mixed bands replace the signal, as the
+    // filtered signal itself is not kept.
+    void process (float* left, float* right, int numSamples, FilterInFront* inFront = nullptr) noexcept;
 
     // Whether this block's output is the crossover's bands mixed back, rather than what came in.
     bool replacesSignal() const noexcept { return split; }
@@ -167,7 +161,6 @@ private:
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
-    void run (float* left, float* right, int numSamples, FilterInFront* inFront) noexcept;
     void detect (const float* left, const float* right, Stretch& s, FilterInFront* inFront) noexcept;
     void follow (Stretch& s) noexcept;
     void average (Stretch& s) noexcept;
