@@ -12,7 +12,10 @@ FUZZ_SECONDS ?= 600
 CLANG_CONFIGURE = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 
-.PHONY: deps configure build run test test-asan asan fuzz tsan soak bench clean
+# What `make run` needs: the plug-in in every format and the render tool, not the tests.
+RUN_TARGETS = Deepline_All deepline-render
+
+.PHONY: deps configure build build-run run test test-asan asan fuzz tsan soak bench clean
 
 deps:
 	@scripts/deps
@@ -23,7 +26,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: build
+build-run: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(RUN_TARGETS)
+
+run: build-run
 	@scripts/install-plugins $(BUILD_DIR)
 	@mkdir -p out
 	@$(BUILD_DIR)/bin/deepline-render --demo --out out/demo-out.wav
@@ -55,7 +61,8 @@ soak: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target deepline-soak
 	@$(BUILD_DIR)/tests/soak/deepline-soak
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target deepline-bench
 	@$(BUILD_DIR)/bench/deepline-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:

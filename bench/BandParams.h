@@ -32,15 +32,15 @@ inline void setBusyBands (juce::AudioProcessorValueTreeState& tree, qm::DynEq& d
     };
     for (int b = 0; b < qm::DynEq::numBands; ++b)
     {
-        setBand (tree, b, field::t, (float) bands[b].type);
-        setBand (tree, b, field::f, bands[b].freq);
-        setBand (tree, b, field::g, bands[b].gain);
+        setBand (tree, b, field::type, (float) bands[b].type);
+        setBand (tree, b, field::frequency, bands[b].freq);
+        setBand (tree, b, field::gain, bands[b].gain);
         setBand (tree, b, field::q, bands[b].q);
         setBand (tree, b, field::on, 1.0f);
     }
     for (const int b : { 2, 4 })
     {
-        setBand (tree, b, field::dyn, 1.0f);
+        setBand (tree, b, field::dynamic, 1.0f);
         dyn.gainChangeDb[b] = -2.0f;
     }
 }

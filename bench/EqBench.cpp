@@ -18,16 +18,16 @@ void eightBells (juce::AudioProcessorValueTreeState& tree, int numDynamic)
     for (int b = 0; b < qm::DynEq::numBands; ++b)
     {
         setBand (tree, b, field::on, 1.0f);
-        setBand (tree, b, field::f, freqs[b]);
-        setBand (tree, b, field::g, b % 2 == 0 ? 3.0f : -3.0f);
+        setBand (tree, b, field::frequency, freqs[b]);
+        setBand (tree, b, field::gain, b % 2 == 0 ? 3.0f : -3.0f);
         setBand (tree, b, field::q, 1.5f);
         if (b < numDynamic)
         {
-            setBand (tree, b, field::dyn, 1.0f);
-            setBand (tree, b, field::athr, 0.0f);
-            setBand (tree, b, field::thr, -40.0f);
-            setBand (tree, b, field::aatt, 0.0f);
-            setBand (tree, b, field::att, 1.0f);
+            setBand (tree, b, field::dynamic, 1.0f);
+            setBand (tree, b, field::autoThreshold, 0.0f);
+            setBand (tree, b, field::threshold, -40.0f);
+            setBand (tree, b, field::autoAttack, 0.0f);
+            setBand (tree, b, field::attack, 1.0f);
         }
     }
 }

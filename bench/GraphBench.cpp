@@ -28,7 +28,7 @@ struct BusyGraph
         graph.dynRange = [this] (int b)
         {
             const auto raw = [&] (const char* name) { return tree.getRawParameterValue (qm::FreeEq::pid (b, name, ids::eqPrefix))->load(); };
-            return raw (field::dyn) > 0.5f ? raw (field::rng) : 0.0f;
+            return raw (field::dynamic) > 0.5f ? raw (field::range) : 0.0f;
         };
         graph.overlays.push_back ({ qm::kDynOrange, [] { return true; }, [] { return juce::String ("HARMONICS"); } });
 

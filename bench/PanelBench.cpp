@@ -1,4 +1,4 @@
-#include "editor/BassPanel.h"
+#include "editor/window/BassPanel.h"
 #include "processor/BassProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "BandParams.h"
 #include "BenchSupport.h"
-#include "editor/BassPanel.h"
-#include "editor/BassWindow.h"
+#include "editor/window/BassPanel.h"
+#include "editor/window/BassWindow.h"
 #include "processor/BassProcessor.h"
 
 namespace

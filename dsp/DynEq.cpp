@@ -29,9 +29,9 @@ void DynEq::prepare (double newSampleRate, juce::AudioProcessorValueTreeState& t
     for (int b = 0; b < numBands; ++b)
     {
         const auto raw = [&] (const char* name) { return tree.getRawParameterValue (FreeEq::pid (b, name, ids::eqPrefix)); };
-        params[b] = { raw (field::on), raw (field::f), raw (field::g), raw (field::q), raw (field::byp),
-                      raw (field::t), raw (field::dyn), raw (field::rng), raw (field::thr), raw (field::athr),
-                      raw (field::att), raw (field::rel), raw (field::arel), raw (field::aatt) };
+        params[b] = { raw (field::on), raw (field::frequency), raw (field::gain), raw (field::q), raw (field::bypass),
+                      raw (field::type), raw (field::dynamic), raw (field::range), raw (field::threshold), raw (field::autoThreshold),
+                      raw (field::attack), raw (field::release), raw (field::autoRelease), raw (field::autoAttack) };
         params[b].complete = params[b].allBound();
     }
     reset();

@@ -23,24 +23,24 @@ void DynEq::addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layo
     for (int b = 0; b < ids::numBands; ++b)
     {
         addChoice (layout, id (b, f::on), label (b, "On"), offOn, 0);
-        addFloat (layout, id (b, f::f), label (b, "Freq"), 20.0f, 20000.0f, 1.0f, 0.25f, 1000.0f, "Hz");
-        addFloat (layout, id (b, f::g), label (b, "Gain"), -18.0f, 18.0f, 0.1f, 1.0f, 0.0f, "dB");
+        addFloat (layout, id (b, f::frequency), label (b, "Freq"), 20.0f, 20000.0f, 1.0f, 0.25f, 1000.0f, "Hz");
+        addFloat (layout, id (b, f::gain), label (b, "Gain"), -18.0f, 18.0f, 0.1f, 1.0f, 0.0f, "dB");
         addFloat (layout, id (b, f::q), label (b, "Q"), 0.3f, 30.0f, FreeEq::qStep, 0.4f, 1.0f);
-        addChoice (layout, id (b, f::byp), label (b, "Bypass"), activeBypass, 0);
-        addChoice (layout, id (b, f::t), label (b, "Type"),
+        addChoice (layout, id (b, f::bypass), label (b, "Bypass"), activeBypass, 0);
+        addChoice (layout, id (b, f::type), label (b, "Type"),
                    { "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 0);
     }
 
     for (int b = 0; b < ids::numBands; ++b)
     {
-        addChoice (layout, id (b, f::dyn), label (b, "Dynamic"), offOn, 0);
-        addFloat (layout, id (b, f::rng), label (b, "Range"), -18.0f, 18.0f, 0.1f, 1.0f, -6.0f, "dB");
-        addFloat (layout, id (b, f::thr), label (b, "Threshold"), -70.0f, 0.0f, 0.1f, 1.0f, -30.0f, "dB");
-        addChoice (layout, id (b, f::athr), label (b, "Auto Threshold"), manualAuto, 1);
-        addFloat (layout, id (b, f::att), label (b, "Attack"), 0.1f, 200.0f, 0.1f, 0.35f, 10.0f, "ms");
-        addFloat (layout, id (b, f::rel), label (b, "Release"), 10.0f, 2000.0f, 1.0f, 0.4f, 150.0f, "ms");
-        addChoice (layout, id (b, f::arel), label (b, "Auto Release"), manualAuto, 1);
-        addChoice (layout, id (b, f::aatt), label (b, "Auto Attack"), manualAuto, 1);
+        addChoice (layout, id (b, f::dynamic), label (b, "Dynamic"), offOn, 0);
+        addFloat (layout, id (b, f::range), label (b, "Range"), -18.0f, 18.0f, 0.1f, 1.0f, -6.0f, "dB");
+        addFloat (layout, id (b, f::threshold), label (b, "Threshold"), -70.0f, 0.0f, 0.1f, 1.0f, -30.0f, "dB");
+        addChoice (layout, id (b, f::autoThreshold), label (b, "Auto Threshold"), manualAuto, 1);
+        addFloat (layout, id (b, f::attack), label (b, "Attack"), 0.1f, 200.0f, 0.1f, 0.35f, 10.0f, "ms");
+        addFloat (layout, id (b, f::release), label (b, "Release"), 10.0f, 2000.0f, 1.0f, 0.4f, 150.0f, "ms");
+        addChoice (layout, id (b, f::autoRelease), label (b, "Auto Release"), manualAuto, 1);
+        addChoice (layout, id (b, f::autoAttack), label (b, "Auto Attack"), manualAuto, 1);
     }
 }
 } // namespace qm

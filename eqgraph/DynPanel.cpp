@@ -2,8 +2,8 @@
 
 #include "dsp/DynEq.h"
 #include "dsp/FreeEq.h"
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/widgets/Fonts.h"
+#include "editor/widgets/Palette.h"
 #include "dsp/ParamIds.h"
 
 #include <algorithm>
@@ -20,9 +20,9 @@ constexpr int releaseNominalWidth = 112;
 constexpr int autoNominalWidth = 50;
 constexpr int gap = 14;
 
-const char* const fieldNames[] = { ids::band::on, ids::band::f, ids::band::q, ids::band::t, ids::band::dyn,
-                                   ids::band::rng, ids::band::thr, ids::band::athr, ids::band::att,
-                                   ids::band::rel, ids::band::arel, ids::band::aatt };
+const char* const fieldNames[] = { ids::band::on, ids::band::frequency, ids::band::q, ids::band::type, ids::band::dynamic,
+                                   ids::band::range, ids::band::threshold, ids::band::autoThreshold, ids::band::attack,
+                                   ids::band::release, ids::band::autoRelease, ids::band::autoAttack };
 
 bool isPassType (int type) { return type == FreeEq::highPass || type == FreeEq::lowPass; }
 

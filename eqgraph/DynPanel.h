@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MiniBar.h"
+#include "editor/widgets/MiniBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

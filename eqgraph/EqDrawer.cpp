@@ -1,8 +1,8 @@
 #include "eqgraph/EqDrawer.h"
 
 #include "dsp/FreeEq.h"
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/widgets/Fonts.h"
+#include "editor/widgets/Palette.h"
 #include "dsp/ParamIds.h"
 
 namespace qm
@@ -35,8 +35,8 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
         addChildComponent (*dynPanel);
         for (int b = 0; b < DynEq::numBands; ++b)
         {
-            dynamicIds[b] = FreeEq::pid (b, ids::band::dyn, ids::eqPrefix);
-            rangeIds[b] = FreeEq::pid (b, ids::band::rng, ids::eqPrefix);
+            dynamicIds[b] = FreeEq::pid (b, ids::band::dynamic, ids::eqPrefix);
+            rangeIds[b] = FreeEq::pid (b, ids::band::range, ids::eqPrefix);
         }
         graph.liveDynGain = [dyn] (int b) { return dyn->gainChangeDb[b].load(); };
         graph.dynRange = [this, &params] (int b)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Scope.h"
-#include "editor/Palette.h"
+#include "editor/widgets/Palette.h"
 #include "eqgraph/Analyser.h"
 #include "eqgraph/EqCurve.h"
 #include "eqgraph/GraphBands.h"

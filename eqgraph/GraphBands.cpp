@@ -13,7 +13,7 @@ bool BandSettings::isPassType (int type) noexcept
 GraphBands::GraphBands (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix) : params (tree)
 {
     namespace field = ids::band;
-    const char* const names[numFields] = { field::on, field::f, field::g, field::q, field::byp, field::t };
+    const char* const names[numFields] = { field::on, field::frequency, field::gain, field::q, field::bypass, field::type };
     for (int b = 0; b < numBands; ++b)
         for (int i = 0; i < numFields; ++i)
             ids[b][i] = FreeEq::pid (b, names[i], prefix);

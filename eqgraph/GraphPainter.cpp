@@ -1,8 +1,8 @@
 #include "eqgraph/GraphPainter.h"
 
 #include "dsp/FreeEq.h"
-#include "editor/Fonts.h"
-#include "editor/Palette.h"
+#include "editor/widgets/Fonts.h"
+#include "editor/widgets/Palette.h"
 
 namespace qm
 {

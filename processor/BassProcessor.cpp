@@ -1,6 +1,6 @@
 #include "processor/BassProcessor.h"
 
-#include "processor/Chunks.h"
+#include "dsp/vector/Chunks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,33 +13,34 @@ bool isOn (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
 
 BassProcessor::MainParams::MainParams (juce::AudioProcessorValueTreeState& t)
     : bypass (t.getRawParameterValue (ids::bypass)),
-      sub (t.getRawParameterValue (ids::sub)),
-      lock (t.getRawParameterValue (ids::lock)),
-      lowgain (t.getRawParameterValue (ids::lowgain)),
-      lowauto (t.getRawParameterValue (ids::lowauto)),
-      compon (t.getRawParameterValue (ids::compon)),
+      subFilter (t.getRawParameterValue (ids::subFilter)),
+      lowLock (t.getRawParameterValue (ids::lowLock)),
+      lowGain (t.getRawParameterValue (ids::lowGain)),
+      lowAutoGain (t.getRawParameterValue (ids::lowAutoGain)),
+      compressor (t.getRawParameterValue (ids::compressor)),
       mode (t.getRawParameterValue (ids::mode)),
       style (t.getRawParameterValue (ids::style)),
-      thr (t.getRawParameterValue (ids::thr)),
+      threshold (t.getRawParameterValue (ids::threshold)),
       ratio (t.getRawParameterValue (ids::ratio)),
-      att (t.getRawParameterValue (ids::att)),
-      rel (t.getRawParameterValue (ids::rel)),
+      attack (t.getRawParameterValue (ids::attack)),
+      release (t.getRawParameterValue (ids::release)),
       mix (t.getRawParameterValue (ids::mix)),
-      sc (t.getRawParameterValue (ids::sc)),
+      sideChainHpf (t.getRawParameterValue (ids::sideChainHpf)),
       learn (t.getRawParameterValue (ids::learn)),
-      harm (t.getRawParameterValue (ids::harm)),
+      harmonicsMix (t.getRawParameterValue (ids::harmonicsMix)),
       drive (t.getRawParameterValue (ids::drive)),
-      hz { t.getRawParameterValue (ids::hz1), t.getRawParameterValue (ids::hz2), t.getRawParameterValue (ids::hz3) },
-      ha { t.getRawParameterValue (ids::ha1), t.getRawParameterValue (ids::ha2),
-           t.getRawParameterValue (ids::ha3), t.getRawParameterValue (ids::ha4) },
-      drvlo (t.getRawParameterValue (ids::drvlo)),
-      drvhi (t.getRawParameterValue (ids::drvhi)),
-      lim (t.getRawParameterValue (ids::lim)),
-      ceil (t.getRawParameterValue (ids::ceil)),
-      out (t.getRawParameterValue (ids::out)),
-      lockbyp (t.getRawParameterValue (ids::lockbyp)),
-      harmbyp (t.getRawParameterValue (ids::harmbyp)),
-      drivebyp (t.getRawParameterValue (ids::drivebyp))
+      harmonicSplit { t.getRawParameterValue (ids::harmonicSplit1), t.getRawParameterValue (ids::harmonicSplit2),
+                      t.getRawParameterValue (ids::harmonicSplit3) },
+      harmonicZone { t.getRawParameterValue (ids::harmonicZone1), t.getRawParameterValue (ids::harmonicZone2),
+                     t.getRawParameterValue (ids::harmonicZone3), t.getRawParameterValue (ids::harmonicZone4) },
+      driveLowLimit (t.getRawParameterValue (ids::driveLowLimit)),
+      driveHighLimit (t.getRawParameterValue (ids::driveHighLimit)),
+      limiter (t.getRawParameterValue (ids::limiter)),
+      ceiling (t.getRawParameterValue (ids::ceiling)),
+      output (t.getRawParameterValue (ids::output)),
+      lowLockBypass (t.getRawParameterValue (ids::lowLockBypass)),
+      harmonicsBypass (t.getRawParameterValue (ids::harmonicsBypass)),
+      driveBypass (t.getRawParameterValue (ids::driveBypass))
 {
 }
 
@@ -132,30 +133,30 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void BassProcessor::readControls()
 {
-    subFilter.setFrequency (value (params.sub));
+    subFilter.setFrequency (value (params.subFilter));
 
-    lowLock.begin ({ value (params.lock), value (params.lowgain), isOn (params.lowauto), isOn (params.lockbyp) });
+    lowLock.begin ({ value (params.lowLock), value (params.lowGain), isOn (params.lowAutoGain), isOn (params.lowLockBypass) });
 
     learnCapture.begin (isOn (params.learn));
 
-    compressor.begin ({ value (params.compon) < 0.5f, Compressor::styleOf (value (params.style)), value (params.thr),
-                        value (params.ratio), value (params.att), value (params.rel), value (params.mix),
-                        value (params.sc) });
+    compressor.begin ({ value (params.compressor) < 0.5f, Compressor::styleOf (value (params.style)), value (params.threshold),
+                        value (params.ratio), value (params.attack), value (params.release), value (params.mix),
+                        value (params.sideChainHpf) });
 
     HarmonicZones::Controls harmonics;
-    harmonics.bypassed = isOn (params.harmbyp);
-    harmonics.harmPercent = value (params.harm);
+    harmonics.bypassed = isOn (params.harmonicsBypass);
+    harmonics.harmPercent = value (params.harmonicsMix);
     for (int z = 0; z < HarmonicZones::numZones; ++z)
-        harmonics.zonePercent[z] = value (params.ha[z]);
+        harmonics.zonePercent[z] = value (params.harmonicZone[z]);
     for (int s = 0; s < HarmonicZones::numZones - 1; ++s)
-        harmonics.splitHz[s] = value (params.hz[s]);
+        harmonics.splitHz[s] = value (params.harmonicSplit[s]);
     harmonicZones.begin (harmonics);
 
-    drive.begin ({ isOn (params.drivebyp), value (params.drive), value (params.drvlo), value (params.drvhi) });
+    drive.begin ({ isOn (params.driveBypass), value (params.drive), value (params.driveLowLimit), value (params.driveHighLimit) });
 
     dynEq.begin();
 
-    limiter.begin ({ isOn (params.lim), value (params.ceil), value (params.out) });
+    limiter.begin ({ isOn (params.limiter), value (params.ceiling), value (params.output) });
 }
 
 // The chain over one stretch of the block (samples [from, from + length)), stage after stage, so

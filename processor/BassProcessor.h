@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dsp/BassHeartbeat.h"
+#include "dsp/share/BassHeartbeat.h"
 #include "dsp/DynEq.h"
-#include "dsp/GainReductionInfo.h"
+#include "dsp/host/GainReductionInfo.h"
 #include "dsp/ParamIds.h"
 #include "dsp/Scope.h"
-#include "dsp/SpectrumShare.h"
+#include "dsp/share/SpectrumShare.h"
 #include "processor/Compressor.h"
 #include "processor/Drive.h"
 #include "processor/HarmonicZones.h"
@@ -94,32 +94,32 @@ private:
     {
         explicit MainParams (juce::AudioProcessorValueTreeState& tree);
         std::atomic<float>* bypass;
-        std::atomic<float>* sub;
-        std::atomic<float>* lock;
-        std::atomic<float>* lowgain;
-        std::atomic<float>* lowauto;
-        std::atomic<float>* compon;
+        std::atomic<float>* subFilter;
+        std::atomic<float>* lowLock;
+        std::atomic<float>* lowGain;
+        std::atomic<float>* lowAutoGain;
+        std::atomic<float>* compressor;
         std::atomic<float>* mode;
         std::atomic<float>* style;
-        std::atomic<float>* thr;
+        std::atomic<float>* threshold;
         std::atomic<float>* ratio;
-        std::atomic<float>* att;
-        std::atomic<float>* rel;
+        std::atomic<float>* attack;
+        std::atomic<float>* release;
         std::atomic<float>* mix;
-        std::atomic<float>* sc;
+        std::atomic<float>* sideChainHpf;
         std::atomic<float>* learn;
-        std::atomic<float>* harm;
+        std::atomic<float>* harmonicsMix;
         std::atomic<float>* drive;
-        std::atomic<float>* hz[3];
-        std::atomic<float>* ha[4];
-        std::atomic<float>* drvlo;
-        std::atomic<float>* drvhi;
-        std::atomic<float>* lim;
-        std::atomic<float>* ceil;
-        std::atomic<float>* out;
-        std::atomic<float>* lockbyp;
-        std::atomic<float>* harmbyp;
-        std::atomic<float>* drivebyp;
+        std::atomic<float>* harmonicSplit[3];
+        std::atomic<float>* harmonicZone[4];
+        std::atomic<float>* driveLowLimit;
+        std::atomic<float>* driveHighLimit;
+        std::atomic<float>* limiter;
+        std::atomic<float>* ceiling;
+        std::atomic<float>* output;
+        std::atomic<float>* lowLockBypass;
+        std::atomic<float>* harmonicsBypass;
+        std::atomic<float>* driveBypass;
     };
 
     juce::AudioProcessorValueTreeState tree;

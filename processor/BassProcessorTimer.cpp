@@ -58,10 +58,10 @@ void BassProcessor::applyModePreset()
     const auto& preset = modePresets[std::clamp (mode, 0, lastPreset)];
     write (tree, ids::style, (float) preset.style);
     write (tree, ids::ratio, preset.ratio);
-    write (tree, ids::att, preset.attackMs);
-    write (tree, ids::rel, preset.releaseMs);
+    write (tree, ids::attack, preset.attackMs);
+    write (tree, ids::release, preset.releaseMs);
     write (tree, ids::mix, preset.mixPercent);
-    write (tree, ids::sc, preset.sideChainHz);
+    write (tree, ids::sideChainHpf, preset.sideChainHz);
 }
 
 void BassProcessor::finishLearn()
@@ -76,10 +76,10 @@ void BassProcessor::finishLearn()
     const auto outcome = analyseLearn (db, style);
     if (outcome.write)
     {
-        write (tree, ids::thr, outcome.result.thresholdDb);
+        write (tree, ids::threshold, outcome.result.thresholdDb);
         write (tree, ids::ratio, outcome.result.ratio);
-        write (tree, ids::att, outcome.result.attackMs);
-        write (tree, ids::rel, outcome.result.releaseMs);
+        write (tree, ids::attack, outcome.result.attackMs);
+        write (tree, ids::release, outcome.result.releaseMs);
     }
 
     // "Learn" goes back before idle, so the audio side cannot take the old request for a new one.

@@ -21,7 +21,7 @@ float kneeWidthDb (Compressor::Style style)
     return widths[style];
 }
 
-double attackSeconds (Compressor::Style style, double attackMs, double ratio)
+double styleAttackSeconds (Compressor::Style style, double attackMs, double ratio)
 {
     // Feedback styles respond faster the higher the ratio, so their attack is stretched by it.
     const double loopScale = std::min (ratio, 20.0);
@@ -87,7 +87,7 @@ void Compressor::derive (const Controls& controls)
     halfKnee = 0.5f * kneeWidth;
     kneeScale = slope / (2.0f * kneeWidth);
 
-    attackCoeff = coefficient (attackSeconds (style, controls.attackMs, r));
+    attackCoeff = coefficient (styleAttackSeconds (style, controls.attackMs, r));
     releaseCoeff = coefficient ((style == opto ? 0.4 : 1.0) * controls.releaseMs / 1000.0);
     riseCoeff = coefficient (0.5);
     fallCoeff = coefficient (std::max (0.005 * controls.releaseMs, 0.8));

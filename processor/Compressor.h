@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/vector/Levels.h"
-#include "processor/Chunks.h"
+#include "dsp/vector/Chunks.h"
 
 #include <algorithm>
 #include <cmath>

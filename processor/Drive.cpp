@@ -4,7 +4,7 @@
 #include "dsp/FreeEq.h"
 #include "dsp/OnePole.h"
 #include "dsp/vector/Exponential.h"
-#include "processor/Chunks.h"
+#include "dsp/vector/Chunks.h"
 
 #include <algorithm>
 #include <cmath>

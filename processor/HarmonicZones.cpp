@@ -9,9 +9,7 @@
 
 namespace
 {
-constexpr float lowestEdgeHz = 80.0f;
-constexpr float highestEdgeHz = 6000.0f;
-constexpr double attackSeconds = 0.004, releaseSeconds = 0.06; // of the zone envelopes
+constexpr double zoneAttackSeconds = 0.004, zoneReleaseSeconds = 0.06; // of the zone envelopes
 
 template <typename Coefficients, typename State, typename Lanes>
 Lanes section (const Coefficients& k, State& s, Lanes x) noexcept
@@ -43,8 +41,8 @@ void HarmonicZones::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    const auto attackCoefficient = (float) qm::onePole (attackSeconds, sampleRate);
-    const auto releaseCoefficient = (float) qm::onePole (releaseSeconds, sampleRate);
+    const auto attackCoefficient = (float) qm::onePole (zoneAttackSeconds, sampleRate);
+    const auto releaseCoefficient = (float) qm::onePole (zoneReleaseSeconds, sampleRate);
     envelopeK = { attackCoefficient + Lanes {}, releaseCoefficient + Lanes {},
                   (1.0f - attackCoefficient) + Lanes {}, (1.0f - releaseCoefficient) + Lanes {} };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/vector/Lanes.h"
-#include "processor/Chunks.h"
+#include "dsp/vector/Chunks.h"
 
 // Adds harmonics, band-limited to up to four zones, generated from the fundamentals below each zone.
 // The four zones of both channels run side by side in the eight lanes of one vector. A block is
@@ -13,6 +13,9 @@ class HarmonicZones
 {
 public:
     static constexpr int numZones = 4;
+    // The outer edges of the lowest and the highest zone; the splits lie between them.
+    static constexpr float lowestEdgeHz = 80.0f;
+    static constexpr float highestEdgeHz = 6000.0f;
 
     struct Controls
     {

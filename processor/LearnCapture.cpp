@@ -6,15 +6,15 @@
 
 namespace
 {
-constexpr double attackSeconds = 0.001, releaseSeconds = 0.03; // of the envelope
-constexpr double windowSeconds = 0.001; // the span of each value in the learn buffer
+constexpr double learnAttackSeconds = 0.001, learnReleaseSeconds = 0.03; // of the envelope
+constexpr double learnWindowSeconds = 0.001; // the span of each value in the learn buffer
 } // namespace
 
 void LearnCapture::prepare (double sampleRate)
 {
-    attack = (float) qm::onePole (attackSeconds, sampleRate);
-    release = (float) qm::onePole (releaseSeconds, sampleRate);
-    windowLength = std::max (1, (int) (windowSeconds * sampleRate));
+    attack = (float) qm::onePole (learnAttackSeconds, sampleRate);
+    release = (float) qm::onePole (learnReleaseSeconds, sampleRate);
+    windowLength = std::max (1, (int) (learnWindowSeconds * sampleRate));
 }
 
 void LearnCapture::begin (bool learnRequested) noexcept

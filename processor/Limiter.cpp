@@ -3,17 +3,17 @@
 #include "dsp/FiniteState.h"
 #include "dsp/OnePole.h"
 #include "dsp/vector/Lanes.h"
-#include "processor/Chunks.h"
+#include "dsp/vector/Chunks.h"
 
 namespace
 {
-constexpr double releaseSeconds = 0.06;
+constexpr double limiterReleaseSeconds = 0.06;
 } // namespace
 
 void Limiter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    release = (float) qm::onePole (releaseSeconds, sampleRate);
+    release = (float) qm::onePole (limiterReleaseSeconds, sampleRate);
     releaseRest = 1.0f - release;
     reset();
 }

@@ -3,21 +3,19 @@
 #include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
 #include "dsp/OnePole.h"
-#include "processor/Chunks.h"
+#include "dsp/vector/Chunks.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double crossoverHz = 150.0;
-
 // Time constants, in seconds.
-constexpr double detectorSeconds = 0.025; // the low band's mean square
-constexpr double attackSeconds = 0.015;   // of the gain, towards more attenuation
-constexpr double releaseSeconds = 0.1;    // of the gain, back towards 0 dB
-constexpr double autoGainSeconds = 4.0;   // the loudness averages behind the automatic gain
-constexpr double windowSeconds = 0.02;    // one entry of the meter history
+constexpr double detectorSeconds = 0.025;    // the low band's mean square
+constexpr double gainAttackSeconds = 0.015;  // of the gain, towards more attenuation
+constexpr double gainReleaseSeconds = 0.1;   // of the gain, back towards 0 dB
+constexpr double autoGainSeconds = 4.0;      // the loudness averages behind the automatic gain
+constexpr double historyWindowSeconds = 0.02;       // one entry of the meter history
 
 // The share of a note's excess over the reference that is turned down, per percent of `lock`.
 constexpr float sharePerLockPercent = 0.008f;
@@ -44,8 +42,8 @@ void LowLock::Crossover::prepare (double sampleRate)
 {
     qm::Biquad lowPass;
     qm::Biquad highPass;
-    qm::FreeEq::lowPassSection (lowPass, sampleRate, crossoverHz, qm::FreeEq::butterworthQ);
-    qm::FreeEq::highPassSection (highPass, sampleRate, crossoverHz, qm::FreeEq::butterworthQ);
+    qm::FreeEq::lowPassSection (lowPass, sampleRate, LowLock::crossoverHz, qm::FreeEq::butterworthQ);
+    qm::FreeEq::highPassSection (highPass, sampleRate, LowLock::crossoverHz, qm::FreeEq::butterworthQ);
     for (auto& section : sections)
     {
         for (int c = 0; c < 2; ++c)
@@ -76,13 +74,13 @@ void LowLock::prepare (double sampleRate)
     detectorCoeff = (float) qm::onePole (detectorSeconds, sampleRate);
     // The mean square of the two channels' powers.
     detectorWeight = (1.0f - detectorCoeff) / 2.0f;
-    attackCoeff = (float) qm::onePole (attackSeconds, sampleRate);
-    releaseCoeff = (float) qm::onePole (releaseSeconds, sampleRate);
+    attackCoeff = (float) qm::onePole (gainAttackSeconds, sampleRate);
+    releaseCoeff = (float) qm::onePole (gainReleaseSeconds, sampleRate);
     autoCoeff = qm::onePole (autoGainSeconds, sampleRate);
     secondsPerSample = 1.0 / sampleRate;
     shortReferenceWeight = -std::expm1 (-secondsPerSample / countingSeconds);
     longReferenceWeight = -std::expm1 (-secondsPerSample / settledSeconds);
-    windowLength = std::max (1, (int) (windowSeconds * sampleRate));
+    windowLength = std::max (1, (int) (historyWindowSeconds * sampleRate));
 
     reset();
 }

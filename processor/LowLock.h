@@ -35,6 +35,9 @@ struct LowLockHistory
 class LowLock
 {
 public:
+    // Where the low band ends and the rest begins.
+    static constexpr double crossoverHz = 150.0;
+
     struct Controls
     {
         float lockPercent = 40.0f;

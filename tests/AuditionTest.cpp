@@ -15,8 +15,8 @@ protected:
     // Band 2 is left switched off: a soloed band is heard whether or not it is on.
     void soloBand (int type, float freq, float q)
     {
-        setBand (tree, 2, field::t, (float) type);
-        setBand (tree, 2, field::f, freq);
+        setBand (tree, 2, field::type, (float) type);
+        setBand (tree, 2, field::frequency, freq);
         setBand (tree, 2, field::q, q);
         eq.soloBand.store (2);
     }
@@ -106,8 +106,8 @@ TEST (AuditionInProcessor, SoloIsHeardWhileThePluginIsBypassed)
     auto& tree = processor.parameters();
     setParam (tree, ids::bypass, 1.0f);
     setParam (tree, juce::String (ids::eqPrefix) + ids::eqBypassSuffix, 1.0f);
-    setBand (tree, 0, field::t, (float) fe::highPass);
-    setBand (tree, 0, field::f, 80.0f);
+    setBand (tree, 0, field::type, (float) fe::highPass);
+    setBand (tree, 0, field::frequency, 80.0f);
     processor.prepareToPlay (fs, 512);
     processor.dynEq.soloBand.store (0);
 

@@ -1,5 +1,7 @@
 #include "processor/BassProcessor.h"
 #include "processor/Compressor.h"
+#include "TestHelpers.h"
+#include "ToneMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +12,11 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double sampleRate = 48000.0;
+using test::pi;
+using test::rate;
 
 double amplitudeDb (double x) { return 20.0 * std::log10 (x); }
-float dbToAmplitude (double db) { return (float) std::pow (10.0, db / 20.0); }
+using test::dbToAmplitude;
 
 Compressor::Controls controlsFor (int style, float thresholdDb, float ratio, float attackMs = 25.0f)
 {
@@ -46,9 +48,9 @@ float gainFor (Compressor& compressor, float det)
 std::vector<float> reductionTrace (const Compressor::Controls& controls, float det, double seconds)
 {
     Compressor compressor;
-    compressor.prepare (sampleRate);
+    compressor.prepare (rate);
     std::vector<float> trace;
-    for (int i = 0; i < (int) (seconds * sampleRate); ++i)
+    for (int i = 0; i < (int) (seconds * rate); ++i)
     {
         compressor.begin (controls);
         gainFor (compressor, det);
@@ -128,19 +130,19 @@ TEST (Compressor, SteadyReductionFollowsEachStylesCurve)
 TEST (Compressor, CleanOnAFullScaleSineAtZeroThreshold)
 {
     Compressor compressor;
-    compressor.prepare (sampleRate);
+    compressor.prepare (rate);
     auto controls = controlsFor (Compressor::clean, 0.0f, 4.0f);
     controls.sideChainHz = 20.0f;
 
     double sum = 0.0;
     int count = 0;
-    for (int i = 0; i < (int) sampleRate; ++i)
+    for (int i = 0; i < (int) rate; ++i)
     {
-        const float x = (float) std::sin (2.0 * pi * 1000.0 * i / sampleRate);
+        const float x = (float) std::sin (2.0 * pi * 1000.0 * i / rate);
         const float frame[2] { x, x };
         compressor.begin (controls);
         gainFor (compressor, detectorOf (compressor, frame));
-        if (i >= (int) sampleRate / 2)
+        if (i >= (int) rate / 2)
         {
             sum += compressor.grMaxDb();
             ++count;
@@ -157,17 +159,17 @@ TEST (Compressor, SideChainHighPassesTheDetector)
     {
         SCOPED_TRACE (testing::Message() << "sc " << c.sideChainHz << " Hz, sine " << c.signalHz << " Hz");
         Compressor compressor;
-        compressor.prepare (sampleRate);
+        compressor.prepare (rate);
         auto controls = controlsFor (Compressor::vox, -18.0f, 4.0f);
         controls.sideChainHz = c.sideChainHz;
         compressor.begin (controls);
 
         float peak = 0.0f;
-        for (int i = 0; i < (int) sampleRate; ++i)
+        for (int i = 0; i < (int) rate; ++i)
         {
-            const float frame[2] { 0.5f * (float) std::sin (2.0 * pi * c.signalHz * i / sampleRate), 0.0f };
+            const float frame[2] { 0.5f * (float) std::sin (2.0 * pi * c.signalHz * i / rate), 0.0f };
             const float det = detectorOf (compressor, frame);
-            if (i >= (int) sampleRate / 2)
+            if (i >= (int) rate / 2)
                 peak = std::max (peak, det);
         }
         const double ratio = c.signalHz / c.sideChainHz;
@@ -209,19 +211,19 @@ TEST (Compressor, AttackTimeConstantsPerStyle)
         const double end = firstWithin (30.0 / std::exp (1.0));
         ASSERT_GE (start, 0.0);
         ASSERT_GE (end, 0.0);
-        EXPECT_NEAR ((end - start) / sampleRate, c.expectedSeconds, 0.02 * c.expectedSeconds);
+        EXPECT_NEAR ((end - start) / rate, c.expectedSeconds, 0.02 * c.expectedSeconds);
     }
 }
 
 TEST (Compressor, OptoReleasesFastThenSlowly)
 {
     Compressor compressor;
-    compressor.prepare (sampleRate);
+    compressor.prepare (rate);
     auto controls = controlsFor (Compressor::opto, -40.0f, 4.0f);
     controls.releaseMs = 100.0f; // fast stage 40 ms, slow stage 0.8 s
     const auto run = [&] (float det, double seconds)
     {
-        for (int i = 0; i < (int) (seconds * sampleRate); ++i)
+        for (int i = 0; i < (int) (seconds * rate); ++i)
         {
             compressor.begin (controls);
             gainFor (compressor, det);
@@ -246,7 +248,7 @@ TEST (Compressor, RatioOneNeitherReducesNorMakesUp)
     {
         SCOPED_TRACE (testing::Message() << "style " << style);
         Compressor compressor;
-        compressor.prepare (sampleRate);
+        compressor.prepare (rate);
         const auto controls = controlsFor (style, -60.0f, 1.0f);
         float factor = 0.0f;
         for (int i = 0; i < 4800; ++i)
@@ -268,7 +270,7 @@ TEST (Compressor, MakeUpGainFromThresholdAndRatio)
         {
             SCOPED_TRACE (testing::Message() << "thr " << c.thresholdDb << ", ratio " << c.ratio << ", style " << style);
             Compressor compressor;
-            compressor.prepare (sampleRate);
+            compressor.prepare (rate);
             compressor.begin (controlsFor (style, c.thresholdDb, c.ratio));
             EXPECT_NEAR (amplitudeDb (gainFor (compressor, 1.0e-7f)), c.makeUpDb, 1.0e-4);
         }
@@ -293,14 +295,14 @@ TEST (Compressor, OffOrDryPassesAudioExactly)
         {
             SCOPED_TRACE (testing::Message() << c.name << ", style " << style);
             Compressor compressor;
-            compressor.prepare (sampleRate);
+            compressor.prepare (rate);
             auto controls = controlsFor (style, -40.0f, 8.0f);
             controls.on = c.on;
             controls.mixPercent = c.mixPercent;
 
             for (int i = 0; i < 9600; ++i)
             {
-                const float x = 0.8f * (float) std::sin (2.0 * pi * 80.0 * i / sampleRate);
+                const float x = 0.8f * (float) std::sin (2.0 * pi * 80.0 * i / rate);
                 float frame[2] { x, -0.5f * x };
                 compressor.begin (controls);
                 compressor.process (&frame[0], &frame[1], 1);
@@ -318,11 +320,11 @@ TEST (Compressor, OffOrDryPassesAudioExactly)
 TEST (Compressor, MixBlendsCompressedAndDry)
 {
     Compressor compressor;
-    compressor.prepare (sampleRate);
+    compressor.prepare (rate);
     auto controls = controlsFor (Compressor::clean, -30.0f, 4.0f);
     controls.mixPercent = 50.0f;
     float factor = 0.0f;
-    for (int i = 0; i < (int) sampleRate; ++i)
+    for (int i = 0; i < (int) rate; ++i)
     {
         compressor.begin (controls);
         factor = gainFor (compressor, dbToAmplitude (-10.0));
@@ -368,9 +370,9 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
     for (int i = 0; i < 4000; ++i)
     {
         const double level = (i / 700) % 2 == 0 ? 0.6 : 0.05;
-        const double low = level * std::sin (2.0 * pi * 55.0 * i / sampleRate);
+        const double low = level * std::sin (2.0 * pi * 55.0 * i / rate);
         input[0].push_back (i % 1000 == 999 ? 0.0f : (float) low);
-        input[1].push_back ((float) (-0.7 * low + 0.2 * level * std::sin (2.0 * pi * 2500.0 * i / sampleRate)));
+        input[1].push_back ((float) (-0.7 * low + 0.2 * level * std::sin (2.0 * pi * 2500.0 * i / rate)));
     }
 
     for (int style = Compressor::clean; style <= Compressor::fet; ++style)
@@ -383,8 +385,8 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
                 controls.on = on;
                 controls.mixPercent = 70.0f;
                 Compressor single, stretched;
-                single.prepare (sampleRate);
-                stretched.prepare (sampleRate);
+                single.prepare (rate);
+                stretched.prepare (rate);
                 std::vector<float> expected[2] { input[0], input[1] };
                 std::vector<float> actual[2] { input[0], input[1] };
 
@@ -413,12 +415,6 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
 
 namespace
 {
-void setParameter (BassProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 float publishedReduction (BassProcessor& processor, float amplitude)
 {
@@ -429,7 +425,7 @@ float publishedReduction (BassProcessor& processor, float amplitude)
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
             for (int c = 0; c < 2; ++c)
-                buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * 1000.0 * n / sampleRate));
+                buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * 1000.0 * n / rate));
         processor.processBlock (buffer, midi);
     }
     return processor.compGrMax.load();
@@ -439,16 +435,16 @@ float publishedReduction (BassProcessor& processor, float amplitude)
 TEST (Compressor, ProcessorPublishesTheBlockReduction)
 {
     BassProcessor processor;
-    processor.prepareToPlay (sampleRate, 480);
-    setParameter (processor, ids::lockbyp, 1.0f);
-    setParameter (processor, ids::style, (float) Compressor::clean);
-    setParameter (processor, ids::thr, 0.0f);
-    setParameter (processor, ids::ratio, 4.0f);
-    setParameter (processor, ids::sc, 20.0f);
+    processor.prepareToPlay (rate, 480);
+    test::setParam (processor, ids::lowLockBypass, 1.0f);
+    test::setParam (processor, ids::style, (float) Compressor::clean);
+    test::setParam (processor, ids::threshold, 0.0f);
+    test::setParam (processor, ids::ratio, 4.0f);
+    test::setParam (processor, ids::sideChainHpf, 20.0f);
 
     EXPECT_NEAR (publishedReduction (processor, 1.0f), 0.5625f, 0.05f);
     EXPECT_NEAR (processor.compGrHold.load(), processor.compGrMax.load(), 0.05f);
 
-    setParameter (processor, ids::compon, 1.0f);
+    test::setParam (processor, ids::compressor, 1.0f);
     EXPECT_EQ (publishedReduction (processor, 1.0f), 0.0f);
 }

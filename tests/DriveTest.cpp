@@ -10,14 +10,13 @@ namespace
 {
 using test::noise;
 
-constexpr double rate = 48000.0;
 
 Drive::Controls drive (float percent, float lowHz = 30.0f, float highHz = 20000.0f, bool bypassed = false)
 {
     return { bypassed, percent, lowHz, highHz };
 }
 
-Drive prepared (const Drive::Controls& controls, double sampleRate = rate)
+Drive prepared (const Drive::Controls& controls, double sampleRate = test::rate)
 {
     Drive stage;
     stage.prepare (sampleRate);
@@ -41,19 +40,19 @@ std::vector<float> run (Drive& stage, const std::vector<float>& in)
     return left;
 }
 
-struct Stereo
+struct StereoSignal
 {
     std::vector<float> left, right;
-    bool operator== (const Stereo& other) const { return left == other.left && right == other.right; }
+    bool operator== (const StereoSignal& other) const { return left == other.left && right == other.right; }
 };
 
-Stereo stereoNoise (int length, unsigned seed)
+StereoSignal stereoNoise (int length, unsigned seed)
 {
     return { noise (length, 0.8f, seed), noise (length, 0.8f, seed + 100) };
 }
 
 // The signal cut into blocks whose lengths cycle through `lengths`.
-Stereo runInBlocks (Drive& stage, Stereo signal, const std::vector<int>& lengths)
+StereoSignal runInBlocks (Drive& stage, StereoSignal signal, const std::vector<int>& lengths)
 {
     const int total = (int) signal.left.size();
     for (int done = 0, k = 0; done < total; ++k)
@@ -72,13 +71,13 @@ std::vector<float> tail (std::vector<float> v, size_t keep)
 }
 } // namespace
 
-struct PassCase
+struct NetworkCase
 {
     const char* name;
     Drive::Controls controls;
 };
 
-class DrivePassThrough : public testing::TestWithParam<PassCase> {};
+class DrivePassThrough : public testing::TestWithParam<NetworkCase> {};
 
 TEST_P (DrivePassThrough, IsExactAndFreezesStates)
 {
@@ -98,16 +97,16 @@ TEST_P (DrivePassThrough, IsExactAndFreezesStates)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, DrivePassThrough,
-                          testing::Values (PassCase { "zeroPercent", drive (0.0f, 100.0f, 3000.0f) },
-                                           PassCase { "bypassed", drive (50.0f, 100.0f, 3000.0f, true) },
-                                           PassCase { "bypassedAtZero", drive (0.0f, 100.0f, 3000.0f, true) }),
+                          testing::Values (NetworkCase { "zeroPercent", drive (0.0f, 100.0f, 3000.0f) },
+                                           NetworkCase { "bypassed", drive (50.0f, 100.0f, 3000.0f, true) },
+                                           NetworkCase { "bypassedAtZero", drive (0.0f, 100.0f, 3000.0f, true) }),
                           test::NameOfCase {});
 
 // At a low level the network is linear and its output, divided by the input gain, no longer
 // depends on the drive amount: what changes the output is the wet share alone.
 TEST (Drive, WetShareGrowsTenfoldWithDriveUpToFullReplacement)
 {
-    const auto in = test::sine (68.0, rate, 0.001f, 48000);
+    const auto in = test::sine (68.0, test::rate, 0.001f, 48000);
     const auto changeAt = [&in] (float percent)
     {
         auto stage = prepared (drive (percent));
@@ -153,7 +152,7 @@ TEST (Drive, OnlyTheBandIsDriven)
     const auto measure = [] (double frequency)
     {
         auto stage = prepared (drive (100.0f, 200.0f, 1500.0f));
-        const auto in = test::sine (frequency, rate, 0.8f, 48000);
+        const auto in = test::sine (frequency, test::rate, 0.8f, 48000);
         const auto out = run (stage, in);
         return test::rms (test::difference (tail (out, 24000), tail (in, 24000))) / test::rms (tail (in, 24000));
     };
@@ -166,11 +165,11 @@ TEST (Drive, OnlyTheBandIsDriven)
 TEST (Drive, AsymmetricSaturationAddsEvenHarmonics)
 {
     auto stage = prepared (drive (100.0f));
-    const auto out = tail (run (stage, test::sine (100.0, rate, 0.8f, 48000)), 24000);
-    const double fundamental = test::amplitudeAt (out, 100.0, rate);
+    const auto out = tail (run (stage, test::sine (100.0, test::rate, 0.8f, 48000)), 24000);
+    const double fundamental = test::amplitudeAt (out, 100.0, test::rate);
     EXPECT_GT (fundamental, 0.2);
-    EXPECT_GT (test::amplitudeAt (out, 200.0, rate), 0.01 * fundamental);
-    EXPECT_GT (test::amplitudeAt (out, 300.0, rate), 0.01 * fundamental);
+    EXPECT_GT (test::amplitudeAt (out, 200.0, test::rate), 0.01 * fundamental);
+    EXPECT_GT (test::amplitudeAt (out, 300.0, test::rate), 0.01 * fundamental);
     EXPECT_LT (*std::max_element (out.begin(), out.end()), 1.0f);
 }
 
@@ -182,7 +181,7 @@ TEST (Drive, PrepareClearsStates)
 
     auto reused = prepared (drive (60.0f, 80.0f, 5000.0f));
     run (reused, noise (4800, 0.7f, 10));
-    reused.prepare (rate);
+    reused.prepare (test::rate);
     reused.begin (drive (60.0f, 80.0f, 5000.0f));
     EXPECT_EQ (run (reused, in), first);
 }
@@ -299,11 +298,11 @@ TEST (Drive, FullBandFollowsThePlainNetwork)
     {
         SCOPED_TRACE (testing::Message() << "drive " << drivePercent << " %");
         auto stage = prepared (drive ((float) drivePercent));
-        ReferenceNetwork reference (rate, drivePercent);
+        ReferenceNetwork reference (test::rate, drivePercent);
 
         std::vector<float> in (9600);
         for (size_t i = 0; i < in.size(); ++i)
-            in[i] = (float) (0.9 * std::sin (2.0 * 3.141592653589793 * 41.0 * (double) i / rate));
+            in[i] = (float) (0.9 * std::sin (2.0 * 3.141592653589793 * 41.0 * (double) i / test::rate));
         const auto out = run (stage, in);
 
         float worst = 0.0f;

@@ -26,10 +26,10 @@ protected:
     void dynamicBell (int band, float thresholdDb)
     {
         set (band, field::on, 1.0f);
-        set (band, field::f, 3000.0f);
-        set (band, field::dyn, 1.0f);
-        set (band, field::athr, 0.0f);
-        set (band, field::thr, thresholdDb);
+        set (band, field::frequency, 3000.0f);
+        set (band, field::dynamic, 1.0f);
+        set (band, field::autoThreshold, 0.0f);
+        set (band, field::threshold, thresholdDb);
     }
 
     double bandGainDb (double freq)
@@ -57,7 +57,7 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     // Bands working, one of them dynamic and pulled down, then the whole equaliser bypassed.
     dynamicBell (0, -40.0f);
     set (1, field::on, 1.0f);
-    set (1, field::g, 6.0f);
+    set (1, field::gain, 6.0f);
     std::vector<float> loud[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
     run (loud);
     ASSERT_LT (eq.gainChangeDb[0].load(), -1.0f);
@@ -76,17 +76,17 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
 TEST_F (DynEqTest, LongBlocksGiveWhatChunkSizedBlocksGive)
 {
     set (0, field::on, 1.0f);
-    set (0, field::g, 4.0f);
-    set (0, field::f, 80.0f);
+    set (0, field::gain, 4.0f);
+    set (0, field::frequency, 80.0f);
     dynamicBell (2, -40.0f);
     set (3, field::on, 1.0f);
-    set (3, field::g, -3.0f);
-    set (3, field::f, 500.0f);
+    set (3, field::gain, -3.0f);
+    set (3, field::frequency, 500.0f);
     dynamicBell (5, -30.0f);
-    set (5, field::f, 1200.0f);
+    set (5, field::frequency, 1200.0f);
     set (7, field::on, 1.0f);
-    set (7, field::g, 2.0f);
-    set (7, field::f, 6000.0f);
+    set (7, field::gain, 2.0f);
+    set (7, field::frequency, 6000.0f);
 
     auto chunked = std::make_unique<qm::DynEq>();
     chunked->prepare (fs, tree);
@@ -136,12 +136,12 @@ TEST_F (DynEqTest, StaticBandsAtZeroGainOrZeroRangeAreLeftOut)
     {
         eq.prepare (fs, tree);
         set (0, field::on, 1.0f);
-        set (0, field::f, 3000.0f);
-        set (0, field::g, c.gain);
-        set (0, field::rng, c.range);
-        set (0, field::dyn, c.dynamic ? 1.0f : 0.0f);
-        set (0, field::athr, 0.0f);
-        set (0, field::thr, -70.0f);
+        set (0, field::frequency, 3000.0f);
+        set (0, field::gain, c.gain);
+        set (0, field::range, c.range);
+        set (0, field::dynamic, c.dynamic ? 1.0f : 0.0f);
+        set (0, field::autoThreshold, 0.0f);
+        set (0, field::threshold, -70.0f);
 
         const auto input = levelSine (-6.0f, 48000);
         std::vector<float> x[2] = { input, input };
@@ -184,10 +184,10 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
     {
         eq.prepare (fs, tree);
         dynamicBell (0, -40.0f);
-        set (0, field::aatt, 0.0f);
-        set (0, field::arel, 0.0f);
-        set (0, field::att, c.attackMs);
-        set (0, field::rel, c.releaseMs);
+        set (0, field::autoAttack, 0.0f);
+        set (0, field::autoRelease, 0.0f);
+        set (0, field::attack, c.attackMs);
+        set (0, field::release, c.releaseMs);
 
         // 20 dB above the threshold: the target amount is 1 from the first settled chunk.
         // Blocks of 480 samples publish the amount after 30 chunks each.
@@ -215,7 +215,7 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
 TEST_F (DynEqTest, AutomaticThresholdSitsThreeDecibelsAboveTheGatedMeanLevel)
 {
     dynamicBell (0, -30.0f);
-    set (0, field::athr, 1.0f);
+    set (0, field::autoThreshold, 1.0f);
 
     std::vector<float> silence[2] = { std::vector<float> (4800), std::vector<float> (4800) };
     run (silence);
@@ -241,11 +241,11 @@ TEST_F (DynEqTest, PassBandsStayStaticWithDynamicOn)
     {
         eq.prepare (fs, tree);
         set (0, field::on, 1.0f);
-        set (0, field::t, (float) type);
-        set (0, field::f, 1000.0f);
-        set (0, field::dyn, 1.0f);
-        set (0, field::athr, 0.0f);
-        set (0, field::thr, -70.0f);
+        set (0, field::type, (float) type);
+        set (0, field::frequency, 1000.0f);
+        set (0, field::dynamic, 1.0f);
+        set (0, field::autoThreshold, 0.0f);
+        set (0, field::threshold, -70.0f);
 
         EXPECT_NEAR (bandGainDb (1000.0), -3.01, 0.02) << type;
         EXPECT_EQ (eq.gainChangeDb[0].load(), 0.0f) << type;
@@ -268,8 +268,8 @@ TEST_F (DynEqTest, SectionsBroughtBackIntoUseStartFromSilence)
     {
         eq.prepare (fs, tree);
         set (0, field::on, 1.0f);
-        set (0, field::t, (float) fe::highPass);
-        set (0, field::f, 1000.0f);
+        set (0, field::type, (float) fe::highPass);
+        set (0, field::frequency, 1000.0f);
         set (0, field::q, 2.0f);
 
         std::vector<float> loud[2] = { sine (2000.0, fs, 0.9f, 24000), sine (2500.0, fs, 0.9f, 24000) };

@@ -14,7 +14,6 @@ namespace
 {
 using test::noise;
 
-constexpr double rate = 48000.0;
 
 HarmonicZones::Controls zones (float a1, float a2, float a3, float a4, float s1 = 250.0f, float s2 = 700.0f, float s3 = 2000.0f)
 {
@@ -45,7 +44,7 @@ std::vector<float> addedHarmonics (HarmonicZones& stage, const std::vector<float
 HarmonicZones prepared (const HarmonicZones::Controls& controls)
 {
     HarmonicZones stage;
-    stage.prepare (rate);
+    stage.prepare (test::rate);
     stage.begin (controls);
     return stage;
 }
@@ -83,7 +82,7 @@ TEST_P (HarmonicZonesSilent, LeavesTheHarmonicRingEmpty)
 {
     const auto& c = GetParam();
     BassProcessor p;
-    p.prepareToPlay (rate, 512);
+    p.prepareToPlay (test::rate, 512);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::Random random (3);
 
@@ -171,13 +170,13 @@ TEST (HarmonicZones, CoincidingSplitsAreHarmless)
 TEST (HarmonicZones, HarmonicsLandInsideTheZone)
 {
     auto stage = prepared (zones (0, 100, 0, 0));
-    const auto in = test::sine (100.0, rate, 0.3f, 48000);
+    const auto in = test::sine (100.0, test::rate, 0.3f, 48000);
     auto added = addedHarmonics (stage, in);
     added.erase (added.begin(), added.begin() + 24000);
 
-    const double fundamental = test::amplitudeAt (added, 100.0, rate);
-    const double third = test::amplitudeAt (added, 300.0, rate);
-    const double farAbove = test::amplitudeAt (added, 1500.0, rate);
+    const double fundamental = test::amplitudeAt (added, 100.0, test::rate);
+    const double third = test::amplitudeAt (added, 300.0, test::rate);
+    const double farAbove = test::amplitudeAt (added, 1500.0, test::rate);
     EXPECT_GT (third, 0.01);
     EXPECT_GT (third, 10.0 * fundamental);
     EXPECT_GT (third, 10.0 * farAbove);
@@ -191,7 +190,7 @@ TEST (HarmonicZones, HarmonicLevelFollowsInputLevel)
     for (int k = 0; k < 2; ++k)
     {
         auto stage = prepared (zones (60, 100, 80, 50));
-        const auto in = test::sine (110.0, rate, levels[k], 48000);
+        const auto in = test::sine (110.0, test::rate, levels[k], 48000);
         auto added = addedHarmonics (stage, in);
         added.erase (added.begin(), added.begin() + 24000);
         ratio[k] = test::rms (added) / levels[k];
@@ -229,7 +228,7 @@ TEST (HarmonicZones, PrepareClearsStatesAndRedesigns)
     reused.prepare (44100.0);
     reused.begin (zones (100, 100, 100, 100));
     addedHarmonics (reused, in);
-    reused.prepare (rate);
+    reused.prepare (test::rate);
     reused.begin (zones (100, 100, 100, 100));
     EXPECT_EQ (addedHarmonics (reused, in), first);
 }
@@ -337,8 +336,8 @@ TEST_P (HarmonicZonesModel, MatchesThePlainPerZoneComputation)
 {
     const auto& c = GetParam();
     HarmonicZones stage;
-    stage.prepare (rate);
-    ReferenceZones model (rate);
+    stage.prepare (test::rate);
+    ReferenceZones model (test::rate);
 
     const auto left = noise (6000, 0.6f, 21), right = noise (6000, 0.3f, 22);
     float worst = 0.0f;

@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "ToneMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace
 constexpr int capacity = LearnCapture::capacity;
 
 // The audio side on its own, fed with chosen side-chain levels.
-struct Capture
+struct LearnRig
 {
     std::atomic<int> state { LearnCapture::idle };
     std::atomic<int> count { 0 };
@@ -18,7 +19,7 @@ struct Capture
     LearnCapture capture { state, count, db };
     int windowLength = 0;
 
-    explicit Capture (double sampleRate)
+    explicit LearnRig (double sampleRate)
     {
         capture.prepare (sampleRate);
         windowLength = std::max (1, (int) (0.001 * sampleRate));
@@ -38,7 +39,7 @@ TEST (LearnCapture, EnvelopeRisesInOneAndFallsInThirtyMilliseconds)
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        Capture c (rate);
+        LearnRig c (rate);
         c.capture.begin (true);
         ASSERT_EQ (c.state.load(), LearnCapture::listening);
 
@@ -60,7 +61,7 @@ TEST (LearnCapture, EnvelopeRisesInOneAndFallsInThirtyMilliseconds)
 // Learn hears the compressor's input as the larger magnitude of the two channels.
 TEST (LearnCapture, ListensToTheLargerChannel)
 {
-    Capture c (48000.0);
+    LearnRig c (48000.0);
     c.capture.begin (true);
     const float left[] { 0.2f, -0.1f }, right[] { -0.5f, 0.05f };
     for (int i = 0; i < 200 * c.windowLength; ++i)
@@ -71,7 +72,7 @@ TEST (LearnCapture, ListensToTheLargerChannel)
 
 TEST (LearnCapture, SteadyLevelIsRecordedInDecibels)
 {
-    Capture c (48000.0);
+    LearnRig c (48000.0);
     c.capture.begin (true);
     c.feed (0.5f, 300);
     EXPECT_NEAR (c.db[299], decibels (0.5), 0.001);
@@ -84,7 +85,7 @@ TEST (LearnCapture, NonFiniteInputDoesNotSpoilLaterValues)
 {
     for (const float bad : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
     {
-        Capture c (48000.0);
+        LearnRig c (48000.0);
         c.capture.begin (true);
         c.feed (bad, 1);
         c.feed (0.5f, 200);
@@ -94,7 +95,7 @@ TEST (LearnCapture, NonFiniteInputDoesNotSpoilLaterValues)
 
 TEST (LearnCapture, OnePassHoldsFiveThousandValuesThenWaitsForAnalysis)
 {
-    Capture c (48000.0);
+    LearnRig c (48000.0);
     c.capture.begin (true);
     c.feed (0.25f, capacity);
     EXPECT_EQ (c.count.load(), capacity);
@@ -113,7 +114,7 @@ TEST (LearnCapture, OnePassHoldsFiveThousandValuesThenWaitsForAnalysis)
 
 TEST (LearnCapture, RequestStartsAPassOnlyWhenIdle)
 {
-    Capture c (48000.0);
+    LearnRig c (48000.0);
     c.capture.begin (false);
     c.feed (0.5f, 10);
     EXPECT_EQ (c.state.load(), LearnCapture::idle);
@@ -128,7 +129,7 @@ TEST (LearnCapture, RequestStartsAPassOnlyWhenIdle)
 
 TEST (LearnCapture, StaleRequestAfterAFinishedPassStartsNothing)
 {
-    Capture c (48000.0);
+    LearnRig c (48000.0);
     c.capture.begin (true);
     c.feed (0.5f, capacity + 1);
     c.capture.begin (true);
@@ -148,7 +149,6 @@ TEST (LearnCapture, StaleRequestAfterAFinishedPassStartsNothing)
 
 namespace
 {
-constexpr double rate = 48000.0;
 
 class LearnCycle : public ::testing::Test
 {
@@ -158,7 +158,7 @@ protected:
 
     void SetUp() override
     {
-        processor.prepareToPlay (rate, blockSize);
+        processor.prepareToPlay (test::rate, blockSize);
         test::setParam (processor, "lockbyp", 1.0f);
     }
 
@@ -207,7 +207,7 @@ struct PluckedLine
 
     float operator() (long sample) const
     {
-        const double t = (double) sample / rate;
+        const double t = (double) sample / test::rate;
         const double spacing = spacingMs / 1000.0;
         const auto note = (long) (t / spacing);
         const double u = t - (double) note * spacing;

@@ -1,4 +1,5 @@
 #include "processor/Limiter.h"
+#include "ToneMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,11 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-
-struct Stereo
+struct LimiterSignal
 {
     std::vector<float> left, right;
 
-    explicit Stereo (int length, float value = 0.0f) : left ((size_t) length, value), right ((size_t) length, value) {}
+    explicit LimiterSignal (int length, float value = 0.0f) : left ((size_t) length, value), right ((size_t) length, value) {}
 
     void processWith (Limiter& limiter)
     {
@@ -25,7 +24,7 @@ struct Stereo
 Limiter prepared (bool on, float ceilingDb, float outputDb)
 {
     Limiter limiter;
-    limiter.prepare (rate);
+    limiter.prepare (test::rate);
     limiter.begin ({ on, ceilingDb, outputDb });
     return limiter;
 }
@@ -47,7 +46,7 @@ TEST (Limiter, OutputNeverExceedsTheCeiling)
             const float ceiling = dbToGain (ceilingDb);
             for (int block = 0; block < 20; ++block)
             {
-                Stereo s (512);
+                LimiterSignal s (512);
                 const float level = dbToGain (levelDb (random));
                 for (size_t i = 0; i < s.left.size(); ++i)
                 {
@@ -79,7 +78,7 @@ TEST (Limiter, SinglePeakIsCutToTheCeiling)
     for (const auto& c : cases)
     {
         auto limiter = prepared (true, c.ceilingDb, c.outputDb);
-        Stereo s (1, c.input);
+        LimiterSignal s (1, c.input);
         s.right[0] = -0.5f * c.input;
         s.processWith (limiter);
         EXPECT_NEAR (s.left[0], c.expectedOut, 1.0e-4f);
@@ -92,12 +91,12 @@ TEST (Limiter, SinglePeakIsCutToTheCeiling)
 TEST (Limiter, RecoversSixtyThreePercentInSixtyMilliseconds)
 {
     auto limiter = prepared (true, -6.0f, 0.0f);
-    Stereo over (1, 1.0f);
+    LimiterSignal over (1, 1.0f);
     over.processWith (limiter);
     const float reduced = over.left[0]; // the gain that took the over to the ceiling
     ASSERT_NEAR (reduced, dbToGain (-6.0f), 1.0e-5f);
 
-    Stereo quiet ((int) (0.06 * rate), 0.01f);
+    LimiterSignal quiet ((int) (0.06 * test::rate), 0.01f);
     quiet.processWith (limiter);
     const float recovered = quiet.left.back() / 0.01f;
     EXPECT_NEAR ((recovered - reduced) / (1.0f - reduced), 1.0f - std::exp (-1.0f), 2.0e-3f);
@@ -108,12 +107,12 @@ TEST (Limiter, RecoversSixtyThreePercentInSixtyMilliseconds)
 TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
 {
     auto limiter = prepared (true, -6.0f, 0.0f);
-    Stereo over (1, 1.0f);
+    LimiterSignal over (1, 1.0f);
     over.processWith (limiter);
     const float reduced = over.left[0]; // the gain that took the over to the ceiling
 
     limiter.begin ({ false, -6.0f, 6.0f });
-    Stereo loud (256);
+    LimiterSignal loud (256);
     for (size_t i = 0; i < loud.left.size(); ++i)
     {
         loud.left[i] = 0.01f * (float) i - 1.0f;
@@ -131,9 +130,9 @@ TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
 
     // Back on, the gain takes one release step from where it was before the limiter went off.
     limiter.begin ({ true, -6.0f, 0.0f });
-    Stereo probe (1, 0.01f);
+    LimiterSignal probe (1, 0.01f);
     probe.processWith (limiter);
-    const auto keep = (float) std::exp (-1.0 / (0.06 * rate));
+    const auto keep = (float) std::exp (-1.0 / (0.06 * test::rate));
     EXPECT_EQ (probe.left[0], 0.01f * (keep * reduced + (1.0f - keep)));
 }
 
@@ -145,7 +144,7 @@ TEST (Limiter, CeilingChangesTakeEffectAtTheNextBlock)
     for (const float ceilingDb : { -6.0f, -1.0f, -6.0f, -12.0f })
     {
         limiter.begin ({ true, ceilingDb, 0.0f });
-        Stereo full ((int) rate, 1.0f);
+        LimiterSignal full ((int) test::rate, 1.0f);
         full.processWith (limiter);
         EXPECT_LE (full.left.front(), dbToGain (ceilingDb)) << ceilingDb << " dB";
         EXPECT_NEAR (full.left.back(), dbToGain (ceilingDb), 1.0e-4f) << ceilingDb << " dB";
@@ -157,7 +156,7 @@ TEST (Limiter, CeilingChangesTakeEffectAtTheNextBlock)
 TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)
 {
     auto limiter = prepared (true, -1.0f, 3.0f);
-    Stereo quiet (700);
+    LimiterSignal quiet (700);
     for (size_t i = 0; i < quiet.left.size(); ++i)
     {
         quiet.left[i] = 0.6f * std::sin (0.01f * (float) i);
@@ -172,7 +171,7 @@ TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)
     }
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
 
-    Stereo overThenQuiet (700, 0.01f);
+    LimiterSignal overThenQuiet (700, 0.01f);
     overThenQuiet.left[10] = 4.0f;
     overThenQuiet.processWith (limiter);
     for (const size_t i : { (size_t) 300, (size_t) 699 })
@@ -183,13 +182,13 @@ TEST (Limiter, RestsExactlyBelowTheCeilingAndRecoversAfterAnOver)
 TEST (Limiter, EmptyBlockReportsNoReduction)
 {
     auto limiter = prepared (true, -1.0f, 0.0f);
-    Stereo over (3, 1.5f);
+    LimiterSignal over (3, 1.5f);
     over.processWith (limiter);
     EXPECT_NEAR (over.left[1], 0.891251f, 1.0e-4f);
     ASSERT_GT (limiter.grMaxDb(), 0.0f);
 
     limiter.begin ({ true, -1.0f, 0.0f });
-    Stereo empty (0);
+    LimiterSignal empty (0);
     empty.processWith (limiter);
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
 }

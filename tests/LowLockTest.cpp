@@ -1,6 +1,7 @@
 #include "processor/LowLock.h"
 #include "processor/SubFilter.h"
 #include "CaseNames.h"
+#include "ToneMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,12 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-constexpr double sampleRate = 48000.0;
+using test::pi;
+using test::rate;
 constexpr int blockSize = 48; // 1 ms
 constexpr float referenceAmplitude = 0.05f;
 
-float dbToAmplitude (double db) { return (float) std::pow (10.0, db / 20.0); }
+using test::dbToAmplitude;
 
 // A Low Lock with the history arrays that the processor would own.
 struct LockRig
@@ -33,8 +34,8 @@ struct LockRig
 
     LockRig()
     {
-        lock.prepare (sampleRate);
-        sub.prepare (sampleRate);
+        lock.prepare (rate);
+        sub.prepare (rate);
         sub.setFrequency (20.0f);
     }
 
@@ -53,7 +54,7 @@ struct LockRig
             {
                 left[i] = amplitude * (float) std::sin (phase);
                 right[i] = amplitude * (float) std::cos (phase);
-                phase += 2.0 * pi * 50.0 / sampleRate;
+                phase += 2.0 * pi * 50.0 / rate;
             }
             run (left, right, blockSize);
         }
@@ -263,7 +264,7 @@ TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
             for (int i = 0; i < blockSize; ++i)
             {
                 left[i] = right[i] = 0.1f * (float) std::sin (rig.phase);
-                rig.phase += 2.0 * pi * 50.0 / sampleRate;
+                rig.phase += 2.0 * pi * 50.0 / rate;
             }
             rig.run (left, right, blockSize);
             if (block >= 150)
@@ -274,7 +275,7 @@ TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
     }
 }
 
-struct PassCase
+struct CrossoverCase
 {
     const char* name;
     LowLock::Controls controls;
@@ -283,7 +284,7 @@ struct PassCase
 
 TEST (LowLock, LeavesTheSubFilteredSignalAloneWhenNothingIsAsked)
 {
-    const PassCase cases[] = {
+    const CrossoverCase cases[] = {
         { "lock 0, low gain 0 dB", { 0.0f, 0.0f, true, false }, true },
         { "bypassed with lock and low gain", { 100.0f, 6.0f, true, true }, true },
         { "lock 100", { 100.0f, 0.0f, true, false }, false },
@@ -308,8 +309,8 @@ TEST (LowLock, LeavesTheSubFilteredSignalAloneWhenNothingIsAsked)
             for (int i = 0; i < blockSize; ++i)
             {
                 const int n = block * blockSize + i;
-                float frame[2] { amplitude * (float) std::sin (2.0 * pi * 60.0 * n / sampleRate),
-                                 amplitude * (float) std::sin (2.0 * pi * 400.0 * n / sampleRate) };
+                float frame[2] { amplitude * (float) std::sin (2.0 * pi * 60.0 * n / rate),
+                                 amplitude * (float) std::sin (2.0 * pi * 400.0 * n / rate) };
                 y[0][i] = frame[0];
                 y[1][i] = frame[1];
                 reference.process (&frame[0], &frame[1], 1);
@@ -355,15 +356,15 @@ TEST_P (LowLockSplit, MixesThePlainCrossoverBands)
     rig.controls = { 0.0f, 4.0f, false, false };
     SubFilter sub = rig.sub;
     LowLock::Crossover crossover;
-    crossover.prepare (sampleRate);
+    crossover.prepare (rate);
     const float lowGain = std::pow (10.0f, 4.0f / 20.0f);
 
     const int length = 1200;
     std::vector<float> channel[2] { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
     for (int i = 0; i < length; ++i)
     {
-        channel[0][(size_t) i] = 0.4f * (float) std::sin (2.0 * pi * 70.0 * i / sampleRate);
-        channel[1][(size_t) i] = 0.3f * (float) std::sin (2.0 * pi * 300.0 * i / sampleRate);
+        channel[0][(size_t) i] = 0.4f * (float) std::sin (2.0 * pi * 70.0 * i / rate);
+        channel[1][(size_t) i] = 0.3f * (float) std::sin (2.0 * pi * 300.0 * i / rate);
     }
     std::vector<float> expected[2] { channel[0], channel[1] };
     for (int i = 0; i < length; ++i)
@@ -410,8 +411,8 @@ TEST_P (LowLockSplit, GivesTheSameBitsWithTheSubFilterInItsPass)
         for (int i = 0; i < length; ++i)
         {
             const float level = i < length / 2 ? 0.5f : 0.1f;
-            a[0][(size_t) i] = level * (float) std::sin (2.0 * pi * 45.0 * i / sampleRate);
-            a[1][(size_t) i] = level * (float) std::sin (2.0 * pi * 210.0 * i / sampleRate);
+            a[0][(size_t) i] = level * (float) std::sin (2.0 * pi * 45.0 * i / rate);
+            a[1][(size_t) i] = level * (float) std::sin (2.0 * pi * 210.0 * i / rate);
         }
         std::vector<float> b[2] { a[0], a[1] };
 

@@ -9,7 +9,7 @@
 // silent or non-finite for good: the output is finite again from the first block whose input is.
 namespace
 {
-struct Setting
+struct StageSetting
 {
     const char* id;
     float value;
@@ -20,13 +20,13 @@ enum class Bad { oneNaN, oneInfinity, runOfNaNs };
 struct NonFiniteCase
 {
     const char* name;
-    std::vector<Setting> settings;
-    std::vector<Setting> afterBadBlock; // changed in the block after the bad one
+    std::vector<StageSetting> settings;
+    std::vector<StageSetting> afterBadBlock; // changed in the block after the bad one
     Bad bad;
     int channels;
 };
 
-const std::vector<Setting> everyStage = {
+const std::vector<StageSetting> everyStage = {
     { "lock", 100.0f }, { "lowgain", 3.0f }, { "thr", -30.0f }, { "ha1", 100.0f }, { "ha2", 80.0f },
     { "ha3", 60.0f }, { "ha4", 40.0f }, { "drive", 50.0f }, { "drvlo", 80.0f }, { "drvhi", 3000.0f },
     { "ceil", -6.0f }, { "fq1on", 1.0f }, { "fq1t", 3.0f }, { "fq1f", 40.0f }, { "fq1q", 2.0f },
@@ -36,14 +36,14 @@ const std::vector<Setting> everyStage = {
 };
 
 // Only the sub filter: its channel used to stay non-finite with nothing after it to notice.
-const std::vector<Setting> subFilterOnly = { { "lock", 0.0f }, { "compon", 1.0f }, { "lim", 0.0f } };
+const std::vector<StageSetting> subFilterOnly = { { "lock", 0.0f }, { "compon", 1.0f }, { "lim", 0.0f } };
 
 // The compressor's detectors keep running while it is off; switching it on must not bring back
 // what they took in while it was off.
-const std::vector<Setting> compressorOff = { { "compon", 1.0f } };
-const std::vector<Setting> compressorOn = { { "compon", 0.0f } };
+const std::vector<StageSetting> compressorOff = { { "compon", 1.0f } };
+const std::vector<StageSetting> compressorOn = { { "compon", 0.0f } };
 
-const NonFiniteCase cases[] = {
+const NonFiniteCase nonFiniteCases[] = {
     { "DefaultsOneNaN", {}, {}, Bad::oneNaN, 2 },
     { "DefaultsOneInfinity", {}, {}, Bad::oneInfinity, 2 },
     { "DefaultsRunOfNaNs", {}, {}, Bad::runOfNaNs, 2 },
@@ -134,7 +134,7 @@ TEST_P (NonFiniteInput, OutputIsFiniteAndSoundsAgainFromTheNextBlock)
         EXPECT_TRUE (std::isfinite (value->load()));
 }
 
-INSTANTIATE_TEST_SUITE_P (Chain, NonFiniteInput, ::testing::ValuesIn (cases), test::NameOfCase());
+INSTANTIATE_TEST_SUITE_P (Chain, NonFiniteInput, ::testing::ValuesIn (nonFiniteCases), test::NameOfCase());
 
 TEST (NonFiniteInput, BypassStillPassesEverySampleUntouched)
 {

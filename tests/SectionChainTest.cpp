@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
 
 // Sections and samples of a run, as a case name.
 std::string nameOfRun (const testing::TestParamInfo<std::tuple<int, int>>& run)
@@ -28,7 +27,7 @@ std::vector<qm::Biquad> primedSections (int count, int channel)
     for (int s = 0; s < count; ++s)
     {
         auto& section = sections[(size_t) s];
-        qm::FreeEq::design (&section, qm::FreeEq::bell, rate, 60.0 * (s + 1) + 7.0 * channel, 0.7 + 0.1 * s,
+        qm::FreeEq::design (&section, qm::FreeEq::bell, test::rate, 60.0 * (s + 1) + 7.0 * channel, 0.7 + 0.1 * s,
                             (s % 2 == 0 ? 4.0 : -3.0) + channel);
         for (const float x : warm)
             section.process (x);
@@ -114,7 +113,7 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
             auto& design = designs[ch].emplace_back (chained[ch]);
             for (int s = from; s < to; ++s)
             {
-                qm::FreeEq::design (&design[(size_t) s], qm::FreeEq::bell, rate, 70.0 * (s + 1), 0.8,
+                qm::FreeEq::design (&design[(size_t) s], qm::FreeEq::bell, test::rate, 70.0 * (s + 1), 0.8,
                                     (double) (c % 7) - 3.0 + 0.5 * s + 0.25 * ch);
                 chained[ch][(size_t) s].copyCoefficients (design[(size_t) s]);
             }

@@ -1,5 +1,5 @@
-#include "dsp/BassHeartbeat.h"
-#include "dsp/SharedTables.h"
+#include "dsp/share/BassHeartbeat.h"
+#include "dsp/share/SharedTables.h"
 
 #include <gtest/gtest.h>
 

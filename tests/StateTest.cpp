@@ -178,7 +178,7 @@ TEST_F (StateFixture, MissingDrawerFlagOpensTheDrawer)
 
     restore (target, wrapped (text.replace ("eqOpen=\"0\"", "")));
     EXPECT_TRUE (target.eqOpen.load());
-    EXPECT_EQ (test::getParam (target, ids::thr), test::getParam (source, ids::thr));
+    EXPECT_EQ (test::getParam (target, ids::threshold), test::getParam (source, ids::threshold));
 }
 
 // A parameter missing from the block keeps its value; one whose value is not a number is
@@ -187,19 +187,19 @@ TEST_F (StateFixture, MissingOrNonNumericValuesKeepTheCurrentValue)
 {
     const auto xml = juce::parseXML (xmlText (saved (source)));
     ASSERT_NE (xml, nullptr);
-    auto* thr = xml->getChildByAttribute ("id", ids::thr);
+    auto* thr = xml->getChildByAttribute ("id", ids::threshold);
     auto* ratio = xml->getChildByAttribute ("id", ids::ratio);
     ASSERT_TRUE (thr != nullptr && ratio != nullptr);
     thr->setAttribute ("value", "nan");
     xml->removeChildElement (ratio, true);
 
-    const float thrBefore = test::getParam (target, ids::thr);
+    const float thrBefore = test::getParam (target, ids::threshold);
     const float ratioBefore = test::getParam (target, ids::ratio);
     restore (target, wrapped (xml->toString (juce::XmlElement::TextFormat().singleLine())));
 
-    EXPECT_EQ (test::getParam (target, ids::thr), thrBefore);
+    EXPECT_EQ (test::getParam (target, ids::threshold), thrBefore);
     EXPECT_EQ (test::getParam (target, ids::ratio), ratioBefore);
-    EXPECT_EQ (test::getParam (target, ids::att), test::getParam (source, ids::att));
+    EXPECT_EQ (test::getParam (target, ids::attack), test::getParam (source, ids::attack));
 }
 
 // Random bytes and mutations of real blocks: nothing may crash, and the processor ends either

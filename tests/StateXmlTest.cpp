@@ -26,7 +26,7 @@ constexpr int deep = 200000;
 
 // Nesting the parser would recurse into, hidden from a reading that does not follow quotes,
 // comments, CDATA sections, processing instructions and character encodings.
-const TextCase cases[] = {
+const TextCase textCases[] = {
     { "SavedState", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + root, true },
     { "CommentsAndInstructionsAnywhere", "<!-- a --><?pi x?><Deepline <!--c--> a=\"1\"><?x?><!--<a>--><b/></Deepline>", true },
     { "CdataAndReferences", "<Deepline a='&amp;&LT;&#60;&#x3c;\"'><![CDATA[<a><a><a>]]>&quot;text&gt;</Deepline>", true },
@@ -68,7 +68,7 @@ TEST_P (StateText, IsHandedToTheParserOnlyWhenPlainAndShallow)
     EXPECT_EQ (stateXml::isSafe (c.text.data(), c.text.size()), c.safe);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, StateText, ::testing::ValuesIn (cases),
+INSTANTIATE_TEST_SUITE_P (Cases, StateText, ::testing::ValuesIn (textCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (StateText, EndsAtTheFirstZeroByteAsTheParserDoes)

@@ -1,6 +1,8 @@
 #include "processor/BassProcessor.h"
 #include "processor/LowLock.h"
 #include "processor/SubFilter.h"
+#include "TestHelpers.h"
+#include "ToneMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,10 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using test::pi;
 
 // Gain in dB that a filter applies to a unit sine, from the RMS of whole periods after settling.
-double sineGainDb (const std::function<float (float)>& filter, double sampleRate, double hz)
+double filterGainDb (const std::function<float (float)>& filter, double sampleRate, double hz)
 {
     const auto settle = (int) (1.0 * sampleRate);
     const auto periods = std::max (1.0, std::floor (2.0 * hz));
@@ -49,7 +51,7 @@ TEST (SubFilter, IsAFourthOrderButterworthHighPass)
 
                 const double r8 = std::pow (ratio, 8.0);
                 const double expected = powerDb (r8 / (1.0 + r8));
-                const double measured = sineGainDb ([&] (float x)
+                const double measured = filterGainDb ([&] (float x)
                 {
                     float frame[2] { x, 0.0f };
                     filter.process (&frame[0], &frame[1], 1);
@@ -102,7 +104,7 @@ TEST (LowLockCrossover, BandsAreLinkwitzRileyAndSumToUnity)
         const auto measure = [&] (auto pick)
         {
             crossover.reset();
-            return sineGainDb ([&] (float x)
+            return filterGainDb ([&] (float x)
             {
                 float picked = 0.0f;
                 crossover.split (&x, &x, 1, [&] (int, const float* bands) { picked = pick (bands, bands + 2); });
@@ -119,16 +121,6 @@ TEST (LowLockCrossover, BandsAreLinkwitzRileyAndSumToUnity)
     }
 }
 
-namespace
-{
-void setParameter (BassProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters().getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-} // namespace
-
 // With Low Lock bypassed and every later stage switched off, the processor's output is the
 // sub-filtered input, sample for sample, whatever the lock and low-gain settings say.
 TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
@@ -138,16 +130,16 @@ TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
 
     BassProcessor processor;
     processor.prepareToPlay (sampleRate, blockSize);
-    setParameter (processor, ids::sub, 45.0f);
-    setParameter (processor, ids::lockbyp, 1.0f);
-    setParameter (processor, ids::lock, 100.0f);
-    setParameter (processor, ids::lowgain, 6.0f);
-    setParameter (processor, ids::compon, 1.0f);
-    setParameter (processor, ids::harmbyp, 1.0f);
-    setParameter (processor, ids::drivebyp, 1.0f);
-    setParameter (processor, ids::lim, 0.0f);
-    setParameter (processor, ids::out, 0.0f);
-    setParameter (processor, "fqbyp", 1.0f);
+    test::setParam (processor, ids::subFilter, 45.0f);
+    test::setParam (processor, ids::lowLockBypass, 1.0f);
+    test::setParam (processor, ids::lowLock, 100.0f);
+    test::setParam (processor, ids::lowGain, 6.0f);
+    test::setParam (processor, ids::compressor, 1.0f);
+    test::setParam (processor, ids::harmonicsBypass, 1.0f);
+    test::setParam (processor, ids::driveBypass, 1.0f);
+    test::setParam (processor, ids::limiter, 0.0f);
+    test::setParam (processor, ids::output, 0.0f);
+    test::setParam (processor, "fqbyp", 1.0f);
 
     SubFilter reference;
     reference.prepare (sampleRate);

@@ -2,6 +2,8 @@
 
 #include "processor/BassProcessor.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace test
 inline void setParam (BassProcessor& p, const juce::String& id, float plainValue)
 {
     auto* param = p.parameters().getParameter (id);
-    jassert (param != nullptr);
+    ASSERT_NE (param, nullptr) << id;
     param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
 }
 

@@ -6,12 +6,18 @@
 
 namespace test
 {
+inline constexpr double pi = 3.14159265358979323846;
+// The sample rate the tests run at unless they say otherwise.
+inline constexpr double rate = 48000.0;
+
+inline float dbToAmplitude (double db) { return (float) std::pow (10.0, db / 20.0); }
+
 // Amplitude of one frequency in a signal, by correlation with a sine and cosine over the whole
 // signal (use a length of whole periods for an exact reading).
 inline double amplitudeAt (const std::vector<float>& signal, double frequency, double sampleRate)
 {
     double re = 0.0, im = 0.0;
-    const double w = 2.0 * 3.14159265358979323846 * frequency / sampleRate;
+    const double w = 2.0 * pi * frequency / sampleRate;
     for (size_t i = 0; i < signal.size(); ++i)
     {
         re += signal[i] * std::cos (w * (double) i);
@@ -32,7 +38,7 @@ inline std::vector<float> sine (double frequency, double sampleRate, float ampli
 {
     std::vector<float> out ((size_t) length);
     for (int i = 0; i < length; ++i)
-        out[(size_t) i] = amplitude * (float) std::sin (2.0 * 3.14159265358979323846 * frequency * i / sampleRate);
+        out[(size_t) i] = amplitude * (float) std::sin (2.0 * pi * frequency * i / sampleRate);
     return out;
 }
 

@@ -2,7 +2,7 @@
 #include "Snapshots.h"
 #include "../AllocationCounter.h"
 
-#include "editor/Palette.h"
+#include "editor/widgets/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST_F (BassPanel, LowGainHasTheAutoToggle)
     EXPECT_EQ (mini.button->getWidth(), 32);
     EXPECT_TRUE (mini.button->getToggleState()) << "Low Auto Gain is on by default";
     test::click (*panel, mini.button->getBounds().getCentre());
-    EXPECT_EQ (test::valueOf (processor.parameters(), ids::lowauto), 0.0f);
+    EXPECT_EQ (test::valueOf (processor.parameters(), ids::lowAutoGain), 0.0f);
     EXPECT_FALSE (mini.button->getToggleState());
 }
 

@@ -1,5 +1,5 @@
-#include "editor/BassPanel.h"
-#include "editor/Layout.h"
+#include "editor/window/BassPanel.h"
+#include "editor/widgets/Layout.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 TEST (EditorLifetime, OpeningAndClosingTwoHundredTimesWhileAudioRunsLeavesTheProcessorAsItWas)
 {
     BassProcessor processor;
-    test::setValue (processor.parameters(), ids::thr, -27.0f);
+    test::setValue (processor.parameters(), ids::threshold, -27.0f);
     test::setValue (processor.parameters(), "fq2on", 1.0f);
     test::setValue (processor.parameters(), "fq2dyn", 1.0f);
     processor.prepareToPlay (48000.0, 512);

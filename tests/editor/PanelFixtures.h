@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/BassPanel.h"
-#include "editor/Editor.h"
+#include "editor/window/BassPanel.h"
+#include "editor/widgets/Editor.h"
 #include "processor/BassProcessor.h"
 #include "Mouse.h"
 

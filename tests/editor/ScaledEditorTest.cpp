@@ -1,4 +1,4 @@
-#include "editor/ScaledEditor.h"
+#include "editor/window/ScaledEditor.h"
 #include "processor/BassProcessor.h"
 #include "Mouse.h"
 

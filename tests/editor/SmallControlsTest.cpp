@@ -1,9 +1,9 @@
 #include "PanelFixtures.h"
 #include "Snapshots.h"
 
-#include "editor/Fonts.h"
-#include "editor/MiniBar.h"
-#include "editor/Palette.h"
+#include "editor/widgets/Fonts.h"
+#include "editor/widgets/MiniBar.h"
+#include "editor/widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

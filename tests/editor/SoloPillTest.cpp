@@ -1,5 +1,5 @@
-#include "editor/Palette.h"
-#include "editor/SoloPill.h"
+#include "editor/widgets/Palette.h"
+#include "editor/widgets/SoloPill.h"
 #include "Snapshots.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "editor/BassPanel.h"
-#include "editor/CompMeter.h"
-#include "editor/LockMeter.h"
-#include "editor/Palette.h"
+#include "editor/window/BassPanel.h"
+#include "editor/window/CompMeter.h"
+#include "editor/window/LockMeter.h"
+#include "editor/widgets/Palette.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
 #include "../AllocationCounter.h"
@@ -79,7 +79,7 @@ TEST_F (StageMeters, PlaceThemselvesBesideTheirKnobs)
 
 TEST_F (StageMeters, StayWhereTheyAreWithoutTheirKnobs)
 {
-    qm::Editor bare (processor, processor.parameters(), { ids::lowgain, ids::thr }, "Bass", "GR", [] { return 0.0f; }, 24.0f);
+    qm::Editor bare (processor, processor.parameters(), { ids::lowGain, ids::threshold }, "Bass", "GR", [] { return 0.0f; }, 24.0f);
     LockMeter withoutSub (processor, bare, processor.scope);
     CompMeter withoutMix (processor, bare);
     withoutSub.setBounds (1, 2, 3, 4);
@@ -126,7 +126,7 @@ TEST_F (StageMeters, CompressorOffReadsOffAndFades)
     const auto active = test::snapshot (compMeter);
     EXPECT_FALSE (compMeter.inactive());
 
-    set (ids::compon, 1.0f); // "Off"
+    set (ids::compressor, 1.0f); // "Off"
     for (int i = 0; i < 40; ++i)
         compTick (8.0f);
     EXPECT_TRUE (compMeter.inactive());
@@ -154,16 +154,16 @@ TEST_F (StageMeters, BypassedPluginMakesTheCompressorMeterInactive)
 TEST_F (StageMeters, LowLockBypassedIsFlatAndReadsOff)
 {
     lockMeter.timerCallback();
-    set (ids::lockbyp, 1.0f);
-    set (ids::lowgain, 6.0f);
+    set (ids::lowLockBypass, 1.0f);
+    set (ids::lowGain, 6.0f);
     const auto bypassedLift = test::snapshot (lockMeter);
-    set (ids::lowgain, 0.0f);
+    set (ids::lowGain, 0.0f);
     const auto bypassedFlat = test::snapshot (lockMeter);
     EXPECT_EQ (lockMeter.valueText(), "OFF");
 
-    set (ids::lockbyp, 0.0f);
+    set (ids::lowLockBypass, 0.0f);
     const auto activeFlat = test::snapshot (lockMeter);
-    set (ids::lowgain, 6.0f);
+    set (ids::lowGain, 6.0f);
     const auto activeLift = test::snapshot (lockMeter);
 
     // The spectrum panel, where the low-end curve is drawn.

@@ -1,7 +1,7 @@
-#include "editor/BassPanel.h"
-#include "editor/BassWindow.h"
-#include "editor/Palette.h"
-#include "editor/ScaledEditor.h"
+#include "editor/window/BassPanel.h"
+#include "editor/window/BassWindow.h"
+#include "editor/widgets/Palette.h"
+#include "editor/window/ScaledEditor.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
 #include "../AllocationCounter.h"
@@ -48,9 +48,9 @@ protected:
 
     void addBand (int band, int type, float freq, float gain = 0.0f)
     {
-        setBand (band, field::t, (float) type);
-        setBand (band, field::f, freq);
-        setBand (band, field::g, gain);
+        setBand (band, field::type, (float) type);
+        setBand (band, field::frequency, freq);
+        setBand (band, field::gain, gain);
         setBand (band, field::on, 1.0f);
     }
 
@@ -201,8 +201,8 @@ TEST_F (Window, BandPanelFollowsItsHandleAndStaysInsideTheEditor)
 
     for (const auto& c : cases)
     {
-        setBand (0, field::f, c.freq);
-        setBand (0, field::dyn, c.dynamic ? 1.0f : 0.0f);
+        setBand (0, field::frequency, c.freq);
+        setBand (0, field::dynamic, c.dynamic ? 1.0f : 0.0f);
         pressBand (*window, 0);
         window->place();
 
@@ -248,15 +248,15 @@ TEST_F (Window, HarmonicsOverlayShowsOnlyWhileTheHarmonicsWork)
     EXPECT_EQ (overlay.name(), "HARMONICS");
 
     EXPECT_FALSE (overlay.active()) << "all zone amounts at 0";
-    test::setValue (tree, ids::ha2, 1.0f);
+    test::setValue (tree, ids::harmonicZone2, 1.0f);
     EXPECT_TRUE (overlay.active());
-    for (const char* off : { ids::harmbyp, ids::bypass })
+    for (const char* off : { ids::harmonicsBypass, ids::bypass })
     {
         test::setValue (tree, off, 1.0f);
         EXPECT_FALSE (overlay.active()) << off;
         test::setValue (tree, off, 0.0f);
     }
-    test::setValue (tree, ids::harm, 0.0f);
+    test::setValue (tree, ids::harmonicsMix, 0.0f);
     EXPECT_FALSE (overlay.active());
 }
 
@@ -284,7 +284,7 @@ TEST_F (Window, StageWidgetsSitOnThePanelAndTheGraph)
 TEST_F (Window, DrawerAndBandPanelTicksAllocateNothingAfterTheFirst)
 {
     addBand (2, qm::FreeEq::bell, 700.0f, -3.0f);
-    setBand (2, field::dyn, 1.0f);
+    setBand (2, field::dynamic, 1.0f);
     const auto window = openWindow (true);
     pressBand (*window, 2);
     window->place();
@@ -293,7 +293,7 @@ TEST_F (Window, DrawerAndBandPanelTicksAllocateNothingAfterTheFirst)
     long allocations = 0;
     for (int i = 0; i < 30; ++i)
     {
-        setBand (2, field::f, 600.0f + 10.0f * (float) i); // the handle moves, and the panel with it
+        setBand (2, field::frequency, 600.0f + 10.0f * (float) i); // the handle moves, and the panel with it
         const ScopedAllocationCount count;
         window->place();
         window->bandPanel()->timerCallback();
@@ -317,8 +317,8 @@ TEST_F (Window, Renders)
     addBand (0, qm::FreeEq::highPass, 35.0f);
     addBand (1, qm::FreeEq::bell, 120.0f, 4.0f);
     addBand (2, qm::FreeEq::bell, 700.0f, -3.0f);
-    setBand (2, field::dyn, 1.0f);
-    test::setValue (tree, ids::ha2, 60.0f);
+    setBand (2, field::dynamic, 1.0f);
+    test::setValue (tree, ids::harmonicZone2, 60.0f);
     test::setValue (tree, ids::drive, 30.0f);
 
     storeScale ("100");

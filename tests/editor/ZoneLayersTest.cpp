@@ -2,9 +2,9 @@
 #include "../eqgraph/GraphFixture.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
-#include "editor/HarmZones.h"
-#include "editor/Palette.h"
-#include "editor/RangeBars.h"
+#include "editor/window/HarmZones.h"
+#include "editor/widgets/Palette.h"
+#include "editor/window/RangeBars.h"
 
 #include <cmath>
 
@@ -17,8 +17,8 @@ constexpr juce::uint32 drivePurple = 0xffc77dff;
 class ZoneLayers : public graphtest::GraphFixture
 {
 protected:
-    HarmZones zones { processor, graph };
-    RangeBars bars { processor, graph, ids::drvlo, ids::drvhi, ids::drive, ids::drivebyp, drivePurple, "DRIVE",
+    HarmZones zones { tree, graph };
+    RangeBars bars { tree, graph, ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "DRIVE",
                      0.0f, 2000.0f, 200.0f, 20000.0f };
     graphtest::GestureLog gestures;
 
@@ -114,12 +114,12 @@ protected:
 
 TEST_F (ZoneLayers, HarmonicZonesHideAndLetClicksThroughWhileHarmonicsOrPluginAreBypassed)
 {
-    setMain (ids::ha2, 60.0f);
+    setMain (ids::harmonicZone2, 60.0f);
     const juce::Point<float> bar { middleOf (250.0, 700.0) - 20.0f, barTop (60.0f) };
     ASSERT_EQ (graph.getComponentAt (bar), &zones);
-    ASSERT_EQ (graph.getComponentAt (splitHandle (ids::hz1)), &zones);
+    ASSERT_EQ (graph.getComponentAt (splitHandle (ids::harmonicSplit1)), &zones);
 
-    for (const char* off : { ids::harmbyp, ids::bypass })
+    for (const char* off : { ids::harmonicsBypass, ids::bypass })
     {
         SCOPED_TRACE (off);
         setMain (off, 1.0f);
@@ -132,28 +132,28 @@ TEST_F (ZoneLayers, HarmonicZonesHideAndLetClicksThroughWhileHarmonicsOrPluginAr
 
 TEST_F (ZoneLayers, RangeBarsHideAndLetClicksThroughWithDriveOffOrBypassed)
 {
-    setMain (ids::drvlo, 100.0f);
+    setMain (ids::driveLowLimit, 100.0f);
     setMain (ids::drive, 50.0f);
-    ASSERT_EQ (graph.getComponentAt (driveEdge (ids::drvlo)), &bars);
+    ASSERT_EQ (graph.getComponentAt (driveEdge (ids::driveLowLimit)), &bars);
 
     struct Case { const char* name; float drive, bypass; };
     for (const auto& c : { Case { "drive at 0 %", 0.0f, 0.0f }, Case { "drive bypassed", 50.0f, 1.0f } })
     {
         SCOPED_TRACE (c.name);
         setMain (ids::drive, c.drive);
-        setMain (ids::drivebyp, c.bypass);
+        setMain (ids::driveBypass, c.bypass);
         EXPECT_FALSE (anyHitOn (bars));
-        EXPECT_NE (graph.getComponentAt (driveEdge (ids::drvlo)), &bars);
+        EXPECT_NE (graph.getComponentAt (driveEdge (ids::driveLowLimit)), &bars);
         EXPECT_TRUE (sameImages (render(), renderWithout (bars)));
     }
 }
 
 TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
 {
-    setMain (ids::ha3, 40.0f);
+    setMain (ids::harmonicZone3, 40.0f);
     setMain (ids::drive, 50.0f);
-    setMain (ids::drvlo, 100.0f);
-    setMain (ids::drvhi, 5000.0f);
+    setMain (ids::driveLowLimit, 100.0f);
+    setMain (ids::driveHighLimit, 5000.0f);
     const float inZone3 = middleOf (700.0, 2000.0) - 20.0f;
     const float handle1 = plot.xOf (250.0);
 
@@ -186,15 +186,15 @@ TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
 TEST_F (ZoneLayers, RangeBarsPickTheHighEdgeWhenBothAreEquallyNear)
 {
     setMain (ids::drive, 50.0f);
-    setMain (ids::drvlo, 1000.0f);
-    setMain (ids::drvhi, 1000.0f);
-    EXPECT_EQ (bars.itemAt (driveEdge (ids::drvlo)), RangeBars::highEdge);
+    setMain (ids::driveLowLimit, 1000.0f);
+    setMain (ids::driveHighLimit, 1000.0f);
+    EXPECT_EQ (bars.itemAt (driveEdge (ids::driveLowLimit)), RangeBars::highEdge);
 }
 
 TEST_F (ZoneLayers, HoverCursorsFollowTheItem)
 {
-    setMain (ids::ha1, 30.0f);
-    zones.mouseMove (on (zones, splitHandle (ids::hz2)));
+    setMain (ids::harmonicZone1, 30.0f);
+    zones.mouseMove (on (zones, splitHandle (ids::harmonicSplit2)));
     EXPECT_TRUE (zones.getMouseCursor() == juce::MouseCursor::LeftRightResizeCursor);
     zones.mouseMove (on (zones, { middleOf (80.0, 250.0), barTop (30.0f) }));
     EXPECT_TRUE (zones.getMouseCursor() == juce::MouseCursor::UpDownResizeCursor);
@@ -213,9 +213,9 @@ TEST_F (ZoneLayers, DraggingAZoneBarSetsItsAmountWithinZeroToHundred)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setMain (ids::ha3, 20.0f);
+        setMain (ids::harmonicZone3, 20.0f);
         EXPECT_EQ (dragAcross ({ x, barTop (20.0f) }, { x + 30.0f, c.toY }), &zones);
-        EXPECT_NEAR (mainValue (ids::ha3), c.amount, 0.5f);
+        EXPECT_NEAR (mainValue (ids::harmonicZone3), c.amount, 0.5f);
     }
 }
 
@@ -223,18 +223,18 @@ TEST_F (ZoneLayers, SplitsKeepAFactorFromTheirNeighboursAndTheirRange)
 {
     struct Case { const char* name; const char* split; double toHz; float expected; };
     const Case cases[] = {
-        { "split 2 left past split 1", ids::hz2, 100.0, 250.0f * 1.4f },
-        { "split 1 right past split 2", ids::hz1, 1000.0, 700.0f / 1.4f },
-        { "split 2 to a free place", ids::hz2, 1000.0, 1000.0f },
-        { "split 1 to the far left: 1.4 x 80 Hz, then its range", ids::hz1, 20.0, 120.0f },
-        { "split 3 to the far right: 6000 Hz / 1.4", ids::hz3, 20000.0, 6000.0f / 1.4f },
+        { "split 2 left past split 1", ids::harmonicSplit2, 100.0, 250.0f * 1.4f },
+        { "split 1 right past split 2", ids::harmonicSplit1, 1000.0, 700.0f / 1.4f },
+        { "split 2 to a free place", ids::harmonicSplit2, 1000.0, 1000.0f },
+        { "split 1 to the far left: 1.4 x 80 Hz, then its range", ids::harmonicSplit1, 20.0, 120.0f },
+        { "split 3 to the far right: 6000 Hz / 1.4", ids::harmonicSplit3, 20000.0, 6000.0f / 1.4f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setMain (ids::hz1, 250.0f);
-        setMain (ids::hz2, 700.0f);
-        setMain (ids::hz3, 2000.0f);
+        setMain (ids::harmonicSplit1, 250.0f);
+        setMain (ids::harmonicSplit2, 700.0f);
+        setMain (ids::harmonicSplit3, 2000.0f);
         const auto from = splitHandle (c.split);
         EXPECT_EQ (dragAcross (from, { plot.xOf (c.toHz), from.y - 40.0f }), &zones);
         EXPECT_NEAR (mainValue (c.split), c.expected, 1.0f);
@@ -245,15 +245,15 @@ TEST_F (ZoneLayers, SplitsKeepAFactorFromTheirNeighboursAndTheirRange)
 // between its neighbours in frequency, whichever parameter they are.
 TEST_F (ZoneLayers, SplitsOutOfOrderShowTheZonesTheStageUses)
 {
-    setMain (ids::hz1, 2000.0f);
-    setMain (ids::hz2, 250.0f);
-    setMain (ids::hz3, 700.0f);
-    setMain (ids::ha2, 50.0f);
+    setMain (ids::harmonicSplit1, 2000.0f);
+    setMain (ids::harmonicSplit2, 250.0f);
+    setMain (ids::harmonicSplit3, 700.0f);
+    setMain (ids::harmonicZone2, 50.0f);
     EXPECT_EQ (zones.itemAt ({ middleOf (250.0, 700.0), barTop (50.0f) }), 1);
     EXPECT_EQ (zones.itemAt ({ middleOf (700.0, 2000.0), barTop (50.0f) }), -1);
 
-    dragAcross (splitHandle (ids::hz1), { plot.xOf (300.0), splitStrip() });
-    EXPECT_NEAR (mainValue (ids::hz1), 700.0f * 1.4f, 1.0f);
+    dragAcross (splitHandle (ids::harmonicSplit1), { plot.xOf (300.0), splitStrip() });
+    EXPECT_NEAR (mainValue (ids::harmonicSplit1), 700.0f * 1.4f, 1.0f);
 }
 
 TEST_F (ZoneLayers, DriveEdgesKeepTheirRatioAndLimits)
@@ -261,18 +261,18 @@ TEST_F (ZoneLayers, DriveEdgesKeepTheirRatioAndLimits)
     setMain (ids::drive, 50.0f);
     struct Case { const char* name; float low, high; const char* edge; double toHz; float expected; };
     const Case cases[] = {
-        { "high edge left stops at 1.4 x the low edge", 500.0f, 5000.0f, ids::drvhi, 100.0, 700.0f },
-        { "high edge left never below 200 Hz", 30.0f, 5000.0f, ids::drvhi, 30.0, 200.0f },
-        { "low edge right stops at 0.7 x the high edge", 100.0f, 1000.0f, ids::drvlo, 5000.0, 700.0f },
-        { "low edge right never above 2000 Hz", 100.0f, 20000.0f, ids::drvlo, 10000.0, 2000.0f },
-        { "low edge off the axis snaps to 30 Hz", 100.0f, 5000.0f, ids::drvlo, 10.0, 30.0f },
-        { "high edge to a free place", 100.0f, 5000.0f, ids::drvhi, 8000.0, 8000.0f },
+        { "high edge left stops at 1.4 x the low edge", 500.0f, 5000.0f, ids::driveHighLimit, 100.0, 700.0f },
+        { "high edge left never below 200 Hz", 30.0f, 5000.0f, ids::driveHighLimit, 30.0, 200.0f },
+        { "low edge right stops at 0.7 x the high edge", 100.0f, 1000.0f, ids::driveLowLimit, 5000.0, 700.0f },
+        { "low edge right never above 2000 Hz", 100.0f, 20000.0f, ids::driveLowLimit, 10000.0, 2000.0f },
+        { "low edge off the axis snaps to 30 Hz", 100.0f, 5000.0f, ids::driveLowLimit, 10.0, 30.0f },
+        { "high edge to a free place", 100.0f, 5000.0f, ids::driveHighLimit, 8000.0, 8000.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setMain (ids::drvlo, c.low);
-        setMain (ids::drvhi, c.high);
+        setMain (ids::driveLowLimit, c.low);
+        setMain (ids::driveHighLimit, c.high);
         const auto from = driveEdge (c.edge);
         EXPECT_EQ (dragAcross (from, { c.toHz < 30.0 ? 10.0f : plot.xOf (c.toHz), from.y + 100.0f }), &bars);
         EXPECT_NEAR (mainValue (c.edge), c.expected, 1.0f);
@@ -282,33 +282,33 @@ TEST_F (ZoneLayers, DriveEdgesKeepTheirRatioAndLimits)
 TEST_F (ZoneLayers, DoubleClicksReset)
 {
     setMain (ids::drive, 50.0f);
-    setMain (ids::drvlo, 500.0f);
-    setMain (ids::drvhi, 5000.0f);
-    setMain (ids::ha3, 40.0f);
+    setMain (ids::driveLowLimit, 500.0f);
+    setMain (ids::driveHighLimit, 5000.0f);
+    setMain (ids::harmonicZone3, 40.0f);
 
     doubleClick ({ middleOf (700.0, 2000.0), barTop (40.0f) });
-    EXPECT_EQ (mainValue (ids::ha3), 0.0f);
-    doubleClick (driveEdge (ids::drvlo));
-    EXPECT_EQ (mainValue (ids::drvlo), 30.0f);
-    doubleClick (driveEdge (ids::drvhi));
-    EXPECT_EQ (mainValue (ids::drvhi), 20000.0f);
+    EXPECT_EQ (mainValue (ids::harmonicZone3), 0.0f);
+    doubleClick (driveEdge (ids::driveLowLimit));
+    EXPECT_EQ (mainValue (ids::driveLowLimit), 30.0f);
+    doubleClick (driveEdge (ids::driveHighLimit));
+    EXPECT_EQ (mainValue (ids::driveHighLimit), 20000.0f);
 
-    setMain (ids::hz2, 900.0f);
-    doubleClick (splitHandle (ids::hz2));
-    EXPECT_EQ (mainValue (ids::hz2), 900.0f);
+    setMain (ids::harmonicSplit2, 900.0f);
+    doubleClick (splitHandle (ids::harmonicSplit2));
+    EXPECT_EQ (mainValue (ids::harmonicSplit2), 900.0f);
 }
 
 TEST_F (ZoneLayers, OneGesturePerDragFromPressToRelease)
 {
     setMain (ids::drive, 50.0f);
-    setMain (ids::drvlo, 100.0f);
-    setMain (ids::ha1, 30.0f);
+    setMain (ids::driveLowLimit, 100.0f);
+    setMain (ids::harmonicZone1, 30.0f);
 
     struct Case { const char* name; juce::Component& layer; juce::Point<float> from; const char* id; };
     const Case cases[] = {
-        { "zone 1's bar", zones, { middleOf (80.0, 250.0), barTop (30.0f) }, ids::ha1 },
-        { "split 2", zones, splitHandle (ids::hz2), ids::hz2 },
-        { "the drive's low edge", bars, driveEdge (ids::drvlo), ids::drvlo },
+        { "zone 1's bar", zones, { middleOf (80.0, 250.0), barTop (30.0f) }, ids::harmonicZone1 },
+        { "split 2", zones, splitHandle (ids::harmonicSplit2), ids::harmonicSplit2 },
+        { "the drive's low edge", bars, driveEdge (ids::driveLowLimit), ids::driveLowLimit },
     };
     for (const auto& c : cases)
     {
@@ -334,11 +334,11 @@ TEST_F (ZoneLayers, OneGesturePerDragFromPressToRelease)
 
 TEST_F (ZoneLayers, MissingParametersAreSkipped)
 {
-    RangeBars orphan { processor, graph, "nolow", ids::drvhi, ids::drive, ids::drivebyp, drivePurple, "X", 0.0f, 2000.0f, 200.0f, 20000.0f };
+    RangeBars orphan { tree, graph, "nolow", ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "X", 0.0f, 2000.0f, 200.0f, 20000.0f };
     graph.addAndMakeVisible (orphan);
     orphan.timerCallback();
     setMain (ids::drive, 50.0f);
-    setMain (ids::drvhi, 5000.0f);
+    setMain (ids::driveHighLimit, 5000.0f);
 
     // The missing low edge reads as 0 Hz, at the left end of the axis.
     const juce::Point<float> low { plot.left(), edgeRow() };
@@ -348,7 +348,7 @@ TEST_F (ZoneLayers, MissingParametersAreSkipped)
     orphan.mouseUp (on (orphan, low.translated (200.0f, 0.0f)));
     orphan.mouseDoubleClick (on (orphan, low, 2));
     EXPECT_TRUE (gestures.begun.empty());
-    EXPECT_EQ (mainValue (ids::drvhi), 5000.0f);
+    EXPECT_EQ (mainValue (ids::driveHighLimit), 5000.0f);
 }
 
 TEST_F (ZoneLayers, FollowTheGraphsSizeWithinATick)
@@ -398,7 +398,7 @@ TEST_F (ZoneLayers, FrequencyTexts)
 
 TEST_F (ZoneLayers, ZoneBarsStandAtTheirAmounts)
 {
-    setMain (ids::ha2, 50.0f);
+    setMain (ids::harmonicZone2, 50.0f);
     bars.setVisible (false);
     const auto with = render();
     const auto without = renderWithout (zones);
@@ -420,7 +420,7 @@ TEST_F (ZoneLayers, ZoneBarsStandAtTheirAmounts)
     EXPECT_TRUE (test::close (with.getPixelAt (x1, (int) barBase), column (x1, (int) barBase).overlaidWith (orange.withAlpha (0.65f)), 8));
 
     // With the harmonics mix at 0 the same bar dims to 0.45 of its strength.
-    setMain (ids::harm, 0.0f);
+    setMain (ids::harmonicsMix, 0.0f);
     const auto dimmed = render().getPixelAt (x2, top2 + 5);
     const auto expected = without.getPixelAt (x2, top2 + 5).overlaidWith (orange.withAlpha (0.05f * 0.45f)).overlaidWith (orange.withAlpha (0.24f * 0.45f));
     EXPECT_TRUE (test::close (dimmed, expected));
@@ -429,8 +429,8 @@ TEST_F (ZoneLayers, ZoneBarsStandAtTheirAmounts)
 TEST_F (ZoneLayers, DriveRangeIsShadedBetweenItsEdges)
 {
     setMain (ids::drive, 50.0f);
-    setMain (ids::drvlo, 100.0f);
-    setMain (ids::drvhi, 1000.0f);
+    setMain (ids::driveLowLimit, 100.0f);
+    setMain (ids::driveHighLimit, 1000.0f);
     zones.setVisible (false);
     const auto with = render();
     const auto without = renderWithout (bars);
@@ -454,22 +454,22 @@ TEST_F (ZoneLayers, Snapshots)
 {
     addBand (0, 1, 70.0, 3.0f);
     addBand (1, 0, 900.0, -4.0f, 1.4f);
-    setMain (ids::ha1, 30.0f);
-    setMain (ids::ha2, 65.0f);
-    setMain (ids::ha3, 45.0f);
+    setMain (ids::harmonicZone1, 30.0f);
+    setMain (ids::harmonicZone2, 65.0f);
+    setMain (ids::harmonicZone3, 45.0f);
     setMain (ids::drive, 40.0f);
-    setMain (ids::drvlo, 120.0f);
-    setMain (ids::drvhi, 2500.0f);
-    zones.mouseMove (on (zones, splitHandle (ids::hz2)));
+    setMain (ids::driveLowLimit, 120.0f);
+    setMain (ids::driveHighLimit, 2500.0f);
+    zones.mouseMove (on (zones, splitHandle (ids::harmonicSplit2)));
     test::writeSnapshot (render(), "zone-layers");
 
     // Harmonics mix at 0 (dimmed zones), a bar hovered, the high edge held close to the low one.
-    setMain (ids::harm, 0.0f);
+    setMain (ids::harmonicsMix, 0.0f);
     zones.mouseMove (on (zones, { middleOf (700.0, 2000.0), barTop (45.0f) }));
-    const auto high = driveEdge (ids::drvhi);
+    const auto high = driveEdge (ids::driveHighLimit);
     bars.mouseDown (on (bars, high));
     bars.mouseDrag (on (bars, { plot.xOf (100.0), high.y }));
     test::writeSnapshot (render(), "zone-layers-dimmed-dragging");
     bars.mouseUp (on (bars, high));
-    EXPECT_NEAR (mainValue (ids::drvhi), 200.0f, 1.0f); // 1.4 x 120 Hz is below the high edge's floor
+    EXPECT_NEAR (mainValue (ids::driveHighLimit), 200.0f, 1.0f); // 1.4 x 120 Hz is below the high edge's floor
 }

@@ -18,7 +18,7 @@ TEST_F (Curve, BandsOffOrBypassedGiveZeroEverywhere)
     addBand (0, BandType::bell, 200.0f, 9.0f);
     set (0, field::on, 0.0f);
     addBand (1, BandType::highPass, 300.0f, 0.0f, 4.0f);
-    set (1, field::byp, 1.0f);
+    set (1, field::bypass, 1.0f);
     for (const double hz : probeHz)
     {
         EXPECT_EQ (graph.curveDb (hz, false), 0.0) << hz;
@@ -31,7 +31,7 @@ TEST_F (Curve, BandsOffOrBypassedGiveZeroEverywhere)
 TEST_F (Curve, ABandWithinTwoHundredthsOfADecibelContributesNothing)
 {
     addBand (0, BandType::bell, 1000.0f, 0.1f, 0.3f);
-    set (0, field::dyn, 1.0f);
+    set (0, field::dynamic, 1.0f);
     processor.dynEq.gainChangeDb[0] = -0.09f; // 0.01 dB in total
     EXPECT_EQ (graph.curveDb (1000.0, false), 0.0);
     processor.dynEq.gainChangeDb[0] = -0.07f; // 0.03 dB in total
@@ -48,8 +48,8 @@ TEST_F (Curve, PassBandsContributeAtAnyGain)
 TEST_F (Curve, DynamicBellFollowsItsLiveGainAndShowsItsRange)
 {
     addBand (0, BandType::bell, 500.0f, 0.0f, 2.0f);
-    set (0, field::dyn, 1.0f);
-    set (0, field::rng, -6.0f);
+    set (0, field::dynamic, 1.0f);
+    set (0, field::range, -6.0f);
 
     EXPECT_EQ (graph.curveDb (500.0, false), 0.0) << "no live change yet";
     EXPECT_NEAR (graph.curveDb (500.0, true), -6.0, 1e-3);
@@ -57,7 +57,7 @@ TEST_F (Curve, DynamicBellFollowsItsLiveGainAndShowsItsRange)
     processor.dynEq.gainChangeDb[0] = -2.5f;
     EXPECT_NEAR (graph.curveDb (500.0, false), -2.5, 1e-3);
 
-    set (0, field::dyn, 0.0f);
+    set (0, field::dynamic, 0.0f);
     EXPECT_EQ (graph.curveDb (500.0, false), 0.0) << "a static band ignores the published change";
     EXPECT_EQ (graph.curveDb (500.0, true), 0.0);
 }

@@ -38,9 +38,9 @@ protected:
     void showDynamicBell (int band, float freq)
     {
         set (band, field::on, 1.0f);
-        set (band, field::t, (float) qm::FreeEq::bell);
-        set (band, field::f, freq);
-        set (band, field::dyn, 1.0f);
+        set (band, field::type, (float) qm::FreeEq::bell);
+        set (band, field::frequency, freq);
+        set (band, field::dynamic, 1.0f);
         panel.bind (band);
     }
 
@@ -57,8 +57,8 @@ protected:
 TEST_F (BandPanel, HighPassBandShowsADimmedDisabledDynAndNoBars)
 {
     set (0, field::on, 1.0f);
-    set (0, field::t, (float) qm::FreeEq::highPass);
-    set (0, field::dyn, 1.0f);
+    set (0, field::type, (float) qm::FreeEq::highPass);
+    set (0, field::dynamic, 1.0f);
     panel.bind (0);
 
     EXPECT_FALSE (panel.dynButton.isEnabled());
@@ -83,7 +83,7 @@ TEST_F (BandPanel, DynamicBandExpandsWithItsControlsInARow)
     EXPECT_EQ (panel.releaseBar.getBounds(), juce::Rectangle<int> (708, 8, 112, 38));
     EXPECT_EQ (panel.thresholdStrip(), juce::Rectangle<int> (432, 49, 124, 5));
 
-    set (1, field::t, (float) qm::FreeEq::lowPass);
+    set (1, field::type, (float) qm::FreeEq::lowPass);
     panel.timerCallback();
     EXPECT_EQ (panel.getWidth(), qm::DynPanel::collapsedWidth) << "a band turned into a Low Pass collapses";
 }
@@ -94,17 +94,17 @@ TEST_F (BandPanel, ThresholdStripSetsTheThresholdAndTurnsAutomaticSettingsManual
     const std::pair<float, float> presses[] = { { 0.0f, -70.0f }, { 0.5f, -35.0f }, { 1.0f, 0.0f } };
     for (const auto& [share, expectedDb] : presses)
     {
-        for (const char* automatic : { field::athr, field::aatt, field::arel })
+        for (const char* automatic : { field::autoThreshold, field::autoAttack, field::autoRelease })
             set (2, automatic, 1.0f);
-        set (2, field::att, 55.0f);
-        set (2, field::rel, 900.0f);
+        set (2, field::attack, 55.0f);
+        set (2, field::release, 900.0f);
         showDynamicBell (2, 100.0f);
 
         pressStripAt (share);
-        EXPECT_NEAR (get (2, field::thr), expectedDb, 0.051f) << share;
-        EXPECT_LT (get (2, field::athr) + get (2, field::aatt) + get (2, field::arel), 0.5f) << "all manual";
-        EXPECT_NEAR (get (2, field::att), 20.0f, 0.06f) << "the automatic attack, written";
-        EXPECT_NEAR (get (2, field::rel), 80.0f, 0.5f) << "the automatic release, written";
+        EXPECT_NEAR (get (2, field::threshold), expectedDb, 0.051f) << share;
+        EXPECT_LT (get (2, field::autoThreshold) + get (2, field::autoAttack) + get (2, field::autoRelease), 0.5f) << "all manual";
+        EXPECT_NEAR (get (2, field::attack), 20.0f, 0.06f) << "the automatic attack, written";
+        EXPECT_NEAR (get (2, field::release), 80.0f, 0.5f) << "the automatic release, written";
     }
 }
 
@@ -116,18 +116,18 @@ TEST_F (BandPanel, AutoSwitchesAllThreeTogether)
     ASSERT_TRUE (panel.autoButton.getToggleState());
 
     test::click (panel, panel.autoButton.getBounds().getCentre());
-    EXPECT_LT (get (3, field::athr) + get (3, field::aatt) + get (3, field::arel), 0.5f);
-    EXPECT_NEAR (get (3, field::thr), -23.4f, 0.051f) << "the threshold in effect, written";
-    EXPECT_NEAR (get (3, field::att), 1.0f, 0.06f);
-    EXPECT_NEAR (get (3, field::rel), 40.0f, 0.5f);
+    EXPECT_LT (get (3, field::autoThreshold) + get (3, field::autoAttack) + get (3, field::autoRelease), 0.5f);
+    EXPECT_NEAR (get (3, field::threshold), -23.4f, 0.051f) << "the threshold in effect, written";
+    EXPECT_NEAR (get (3, field::attack), 1.0f, 0.06f);
+    EXPECT_NEAR (get (3, field::release), 40.0f, 0.5f);
     panel.timerCallback();
     EXPECT_FALSE (panel.autoButton.getToggleState());
     EXPECT_FALSE (panel.thresholdBar.autoMode);
     EXPECT_TRUE (panel.thresholdBar.slider.isVisible());
 
-    set (3, field::aatt, 1.0f); // one automatic again: AUTO makes all three automatic
+    set (3, field::autoAttack, 1.0f); // one automatic again: AUTO makes all three automatic
     test::click (panel, panel.autoButton.getBounds().getCentre());
-    EXPECT_GT (get (3, field::athr) + get (3, field::aatt) + get (3, field::arel), 2.5f);
+    EXPECT_GT (get (3, field::autoThreshold) + get (3, field::autoAttack) + get (3, field::autoRelease), 2.5f);
     panel.timerCallback();
     EXPECT_TRUE (panel.releaseBar.autoMode);
     EXPECT_FALSE (panel.releaseBar.slider.isVisible());
@@ -163,6 +163,6 @@ TEST_F (BandPanel, UnbindingLetsGoOfTheTypeAndDynSwitch)
 
     panel.typeBox.setSelectedItemIndex (qm::FreeEq::air);
     panel.dynButton.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ (get (5, field::t), (float) qm::FreeEq::bell) << "the box no longer writes the band's type";
-    EXPECT_EQ (get (5, field::dyn), 1.0f);
+    EXPECT_EQ (get (5, field::type), (float) qm::FreeEq::bell) << "the box no longer writes the band's type";
+    EXPECT_EQ (get (5, field::dynamic), 1.0f);
 }

@@ -44,7 +44,7 @@ protected:
         graph.setVisible (true);
         graph.solo = &processor.dynEq.soloBand;
         graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
-        graph.dynRange = [this] (int b) { return get (b, field::dyn) > 0.5f ? get (b, field::rng) : 0.0f; };
+        graph.dynRange = [this] (int b) { return get (b, field::dynamic) > 0.5f ? get (b, field::range) : 0.0f; };
         graph.clock = [this] { return nowMs; };
     }
 
@@ -70,11 +70,11 @@ protected:
     // Switches a band on with the given shape; q is the slope for High and Low Pass.
     void addBand (int band, int type, float freq, float gain, float q = 1.0f) const
     {
-        set (band, field::t, (float) type);
-        set (band, field::f, freq);
-        set (band, field::g, gain);
+        set (band, field::type, (float) type);
+        set (band, field::frequency, freq);
+        set (band, field::gain, gain);
         set (band, field::q, q);
-        set (band, field::byp, 0.0f);
+        set (band, field::bypass, 0.0f);
         set (band, field::on, 1.0f);
     }
 

@@ -22,15 +22,15 @@ TEST_F (Interaction, PressThirteenPixelsFromAHandleGrabsItFourteenDoesNot)
     press (handle.translated (0.0f, 14.0f)); // off the curve too: a selection rectangle starts
     drag (target);
     release (target);
-    EXPECT_EQ (get (0, field::f), 1000.0f);
-    EXPECT_EQ (get (0, field::g), 0.0f);
+    EXPECT_EQ (get (0, field::frequency), 1000.0f);
+    EXPECT_EQ (get (0, field::gain), 0.0f);
 
     press (handle.translated (0.0f, 13.0f));
     drag (target);
     release (target);
     EXPECT_EQ (bandsOn(), 1);
-    EXPECT_NEAR (get (0, field::f), 2000.0f, 2.0f);
-    EXPECT_NEAR (get (0, field::g), -3.0f, 0.05f);
+    EXPECT_NEAR (get (0, field::frequency), 2000.0f, 2.0f);
+    EXPECT_NEAR (get (0, field::gain), -3.0f, 0.05f);
 }
 
 namespace
@@ -61,8 +61,8 @@ TEST_P (AddByClick, TypeFollowsWhereThePressLands)
         return;
     }
     ASSERT_EQ (bandsOn(), 1);
-    EXPECT_EQ (get (0, field::t), (float) c.type);
-    EXPECT_NEAR (get (0, field::f), plot.freqAt (x), 0.5f);
+    EXPECT_EQ (get (0, field::type), (float) c.type);
+    EXPECT_NEAR (get (0, field::frequency), plot.freqAt (x), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Zones, AddByClick, ::testing::Values (
@@ -78,18 +78,18 @@ INSTANTIATE_TEST_SUITE_P (Zones, AddByClick, ::testing::Values (
 
 TEST_F (Interaction, NewBandIsFlatWithQOneAndActive)
 {
-    set (0, field::g, 5.0f);
+    set (0, field::gain, 5.0f);
     set (0, field::q, 3.0f);
-    set (0, field::byp, 1.0f);
-    set (0, field::t, (float) BandType::air);
+    set (0, field::bypass, 1.0f);
+    set (0, field::type, (float) BandType::air);
     set (1, field::on, 1.0f);
     click (onCurveAt (300.0));
 
     EXPECT_EQ (get (0, field::on), 1.0f) << "the lowest band that is off";
-    EXPECT_EQ (get (0, field::t), (float) BandType::bell);
-    EXPECT_EQ (get (0, field::g), 0.0f);
+    EXPECT_EQ (get (0, field::type), (float) BandType::bell);
+    EXPECT_EQ (get (0, field::gain), 0.0f);
     EXPECT_FLOAT_EQ (get (0, field::q), 1.0f);
-    EXPECT_EQ (get (0, field::byp), 0.0f);
+    EXPECT_EQ (get (0, field::bypass), 0.0f);
 }
 
 TEST_F (Interaction, NothingIsAddedWithEightBandsOn)
@@ -100,7 +100,7 @@ TEST_F (Interaction, NothingIsAddedWithEightBandsOn)
     click (onCurveAt (700.0));
     click ({ plot.left() + 5.0f, plot.zeroY() + 50.0f });
     for (int b = 0; b < 8; ++b)
-        EXPECT_EQ (get (b, field::f), freqs[b]) << b;
+        EXPECT_EQ (get (b, field::frequency), freqs[b]) << b;
 }
 
 TEST_F (Interaction, PopupClickOrClickOutsideThePlotAddsNothing)
@@ -115,13 +115,13 @@ TEST_F (Interaction, FreshBandMovesInFrequencyOnlyUntilTheMouseMovesThreePixelsV
     const auto start = onCurveAt (1000.0);
     press (start);
     drag (start.translated (40.0f, -2.9f));
-    EXPECT_EQ (get (0, field::g), 0.0f);
-    EXPECT_NEAR (get (0, field::f), plot.freqAt (start.x + 40.0f), 0.5f);
+    EXPECT_EQ (get (0, field::gain), 0.0f);
+    EXPECT_NEAR (get (0, field::frequency), plot.freqAt (start.x + 40.0f), 0.5f);
 
     drag (start.translated (40.0f, -30.0f));
-    EXPECT_NEAR (get (0, field::g), plot.gainAt (start.y - 30.0f), 0.05f) << "the gain jumps to the mouse";
+    EXPECT_NEAR (get (0, field::gain), plot.gainAt (start.y - 30.0f), 0.05f) << "the gain jumps to the mouse";
     drag (start.translated (40.0f, -1.0f));
-    EXPECT_NEAR (get (0, field::g), plot.gainAt (start.y - 1.0f), 0.05f) << "and follows it from then on";
+    EXPECT_NEAR (get (0, field::gain), plot.gainAt (start.y - 1.0f), 0.05f) << "and follows it from then on";
     release (start);
 }
 
@@ -134,13 +134,13 @@ TEST_F (Interaction, DraggedBandFollowsTheMousePositionInOneGesturePerField)
     press (handle.translated (8.0f, 8.0f));
     drag ({ plot.xOf (500.0), plot.yOfGain (5.0) });
     drag ({ plot.xOf (300.0), plot.yOfGain (-9.0) });
-    EXPECT_NEAR (get (0, field::f), 300.0f, 1.0f);
-    EXPECT_NEAR (get (0, field::g), -9.0f, 0.05f) << "absolute position, not the distance moved";
+    EXPECT_NEAR (get (0, field::frequency), 300.0f, 1.0f);
+    EXPECT_NEAR (get (0, field::gain), -9.0f, 0.05f) << "absolute position, not the distance moved";
     EXPECT_EQ (gestures.ended.size(), 0u) << "the gestures last until the button is released";
     release ({});
     processor.removeListener (&gestures);
 
-    expectOneGestureEach (gestures, 0, { field::f, field::g });
+    expectOneGestureEach (gestures, 0, { field::frequency, field::gain });
 }
 
 TEST_F (Interaction, PassBandsMoveOnlyInFrequency)
@@ -149,8 +149,8 @@ TEST_F (Interaction, PassBandsMoveOnlyInFrequency)
     press (graph.centre (0));
     drag ({ plot.xOf (120.0), plot.top() });
     release ({});
-    EXPECT_NEAR (get (0, field::f), 120.0f, 1.0f);
-    EXPECT_EQ (get (0, field::g), 2.0f);
+    EXPECT_NEAR (get (0, field::frequency), 120.0f, 1.0f);
+    EXPECT_EQ (get (0, field::gain), 2.0f);
 }
 
 TEST_F (Interaction, SelectionRectangleGroupsTheHandlesInside)
@@ -192,9 +192,9 @@ TEST_F (Interaction, RightClickRemovesTheGroupOfAGroupedBandOrTheBandAlone)
     EXPECT_EQ (get (0, field::on), 0.0f);
     EXPECT_EQ (get (1, field::on), 0.0f);
     // Removal resets the shape but keeps frequency and Q.
-    EXPECT_EQ (get (0, field::t), (float) BandType::bell);
-    EXPECT_EQ (get (0, field::g), 0.0f);
-    EXPECT_EQ (get (0, field::f), 60.0f);
+    EXPECT_EQ (get (0, field::type), (float) BandType::bell);
+    EXPECT_EQ (get (0, field::gain), 0.0f);
+    EXPECT_EQ (get (0, field::frequency), 60.0f);
     EXPECT_FLOAT_EQ (get (0, field::q), 2.0f);
     EXPECT_FLOAT_EQ (get (1, field::q), 4.0f);
 
@@ -216,16 +216,16 @@ TEST_F (Interaction, GroupDraggedToTheTopRaisesItsGainsAlikeAndMovesPassBandsInF
     drag ({ plot.xOf (400.0), plot.top() });
     release ({});
 
-    EXPECT_NEAR (get (0, field::g), 18.0f, 0.05f);
-    EXPECT_NEAR (get (1, field::g), 9.0f, 0.05f) << "raised by the same 15 dB";
-    EXPECT_NEAR (get (2, field::g), 18.0f, 0.05f) << "clamped at +18";
-    EXPECT_EQ (get (3, field::g), 2.0f) << "pass bands keep their gain";
-    EXPECT_NEAR (get (0, field::f), 400.0f, 1.0f);
-    EXPECT_NEAR (get (1, field::f), 120.0f, 1.0f) << "frequencies keep their ratios";
-    EXPECT_NEAR (get (2, field::f), 4000.0f, 2.0f);
-    EXPECT_NEAR (get (3, field::f), 80.0f, 1.0f);
-    EXPECT_EQ (get (4, field::g), -2.0f);
-    EXPECT_EQ (get (4, field::f), 8000.0f);
+    EXPECT_NEAR (get (0, field::gain), 18.0f, 0.05f);
+    EXPECT_NEAR (get (1, field::gain), 9.0f, 0.05f) << "raised by the same 15 dB";
+    EXPECT_NEAR (get (2, field::gain), 18.0f, 0.05f) << "clamped at +18";
+    EXPECT_EQ (get (3, field::gain), 2.0f) << "pass bands keep their gain";
+    EXPECT_NEAR (get (0, field::frequency), 400.0f, 1.0f);
+    EXPECT_NEAR (get (1, field::frequency), 120.0f, 1.0f) << "frequencies keep their ratios";
+    EXPECT_NEAR (get (2, field::frequency), 4000.0f, 2.0f);
+    EXPECT_NEAR (get (3, field::frequency), 80.0f, 1.0f);
+    EXPECT_EQ (get (4, field::gain), -2.0f);
+    EXPECT_EQ (get (4, field::frequency), 8000.0f);
 }
 
 TEST_F (Interaction, PressOnABandOutsideTheGroupEndsTheGroup)
@@ -245,14 +245,14 @@ TEST_F (Interaction, OnPillTogglesTheBandsBypassWhileTheTagStaysUp)
     move (handle);
     move (onPill);
     click (onPill);
-    EXPECT_EQ (get (0, field::byp), 1.0f);
+    EXPECT_EQ (get (0, field::bypass), 1.0f);
     click (onPill);
-    EXPECT_EQ (get (0, field::byp), 0.0f);
+    EXPECT_EQ (get (0, field::bypass), 0.0f);
 
     move (handle.translated (0.0f, 81.0f)); // beyond the tag's reach: the tag goes
     move (onPill);
     click (onPill);
-    EXPECT_EQ (get (0, field::byp), 0.0f);
+    EXPECT_EQ (get (0, field::bypass), 0.0f);
 }
 
 TEST_F (Interaction, SoloPillLatchesAndReleasesTheSolo)
@@ -270,7 +270,7 @@ TEST_F (Interaction, SoloPillLatchesAndReleasesTheSolo)
     move (graph.centre (1)); // another band's tag; the soloed band keeps its pill
     click (pill0);
     EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
-    EXPECT_EQ (get (0, field::f), 300.0f) << "pill presses move nothing";
+    EXPECT_EQ (get (0, field::frequency), 300.0f) << "pill presses move nothing";
 }
 
 TEST_F (Interaction, AltPressAuditionsTheBandWhileTheButtonIsHeld)
@@ -363,7 +363,7 @@ TEST_F (Interaction, DoubleClickAtAnEdgeKeepsItsPassBandWithinTheDoubleClickTime
     release (leftEdge, 2);
     graph.mouseDoubleClick (event (leftEdge, {}, 2));
     EXPECT_EQ (bandsOn(), 1);
-    EXPECT_EQ (get (0, field::t), (float) BandType::highPass);
+    EXPECT_EQ (get (0, field::type), (float) BandType::highPass);
     EXPECT_FLOAT_EQ (get (0, field::q), 1.0f);
 
     const juce::Point<float> rightEdge { plot.right() - 10.0f, plot.zeroY() };
@@ -382,7 +382,7 @@ TEST_F (Interaction, DoubleClickAwayFromTheZeroLineHandlesTheBandItsFirstPressAd
 {
     doubleClick ({ plot.left() + 10.0f, plot.zeroY() + 60.0f });
     EXPECT_EQ (bandsOn(), 1);
-    EXPECT_EQ (get (0, field::t), (float) BandType::highPass);
+    EXPECT_EQ (get (0, field::type), (float) BandType::highPass);
 
     addBand (1, BandType::bell, 1000.0f, 9.0f);
     const auto onRaisedCurve = juce::Point<float> (plot.xOf (1300.0), plot.yOfGain (graph.curveDb (1300.0, false)));

@@ -58,8 +58,8 @@ protected:
         graph.overlays.push_back ({ qm::kDynOrange, [this]
         {
             const auto raw = [this] (const char* id) { return tree.getRawParameterValue (id)->load(); };
-            return raw (ids::harm) > 0.5f && raw (ids::harmbyp) < 0.5f && raw (ids::bypass) < 0.5f
-                && raw (ids::ha1) + raw (ids::ha2) + raw (ids::ha3) + raw (ids::ha4) > 0.5f;
+            return raw (ids::harmonicsMix) > 0.5f && raw (ids::harmonicsBypass) < 0.5f && raw (ids::bypass) < 0.5f
+                && raw (ids::harmonicZone1) + raw (ids::harmonicZone2) + raw (ids::harmonicZone3) + raw (ids::harmonicZone4) > 0.5f;
         }, [] { return juce::String ("HARMONICS"); } });
     }
 
@@ -116,8 +116,8 @@ TEST_F (Paint, EqBypassDimsFillStrokeAndHandlesAndHidesTheRangeCurve)
 {
     addBand (0, BandType::bell, 1000.0f, 9.0f);
     addBand (1, BandType::bell, 4000.0f, 0.0f, 2.0f);
-    set (1, field::dyn, 1.0f);
-    set (1, field::rng, -9.0f);
+    set (1, field::dynamic, 1.0f);
+    set (1, field::range, -9.0f);
     const auto normal = snapshot();
     tree.getParameter ("fqbyp")->setValueNotifyingHost (1.0f);
     ASSERT_TRUE (graph.bypassButton.getToggleState());
@@ -146,7 +146,7 @@ TEST_F (Paint, HandleColourFollowsTheSignOfTheGain)
     addBand (0, BandType::bell, 300.0f, -0.04f);
     addBand (1, BandType::bell, 3000.0f, -0.06f);
     addBand (2, BandType::bell, 8000.0f, 2.0f);
-    set (2, field::byp, 1.0f);
+    set (2, field::bypass, 1.0f);
     const auto image = snapshot();
     const auto ringTop = [&] (int band) { const auto p = pixel (graph.centre (band).translated (0.0f, -7.0f)); return image.getPixelAt (p.x, p.y); };
     EXPECT_TRUE (isWarm (ringTop (0))) << ringTop (0).toDisplayString (true);
@@ -188,7 +188,7 @@ TEST_F (Paint, ValueLabelGoesBelowAHandleNearTheTopAndAboveOtherwise)
     // Label pixels: what hovering a band adds in the rows above and below its handle.
     const auto labelPixels = [this] (float gain)
     {
-        set (0, field::g, gain);
+        set (0, field::gain, gain);
         move ({ 5.0f, 5.0f });
         const auto plain = snapshot();
         const auto handle = graph.centre (0);
@@ -228,8 +228,8 @@ TEST_F (Paint, FourBandsOverAPlayingBass)
     addBand (1, BandType::lowShelf, 90.0f, 3.0f);
     addBand (2, BandType::bell, 250.0f, -3.0f, 2.0f);
     addBand (3, BandType::highShelf, 4000.0f, 2.5f);
-    set (2, field::dyn, 1.0f);
-    tree.getParameter (ids::ha1)->setValueNotifyingHost (0.6f);
+    set (2, field::dynamic, 1.0f);
+    tree.getParameter (ids::harmonicZone1)->setValueNotifyingHost (0.6f);
     addHarmonicsOverlay();
     playBass();
     processor.dynEq.soloBand = 3;

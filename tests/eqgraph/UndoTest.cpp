@@ -30,16 +30,16 @@ TEST_F (GraphUndo, DragThenUndoRestoresFrequencyAndGainWithOneGesturePerChangedP
     addBand (0, BandType::bell, 1000.0f, 3.0f);
     addBand (1, BandType::bell, 5000.0f, -3.0f);
     dragBand (0, { plot.xOf (250.0), plot.yOfGain (-8.0) });
-    ASSERT_NEAR (get (0, field::f), 250.0f, 1.0f);
+    ASSERT_NEAR (get (0, field::frequency), 250.0f, 1.0f);
 
     GestureLog gestures;
     processor.addListener (&gestures);
     graph.undoButton.onClick();
     processor.removeListener (&gestures);
 
-    EXPECT_EQ (get (0, field::f), 1000.0f);
-    EXPECT_EQ (get (0, field::g), 3.0f);
-    expectOneGestureEach (gestures, 0, { field::f, field::g });
+    EXPECT_EQ (get (0, field::frequency), 1000.0f);
+    EXPECT_EQ (get (0, field::gain), 3.0f);
+    expectOneGestureEach (gestures, 0, { field::frequency, field::gain });
 }
 
 TEST_F (GraphUndo, AClickThatChangedNothingIsSkipped)
@@ -48,8 +48,8 @@ TEST_F (GraphUndo, AClickThatChangedNothingIsSkipped)
     dragBand (0, { plot.xOf (250.0), plot.yOfGain (-8.0) });
     click ({ 5.0f, 5.0f }); // outside the plot: a snapshot, no change
     graph.undoButton.onClick();
-    EXPECT_EQ (get (0, field::f), 1000.0f);
-    EXPECT_EQ (get (0, field::g), 3.0f);
+    EXPECT_EQ (get (0, field::frequency), 1000.0f);
+    EXPECT_EQ (get (0, field::gain), 3.0f);
 }
 
 TEST_F (GraphUndo, FortyOneEditsLeaveFortyUndoable)
@@ -80,12 +80,12 @@ TEST_F (GraphUndo, ButtonIsEnabledOnlyWithSomethingToUndo)
     click ({ 5.0f, 5.0f });
     EXPECT_FALSE (undoEnabled()) << "one snapshot, equal to the present";
 
-    set (2, field::g, 5.0f); // host automation
+    set (2, field::gain, 5.0f); // host automation
     EXPECT_TRUE (undoEnabled()) << "one snapshot that differs";
     click ({ 5.0f, 5.0f });
     EXPECT_TRUE (undoEnabled()) << "two snapshots, the latest equal to the present";
 
     graph.undoButton.onClick();
-    EXPECT_EQ (get (2, field::g), 0.0f) << "the equal snapshot is skipped";
+    EXPECT_EQ (get (2, field::gain), 0.0f) << "the equal snapshot is skipped";
     EXPECT_FALSE (undoEnabled());
 }

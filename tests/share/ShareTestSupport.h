@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SharedTables.h"
+#include "dsp/share/SharedTables.h"
 
 #include <cstdlib>
 #include <memory>

@@ -70,7 +70,7 @@ void printSummary (std::ostream& out, const RenderStats& stats)
 void printLearnedSettings (std::ostream& out, BassProcessor& processor)
 {
     out << "Learned:";
-    for (const auto* id : { ids::thr, ids::ratio, ids::att, ids::rel })
+    for (const auto* id : { ids::threshold, ids::ratio, ids::attack, ids::release })
     {
         auto* parameter = processor.parameters().getParameter (id);
         const auto value = parameter->convertFrom0to1 (parameter->getValue());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "editor/widgets/Editor.h"
+
+#include <memory>
+
+class BassProcessor;
+
+// This plug-in's knob panel: its layout description, the compressor's gain reduction on the
+// meter, the learn button's live status, the harmonics and drive accents and the "AUTO" toggle of
+// Low Gain.
+juce::StringArray bassPanelLayout();
+std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/window/CompMeter.h"
+#include "editor/window/HarmZones.h"
+#include "editor/window/LockMeter.h"
+#include "editor/window/RangeBars.h"
+#include "eqgraph/EqDrawer.h"
+
+#include <memory>
+
+class BassProcessor;
+
+// The plug-in's window: the drawer with this plug-in's knob panel, and the stage widgets beside
+// the knobs and on the graph.
+class BassWindow : public qm::EqDrawer
+{
+public:
+    BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs);
+
+    LockMeter& lockMeter() noexcept { return lockMeterWidget; }
+    CompMeter& compMeter() noexcept { return compMeterWidget; }
+    RangeBars& driveRange() noexcept { return rangeBars; }
+    HarmZones& harmonicZones() noexcept { return harmZones; }
+
+private:
+    LockMeter lockMeterWidget;
+    CompMeter compMeterWidget;
+    RangeBars rangeBars;
+    HarmZones harmZones;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassWindow)
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "eqgraph/GraphPlot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qm
+{
+class FreeEqGraph;
+}
+
+// A transparent layer over the equaliser graph that edits stage parameters against the graph's
+// frequency axis. It fills the graph, reads raw parameter values by identifier at every use, so it
+// always shows what the host automates, and writes through the host-notifying setter.
+//
+// What the layer shows are items, each editing one parameter. Only the items take the mouse, so
+// every other click reaches the graph; an item is dragged inside one gesture, from mouse-down to
+// mouse-up, and holds the mouse wherever it goes meanwhile.
+class GraphLayer : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int periodMs = 50;
+
+    // One tick: fill the graph again if it moved or changed size, then repaint.
+    void timerCallback() override;
+
+    // "1.2 k" from 1000 Hz up, "250 Hz" below.
+    static juce::String frequencyText (double hz);
+
+    // The item under a point, or -1.
+    virtual int itemAt (juce::Point<float> p) const = 0;
+
+    bool hitTest (int x, int y) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+protected:
+    GraphLayer (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& graph);
+
+    // The parameter an item edits, and the value a drag of it to a point asks for.
+    virtual juce::String parameterOf (int item) const = 0;
+    virtual float dragValue (int item, juce::Point<float> p) const = 0;
+    // A double-click on an item; by default its parameter goes back to its default.
+    virtual void doubleClicked (int item) const;
+    virtual juce::MouseCursor cursorFor (int item) const;
+
+    int hoveredItem() const noexcept { return hoverItem; }
+    int draggedItem() const noexcept { return dragItem; }
+    bool active (int item) const noexcept { return item >= 0 && (item == hoverItem || item == dragItem); }
+
+    // The graph's plot, in the layer's pixels once the layer fills the graph.
+    qm::GraphPlot plot() const;
+
+    // A parameter's raw value, 0 when it does not exist.
+    float value (juce::StringRef id) const;
+    // Writes in the parameter's own units; a missing parameter is skipped. `set` belongs inside a
+    // gesture its caller holds; `setAsGesture` and `reset` are gestures of their own.
+    void set (juce::StringRef id, float newValue) const;
+    void setAsGesture (juce::StringRef id, float newValue) const;
+    void reset (juce::StringRef id) const;
+    void beginGesture (juce::StringRef id) const;
+    void endGesture (juce::StringRef id) const;
+
+private:
+    juce::AudioProcessorValueTreeState& tree;
+    qm::FreeEqGraph& graph;
+    int dragItem = -1;
+    int hoverItem = -1;
+};
