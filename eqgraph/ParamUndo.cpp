@@ -1,5 +1,7 @@
 #include "eqgraph/ParamUndo.h"
 
+#include "dsp/Gesture.h"
+
 #include <cmath>
 
 namespace qm
@@ -61,11 +63,8 @@ bool ParamUndo::undo (juce::AudioProcessorValueTreeState& params)
     {
         auto* p = params.getParameter (ids[i]);
         const float target = snapshot[(size_t) i];
-        if (p == nullptr || std::abs (p->getValue() - target) <= restoreTolerance)
-            continue;
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (target);
-        p->endChangeGesture();
+        if (p != nullptr && std::abs (p->getValue() - target) > restoreTolerance)
+            writeNormalisedAsGesture (p, target);
     }
     return true;
 }

@@ -1,4 +1,6 @@
 #include "processor/BassProcessor.h"
+
+#include "dsp/Gesture.h"
 #include "processor/LearnAnalysis.h"
 
 #include <algorithm>
@@ -25,16 +27,11 @@ constexpr ModePreset modePresets[] = {
 };
 constexpr int lastPreset = (int) std::size (modePresets) - 1;
 
-// Changes a parameter the way a user would, so the host records it: one complete gesture with
-// the host-notifying setter. A parameter that does not exist is left alone.
+// Changes a parameter the way a user would, so the host records it. A parameter that does not
+// exist is left alone.
 void write (juce::AudioProcessorValueTreeState& tree, const char* id, float value)
 {
-    if (auto* parameter = tree.getParameter (id))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    qm::writeAsGesture (tree.getParameter (id), value);
 }
 } // namespace
 

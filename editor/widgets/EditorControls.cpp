@@ -1,5 +1,7 @@
 #include "editor/widgets/Editor.h"
 
+#include "dsp/Gesture.h"
+
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
 #include "editor/widgets/SwitchAttachment.h"
@@ -195,11 +197,7 @@ void Editor::buildResetButton (Control& control, const Layout::Cell& cell)
     {
         for (const auto& id : ids)
             if (auto* p = params.getParameter (id))
-            {
-                p->beginChangeGesture();
-                p->setValueNotifyingHost (p->getDefaultValue());
-                p->endChangeGesture();
-            }
+                writeNormalisedAsGesture (p, p->getDefaultValue());
     };
 }
 

@@ -2,6 +2,7 @@
 #include "AudioFiles.h"
 #include "RenderFailure.h"
 
+#include "dsp/Gesture.h"
 #include "processor/BassProcessor.h"
 #include "processor/StateXml.h"
 
@@ -66,9 +67,7 @@ float plainValueFor (juce::RangedAudioParameter& parameter, const juce::String& 
 
 void setParameter (juce::RangedAudioParameter& parameter, float plainValue)
 {
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
-    parameter.endChangeGesture();
+    qm::writeAsGesture (&parameter, plainValue);
 }
 
 void loadState (BassProcessor& processor, const juce::File& file)
