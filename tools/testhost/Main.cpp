@@ -7,9 +7,9 @@
 
 namespace
 {
-constexpr int passed = 0;
-constexpr int failed = 1;
-constexpr int usageError = 2;
+constexpr int exitPassed = 0;
+constexpr int exitFailed = 1;
+constexpr int exitUsageError = 2;
 
 int usage()
 {
@@ -18,7 +18,7 @@ int usage()
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost gain-reduction BUNDLE.vst3\n"
                  "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
-    return usageError;
+    return exitUsageError;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::StringArray& args)
@@ -50,7 +50,7 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
     ok = checkAudioProcesses (instance) && ok;
     ok = checkStateRoundTrip (instance) && ok;
     instance.releaseResources();
-    return ok ? passed : failed;
+    return ok ? exitPassed : exitFailed;
 }
 
 int run (const juce::StringArray& args)
@@ -61,7 +61,7 @@ int run (const juce::StringArray& args)
     if (command == "gain-reduction" && args.size() == 2)
     {
         const auto instance = load ({ "gain-reduction", "vst3", args[1] });
-        return instance != nullptr ? queryGainReduction (*instance) : failed;
+        return instance != nullptr ? queryGainReduction (*instance) : exitFailed;
     }
     if (command == "editor" && args.size() >= 4 && args[1].containsChar ('x'))
     {
@@ -69,18 +69,18 @@ int run (const juce::StringArray& args)
         const auto instance = load (pluginArgs);
         const int width = args[1].upToFirstOccurrenceOf ("x", false, false).getIntValue();
         const int height = args[1].fromFirstOccurrenceOf ("x", false, false).getIntValue();
-        return instance != nullptr && checkEditor (*instance, width, height) ? passed : failed;
+        return instance != nullptr && checkEditor (*instance, width, height) ? exitPassed : exitFailed;
     }
     if (! pluginCommand)
         return usage();
 
     const auto instance = load (args);
     if (instance == nullptr)
-        return failed;
+        return exitFailed;
     if (command == "params")
     {
         printParameters (*instance);
-        return passed;
+        return exitPassed;
     }
     return runChecks (*instance, args[1] == "vst3");
 }
