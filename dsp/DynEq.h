@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/DynEqBand.h"
+#include "dsp/ParamIds.h"
 #include "dsp/SectionChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,13 +16,14 @@ namespace qm
 class DynEq
 {
 public:
-    static constexpr int numBands = 8;
+    static constexpr int numBands = ids::numBands;
 
     // The published values read as at rest from the start, for an editor opened before any audio.
     DynEq() { reset(); }
 
+    // The global bypass and every band's fields, identified by prefix and named by name.
     static void addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
-                           const juce::String& prefix, const juce::String& name, bool flag);
+                           const juce::String& prefix, const juce::String& name);
 
     // Looks up the band parameters and resets every band.
     void prepare (double sampleRate, juce::AudioProcessorValueTreeState& tree);

@@ -6,7 +6,7 @@
 namespace qm
 {
 void DynEq::addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
-                       const juce::String& prefix, const juce::String& name, bool)
+                       const juce::String& prefix, const juce::String& name)
 {
     using params::addChoice;
     using params::addFloat;

@@ -68,5 +68,4 @@ inline constexpr const char* fields[numFields] = { on, frequency, gain, q, bypas
 
 inline constexpr int numBands = 8;
 inline constexpr int numEq = 1 + numBands * band::numFields;
-inline constexpr int numAll = numMain + numEq;
 } // namespace ids

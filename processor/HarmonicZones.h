@@ -47,7 +47,6 @@ private:
     // Lanes 0 to 3 carry the zones of channel 0, lanes 4 to 7 those of channel 1.
     using Lanes = vec::Lanes<float, 2 * numZones>;
     using LaneMask = vec::MaskOf<Lanes>;
-    static constexpr int numLanes = 2 * numZones;
     using Stretch = Lanes[chunks::length];
 
     struct Coefficients

@@ -43,6 +43,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout BassProcessor::layout()
     addChoice (l, ids::harmonicsBypass, "Harmonics (bypass)", activeBypass, 0);
     addChoice (l, ids::driveBypass, "Drive (bypass)", activeBypass, 0);
 
-    qm::DynEq::addParams (l, ids::eqPrefix, "EQ", true);
+    qm::DynEq::addParams (l, ids::eqPrefix, "EQ");
     return l;
 }

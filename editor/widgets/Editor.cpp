@@ -22,7 +22,7 @@ juce::Image loadLogo()
 } // namespace
 
 Editor::Editor (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& paramsToUse,
-                const juce::StringArray& layoutSpec, const juce::String& titleText, const juce::String& meterCaption,
+                const juce::StringArray& layoutDescription, const juce::String& titleText, const juce::String& meterCaption,
                 std::function<float()> meterValueFunction, float meterFullScale, std::function<juce::String()> meterTextFunction)
     : AudioProcessorEditor (processorToUse),
       params (paramsToUse),
@@ -33,7 +33,7 @@ Editor::Editor (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueT
       meterText (std::move (meterTextFunction)),
       meterMax (meterFullScale)
 {
-    const auto layout = Layout::parse (layoutSpec);
+    const auto layout = Layout::parse (layoutDescription);
     columns = layout.columns;
     sections = layout.sections;
     groups = layout.groups;

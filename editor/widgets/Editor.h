@@ -57,7 +57,7 @@ public:
     };
 
     Editor (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& params,
-            const juce::StringArray& layoutSpec, const juce::String& title, const juce::String& meterLabel,
+            const juce::StringArray& layoutDescription, const juce::String& title, const juce::String& meterLabel,
             std::function<float()> meterValue, float meterMax, std::function<juce::String()> meterText = {});
     ~Editor() override;
 
