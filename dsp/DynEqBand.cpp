@@ -11,6 +11,7 @@ constexpr float silentEnvelope = 1.0e-6f;
 constexpr float silentLevelDb = -120.0f;
 constexpr float gatedLevelDb = -70.0f;
 constexpr float nothingMeasuredDb = -150.0f;
+constexpr float decibelsPerNeper = 8.6858896381f; // 20 / ln 10: a level in dB from a natural logarithm
 constexpr int maxMeanCount = 1048576;
 
 double lowestFrequency (double freq) noexcept { return std::max (freq, 20.0); }
@@ -118,7 +119,7 @@ void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noex
     lastGainDb = band.gain;
 
     if (band.type == FreeEq::bell)
-        bellShape = FreeEq::bellShape (sampleRate, std::min ((double) band.freq, 0.45 * sampleRate), band.q);
+        bellShape = FreeEq::bellShape (sampleRate, std::min ((double) band.freq, FreeEq::highestDesignHz (sampleRate)), band.q);
 }
 
 void BandFilter::followGain (const BandSnapshot& band, float gainDb, double sampleRate) noexcept
@@ -184,7 +185,7 @@ BandDynamics::Reading BandDynamics::update (float peak, const BandSnapshot& band
     envelopeNow = std::max (envelopeNow * envDecay, peak);
     const bool audible = envelopeNow > silentEnvelope;
     // 20 log10 x as (20 / ln 10) ln x: the library's natural logarithm is several times faster.
-    const float level = audible ? 8.6858896381f * std::log (envelopeNow) : silentLevelDb;
+    const float level = audible ? decibelsPerNeper * std::log (envelopeNow) : silentLevelDb;
 
     if (audible && level > gatedLevelDb)
         learnLevel (level, timings);
@@ -234,7 +235,7 @@ void BandDynamics::moveAmount (float target, const BandSnapshot& band, const Dyn
 
 void designRegion (Biquad& out, int type, double sampleRate, double freq, double q, double minQ) noexcept
 {
-    const double fc = freq < 20.0 ? 20.0 : std::min (freq, 0.45 * sampleRate);
+    const double fc = freq < 20.0 ? 20.0 : std::min (freq, FreeEq::highestDesignHz (sampleRate));
 
     if (type == FreeEq::lowShelf || type == FreeEq::highPass)
         FreeEq::lowPassSection (out, sampleRate, fc, FreeEq::butterworthQ);

@@ -127,7 +127,7 @@ int slopeSections (double qOrSlope)
 
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb)
 {
-    const double fc = std::min (freq, 0.45 * sampleRate);
+    const double fc = std::min (freq, highestDesignHz (sampleRate));
 
     switch (type)
     {

@@ -26,6 +26,11 @@ inline constexpr double butterworthQ = 0.7071;
 // The grid on which the band's `q` parameter stores its value (a Q, or a slope selector).
 inline constexpr float qStep = 0.01f;
 
+// The highest frequency any filter of the plug-in is designed at, as a share of the sample rate:
+// above it the bilinear transform squeezes a filter's shape towards Nyquist.
+inline constexpr double highestShareOfRate = 0.45;
+inline double highestDesignHz (double sampleRate) noexcept { return highestShareOfRate * sampleRate; }
+
 // Identifier of one band field: prefix + (band + 1) + field, e.g. pid (0, "f", "fq") is "fq1f".
 juce::String pid (int band, const juce::String& field, const juce::String& prefix);
 

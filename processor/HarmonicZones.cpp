@@ -25,15 +25,24 @@ Lanes follow (const Envelope& e, Lanes envelope, Lanes b) noexcept
     return vec::blend (rising, e.attack, e.release) * envelope + vec::blend (rising, e.attackRest, e.releaseRest) * level;
 }
 
-// The fundamentals, normalised by their envelope and clamped, through a polynomial that makes
-// mostly second and third harmonics, scaled back to the envelope.
+// The shaper: each zone's fundamental is normalised by its envelope (which never divides by less
+// than envelopeFloor) and held within +-shaperRange. An odd part, c |c| less oddLinearShare of c,
+// makes mostly third harmonics; an even part, c^2 less its mean for a full-scale sine (evenOffset),
+// makes second harmonics without a DC shift. Both are weighted by shaperGain and scaled back to the
+// envelope.
+constexpr float envelopeFloor = 0.0001f;
+constexpr float shaperRange = 1.5f;
+constexpr float shaperGain = 0.6f;
+constexpr float oddLinearShare = 0.849f;
+constexpr float evenOffset = 0.5f;
+
 template <typename Lanes>
 Lanes shape (Lanes b, Lanes envelope) noexcept
 {
-    Lanes c = b / (envelope + 0.0001f);
-    c = 1.5f < c ? 1.5f + Lanes {} : c;
-    c = -1.5f > c ? -1.5f + Lanes {} : c;
-    return envelope * (0.6f * (c * vec::abs (c) - 0.849f * c) + 0.6f * (c * c - 0.5f));
+    Lanes c = b / (envelope + envelopeFloor);
+    c = shaperRange < c ? shaperRange + Lanes {} : c;
+    c = -shaperRange > c ? -shaperRange + Lanes {} : c;
+    return envelope * (shaperGain * (c * vec::abs (c) - oddLinearShare * c) + shaperGain * (c * c - evenOffset));
 }
 } // namespace
 
@@ -95,7 +104,7 @@ void HarmonicZones::begin (const Controls& controls)
 void HarmonicZones::designZone (int zone, float lo, float hi)
 {
     using namespace qm::FreeEq;
-    const double highestFilterHz = 0.45 * sampleRate;
+    const double highestFilterHz = highestDesignHz (sampleRate);
 
     const auto store = [zone] (Coefficients& lanes, const qm::Biquad& designed)
     {
