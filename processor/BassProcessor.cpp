@@ -167,7 +167,7 @@ void BassProcessor::runChain (float* left, float* right, int length, int from) n
     // pass (the same bits, in two thirds of the time at default settings).
     if (lowLock.replacesSignal())
     {
-        lowLock.process (left, right, length, &subFilter.sectionsByChannel());
+        lowLock.process (left, right, length, subFilter.asChannelSections());
     }
     else
     {

@@ -25,6 +25,26 @@ constexpr double harmonicsLowPassHz = 4000.0, harmonicsLowPassQ = 0.70710678;
 constexpr double biasLeakHz = 113.66;
 constexpr double dcBlockerHz = 28.77;
 
+// How hard the network is driven: its input gain in dB is inputDbPerPercent x drive - inputTrimDb,
+// and the blend reaches the whole of the driven band at 1 / wetPerPercent percent of drive.
+constexpr double inputDbPerPercent = 0.11, inputTrimDb = 2.2315;
+constexpr float wetPerPercent = 0.1f;
+
+// The clipper is linear between the two knees; beyond each it bends along a parabola (x - knee)^2
+// / bend below x, which flattens out where the input reaches its limit. The two sides differ, so
+// the curve adds even harmonics as well as odd ones.
+constexpr double upperKnee = 1.1316, upperLimit = 1.8594, upperBend = 1.4556;
+constexpr double lowerKnee = 1.1679, lowerLimit = 1.7417, lowerBend = 1.1476;
+
+// The bias shift: the running integral of the clipped signal, offset and scaled, sets a logistic
+// gain between 1 - biasDepth and 1. The exponent is held within +-exponentLimit, where the gain has
+// long settled and the exponential stays finite.
+constexpr double biasOffset = 0.00030249, biasWidth = 0.000038964, biasDepth = 0.2035;
+constexpr double exponentLimit = 50.0;
+
+// The low-passed signal adds its own second, third and fourth powers to the network's output.
+constexpr double secondHarmonic = 0.0878, thirdHarmonic = 0.0183, fourthHarmonic = 0.0016;
+
 template <typename Section>
 void takeCoefficients (Section& section, const qm::FreeEq::Coefficients& designed) noexcept
 {
@@ -41,11 +61,11 @@ void takeCoefficients (Section& section, const qm::Biquad& designed) noexcept
 template <typename Lanes>
 Lanes clip (Lanes v) noexcept
 {
-    const Lanes up = vec::blend (v < 1.8594, v, vec::broadcast<Lanes> (1.8594));
-    const Lanes upper = up - (up - 1.1316) * (up - 1.1316) * (1.0 / 1.4556);
-    const Lanes down = vec::blend (-v < 1.7417, -v, vec::broadcast<Lanes> (1.7417));
-    const Lanes lower = -(down - (down - 1.1679) * (down - 1.1679) * (1.0 / 1.1476));
-    return vec::blend (v > 1.1316, upper, vec::blend (v < -1.1679, lower, v));
+    const Lanes up = vec::blend (v < upperLimit, v, vec::broadcast<Lanes> (upperLimit));
+    const Lanes upper = up - (up - upperKnee) * (up - upperKnee) * (1.0 / upperBend);
+    const Lanes down = vec::blend (-v < lowerLimit, -v, vec::broadcast<Lanes> (lowerLimit));
+    const Lanes lower = -(down - (down - lowerKnee) * (down - lowerKnee) * (1.0 / lowerBend));
+    return vec::blend (v > upperKnee, upper, vec::blend (v < -lowerKnee, lower, v));
 }
 
 // The level compensation of a band against the full band from their powers, lane by lane: the
@@ -69,20 +89,20 @@ Floats blended (Doubles network, Floats comp, Floats in, Floats band, double pre
 }
 
 // Bias shift: a strongly negative running integral of the clipped signal pulls the gain down.
-// Turns the integrals of a few samples into their gains, in place.
+// Turns the integrals of a few vectors of samples into their gains, in place.
 template <typename Lanes, std::size_t count>
 void biasGains (Lanes (&integrals)[count]) noexcept
 {
     Lanes e[count];
     for (std::size_t k = 0; k < count; ++k)
     {
-        e[k] = (integrals[k] + 0.00030249) * (1.0 / 0.000038964);
-        e[k] = vec::blend (e[k] < -50.0, vec::broadcast<Lanes> (-50.0), e[k]);
-        e[k] = vec::blend (e[k] > 50.0, vec::broadcast<Lanes> (50.0), e[k]);
+        e[k] = (integrals[k] + biasOffset) * (1.0 / biasWidth);
+        e[k] = vec::blend (e[k] < -exponentLimit, vec::broadcast<Lanes> (-exponentLimit), e[k]);
+        e[k] = vec::blend (e[k] > exponentLimit, vec::broadcast<Lanes> (exponentLimit), e[k]);
     }
     vec::exponentials (e);
     for (std::size_t k = 0; k < count; ++k)
-        integrals[k] = 1.0 - 0.2035 / (e[k] + 1.0);
+        integrals[k] = 1.0 - biasDepth / (e[k] + 1.0);
 }
 } // namespace
 
@@ -115,8 +135,8 @@ void Drive::begin (const Controls& controls)
     if (d != cachedDrivePercent)
     {
         cachedDrivePercent = d;
-        wet = std::clamp (d * 0.1f, 0.0f, 1.0f);
-        pre = std::pow (10.0, (0.11 * (double) d - 2.2315) / 20.0);
+        wet = std::clamp (d * wetPerPercent, 0.0f, 1.0f);
+        pre = std::pow (10.0, (inputDbPerPercent * (double) d - inputTrimDb) / 20.0);
     }
 
     if (controls.lowHz != cachedLowHz)
@@ -130,7 +150,7 @@ void Drive::begin (const Controls& controls)
     {
         cachedHighHz = controls.highHz;
         qm::Biquad designed;
-        qm::FreeEq::lowPassSection (designed, sampleRate, std::min ((double) controls.highHz, 0.45 * sampleRate),
+        qm::FreeEq::lowPassSection (designed, sampleRate, std::min ((double) controls.highHz, qm::FreeEq::highestDesignHz (sampleRate)),
                                     qm::FreeEq::butterworthQ);
         takeCoefficients (bandLowPass, designed);
     }
@@ -141,8 +161,8 @@ void Drive::begin (const Controls& controls)
 
 void Drive::designNetwork()
 {
-    const double highest = 0.45 * sampleRate;
     using namespace qm::FreeEq;
+    const double highest = highestDesignHz (sampleRate);
     takeCoefficients (lowShelf, lowShelfDesign (sampleRate, std::min (lowShelfHz, highest), lowShelfDb, lowShelfQ));
     takeCoefficients (highShelf, highShelfDesign (sampleRate, std::min (highShelfHz, highest), highShelfDb, butterworthQ));
     takeCoefficients (lowPass4k, lowPassDesign (sampleRate, std::min (harmonicsLowPassHz, highest), harmonicsLowPassQ));
@@ -162,6 +182,7 @@ struct Drive::Stretch
     FloatPair bandPower[chunks::length];
     FloatPair comp[chunks::length];
     Pair network[chunks::length]; // the signal as it goes through the network
+    FloatPair out[chunks::length];
 };
 
 // The recurrences run in serial passes that do little else; what depends only on their results
@@ -180,8 +201,7 @@ void Drive::processStretch (float* left, float* right, int count) noexcept
 {
     Stretch s;
     s.count = count;
-    for (int i = 0; i < count; ++i)
-        s.in[i] = FloatPair { left[i], right[i] };
+    vec::joinPairs (left, right, s.in, count);
 
     limitBand (s);
     compensateLevel (s);
@@ -232,23 +252,13 @@ void Drive::limitBand (Stretch& s) noexcept
 void Drive::compensateLevel (Stretch& s) noexcept
 {
     if (useHighPass || useLowPass)
-        compensate (s.fullPower, s.bandPower, s.comp, s.count);
+        vec::mapPairs<4> (s.count, [] (auto full, auto band) { return compensation (full, band); }, s.comp,
+                          s.fullPower, s.bandPower);
     else
         std::fill (s.comp, s.comp + s.count, FloatPair { 1.0f, 1.0f });
 
     for (int i = 0; i < s.count; ++i)
         s.network[i] = vec::convert<Pair> (s.comp[i] * s.band[i]);
-}
-
-// Four samples of both channels to a vector, then the rest one by one.
-void Drive::compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp, int count) noexcept
-{
-    using Octet = vec::Lanes<float, 8>;
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        vec::store (comp + i, compensation (vec::load<Octet> (full + i), vec::load<Octet> (band + i)));
-    for (; i < count; ++i)
-        comp[i] = compensation (full[i], band[i]);
 }
 
 void Drive::shelve (Stretch& s) noexcept
@@ -287,24 +297,11 @@ void Drive::clipWithBias (Stretch& s) noexcept
     const int padded = (s.count + biasGroup - 1) / biasGroup * biasGroup;
     std::fill (integral + s.count, integral + padded, Pair {});
     std::fill (s.network + s.count, s.network + padded, Pair {});
-    applyBiasGains (s.network, integral, padded);
-}
 
-// Two samples of both channels to a vector: the exponentials are most of the stage's arithmetic,
-// and nothing ties one sample to the next here.
-void Drive::applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept
-{
-    using Quad = vec::Lanes<double, 4>;
-    constexpr int quads = biasGroup / 2;
-    for (int i = 0; i < count; i += biasGroup)
-    {
-        Quad gains[quads];
-        for (int k = 0; k < quads; ++k)
-            gains[k] = vec::load<Quad> (integrals + i + 2 * k);
-        biasGains (gains);
-        for (int k = 0; k < quads; ++k)
-            vec::store (network + i + 2 * k, vec::load<Quad> (network + i + 2 * k) * gains[k]);
-    }
+    // Two samples of both channels to a vector: the exponentials are most of the stage's
+    // arithmetic, and nothing ties one sample to the next here.
+    vec::mapPairGroups<2, biasGroup / 2> (padded, [] (auto& group) { biasGains (group); }, integral);
+    vec::mapPairs<2> (padded, [] (auto network, auto gain) { return network * gain; }, s.network, s.network, integral);
 }
 
 void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
@@ -319,7 +316,7 @@ void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
         Pair v = s.network[i];
         const Pair q = lowPassSection.process (v, lowPass[0], lowPass[1]);
         const Pair q2 = q * q;
-        v += 0.0878 * q2 + 0.0183 * q2 * q - 0.0016 * q2 * q2;
+        v += secondHarmonic * q2 + thirdHarmonic * q2 * q - fourthHarmonic * q2 * q2;
 
         const Pair y = (v - dcInput) * inputScale - feedback * dcOutput;
         dcInput = v;
@@ -334,26 +331,12 @@ void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
 }
 
 // The network's output, taken back to the level of the band, replaces the band by the wet share.
-// Two samples of both channels to a vector, then the rest one by one.
-void Drive::blend (const Stretch& s, float* left, float* right) const noexcept
+// Two samples of both channels to a vector.
+void Drive::blend (Stretch& s, float* left, float* right) const noexcept
 {
-    using Quad = vec::Lanes<double, 4>;
-    using Floats = vec::Lanes<float, 4>;
-    int i = 0;
-    for (; i + 2 <= s.count; i += 2)
-    {
-        const Floats out = blended (vec::load<Quad> (s.network + i), vec::load<Floats> (s.comp + i),
-                                    vec::load<Floats> (s.in + i), vec::load<Floats> (s.band + i), pre, wet);
-        left[i] = out[0];
-        right[i] = out[1];
-        left[i + 1] = out[2];
-        right[i + 1] = out[3];
-    }
-    for (; i < s.count; ++i)
-    {
-        const FloatPair out = blended (s.network[i], s.comp[i], s.in[i], s.band[i], pre, wet);
-        left[i] = out[0];
-        right[i] = out[1];
-    }
+    vec::mapPairs<2> (s.count, [gain = pre, share = wet] (auto network, auto comp, auto in, auto band)
+                      { return blended (network, comp, in, band, gain, share); },
+                      s.out, s.network, s.comp, s.in, s.band);
+    vec::splitPairs (s.out, left, right, s.count);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/vector/Lanes.h"
+#include "dsp/vector/Pairs.h"
 
 // Saturates a band of the signal through an analogue-style network and blends it in.
 class Drive
@@ -31,8 +31,8 @@ public:
 
 private:
     // Lane 0 carries channel 0 and lane 1 channel 1, so both channels share every instruction.
-    using FloatPair = vec::Lanes<float, 2>;
-    using Pair = vec::Lanes<double, 2>;
+    using FloatPair = vec::Pair<float>;
+    using Pair = vec::Pair<double>;
 
     // One second-order section in transposed direct form II.
     template <typename Lanes, typename Coefficient>
@@ -60,13 +60,11 @@ private:
 
     void limitBand (Stretch& s) noexcept;
     void compensateLevel (Stretch& s) noexcept;
-    static void compensate (const FloatPair* full, const FloatPair* band, FloatPair* comp, int count) noexcept;
     void shelve (Stretch& s) noexcept;
     void clipWithBias (Stretch& s) noexcept;
     static constexpr int biasGroup = 16; // samples whose bias gains are computed side by side
-    static void applyBiasGains (Pair* network, const Pair* integrals, int count) noexcept;
     void addHarmonicsAndBlockDc (Stretch& s) noexcept;
-    void blend (const Stretch& s, float* left, float* right) const noexcept;
+    void blend (Stretch& s, float* left, float* right) const noexcept;
 
     void designNetwork();
 

@@ -143,7 +143,7 @@ struct LowLock::Stretch
 
 // The signal stays as it came unless the mixed bands replace it. The passes between the
 // recurrences pay for 256-bit vectors.
-void LowLock::process (float* left, float* right, int numSamples, FilterInFront* inFront) noexcept
+void LowLock::process (float* left, float* right, int numSamples, vec::ChannelSections inFront) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
     {
@@ -184,7 +184,7 @@ struct MeanSquare
 } // namespace
 
 // Crossover and level detector; the logarithms run eight at a time once the stretch is through.
-void LowLock::detect (const float* left, const float* right, Stretch& s, FilterInFront* inFront) noexcept
+void LowLock::detect (const float* left, const float* right, Stretch& s, vec::ChannelSections inFront) noexcept
 {
     meanSquare = crossover.split (left, right, s.length,
                                   MeanSquare { meanSquare, detectorWeight, detectorCoeff, s.bands, s.meanSquare }, inFront)

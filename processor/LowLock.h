@@ -46,9 +46,6 @@ public:
         bool bypassed = false;
     };
 
-    // The two sections, [section][channel], of a filter in front of Low Lock.
-    using FilterInFront = qm::Biquad[2][2];
-
     // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.
     class Crossover
     {
@@ -59,10 +56,10 @@ public:
 
         // Both bands of both channels over a stretch, each section a sample behind the one before;
         // bands (i, values) receives low 0, low 1, high 0 and high 1 of sample i, and is returned.
-        // Given a filter in front, the stretch passes through its sections first, in the same pass.
+        // The stretch passes through the sections in front first, in the same pass.
         template <typename Bands>
         Bands split (const float* left, const float* right, int numSamples, Bands bands,
-                     FilterInFront* inFront = nullptr) noexcept
+                     vec::ChannelSections inFront = {}) noexcept
         {
             const auto in = [left, right] (int t, float* frame)
             {
@@ -71,11 +68,11 @@ public:
             };
             // A channel's section in front serves the lanes of both its bands, which carry the
             // same values from the same state.
-            const int first = inFront != nullptr ? 2 : 0;
+            const int first = inFront.count;
             return vec::Cascade<4>::run (
                 first + 2, numSamples,
                 [this, inFront, first] (int section, int lane) -> qm::Biquad&
-                { return section < first ? (*inFront)[section][lane % 2] : sections[section - first][lane]; },
+                { return section < first ? inFront.at (section, lane % 2) : sections[section - first][lane]; },
                 in, bands);
         }
 
@@ -93,11 +90,11 @@ public:
     // Per block: turns the controls into constants and starts the block's metering.
     void begin (const Controls& controls);
 
-    // Both channels in place. Given a filter in front, the signal has yet to pass through it, and
-    // its sections join the crossover's pass, where their recurrences overlap with the crossover's;
-    // the result is the same to the bit. Only while the mixed bands replace the signal, as the
-    // filtered signal itself is not kept.
-    void process (float* left, float* right, int numSamples, FilterInFront* inFront = nullptr) noexcept;
+    // Both channels in place. Given sections in front, the signal has yet to pass through them,
+    // and they join the crossover's pass, where their recurrences overlap with the crossover's; the
+    // result is the same to the bit. Only while the mixed bands replace the signal, as the filtered
+    // signal itself is not kept.
+    void process (float* left, float* right, int numSamples, vec::ChannelSections inFront = {}) noexcept;
 
     // Whether this block's output is the crossover's bands mixed back, rather than what came in.
     bool replacesSignal() const noexcept { return split; }
@@ -164,7 +161,7 @@ private:
 
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
-    void detect (const float* left, const float* right, Stretch& s, FilterInFront* inFront) noexcept;
+    void detect (const float* left, const float* right, Stretch& s, vec::ChannelSections inFront) noexcept;
     void follow (Stretch& s) noexcept;
     void average (Stretch& s) noexcept;
     void meter (const Stretch& s) noexcept;

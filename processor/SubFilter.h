@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/vector/Cascade.h"
 
 // Fourth-order Butterworth high-pass at the `sub` frequency: two sections for each channel.
 class SubFilter
@@ -18,8 +19,8 @@ public:
     // Both channels in place.
     void process (float* left, float* right, int numSamples) noexcept;
 
-    // [section][channel], for a pass that runs them along with sections of its own.
-    qm::Biquad (&sectionsByChannel() noexcept)[2][2] { return sections; }
+    // For a pass that runs them along with sections of its own.
+    vec::ChannelSections asChannelSections() noexcept { return { sections, 2 }; }
 
 private:
     double sampleRate = 48000.0;

@@ -423,7 +423,7 @@ TEST_P (LowLockSplit, GivesTheSameBitsWithTheSubFilterInItsPass)
             apart.run (a[0].data() + start, a[1].data() + start, n);
             together.lock.begin (controls);
             ASSERT_TRUE (together.lock.replacesSignal());
-            together.lock.process (b[0].data() + start, b[1].data() + start, n, &together.sub.sectionsByChannel());
+            together.lock.process (b[0].data() + start, b[1].data() + start, n, together.sub.asChannelSections());
         }
 
         EXPECT_EQ (a[0], b[0]);

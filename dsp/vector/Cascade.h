@@ -9,6 +9,17 @@
 
 namespace vec
 {
+// A two-channel filter's sections, [section][channel], as a stage hands them to a pass that runs
+// them in front of sections of its own: a Cascade of width 4 runs section k of channel c in the
+// lanes of both bands of c. The stage and the pass know this type, not each other.
+struct ChannelSections
+{
+    qm::Biquad (*sections)[2] = nullptr;
+    int count = 0;
+
+    qm::Biquad& at (int section, int channel) const noexcept { return sections[section][channel]; }
+};
+
 // Second-order sections in series over a stretch of samples, skewed: at step t section k works on
 // sample t - k, taking what section k - 1 gave one step earlier, so that the recurrences of all
 // the sections overlap instead of each waiting for the one before. In the first and last steps the
