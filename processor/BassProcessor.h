@@ -124,6 +124,7 @@ private:
 
     juce::AudioProcessorValueTreeState tree;
     int lastMode = -1;
+    bool valuesAnnounced = false;
     float compGrHoldState = 0.0f;
 
     SubFilter subFilter;
@@ -139,6 +140,7 @@ private:
     qm::GainReductionInfo gainReductionInfo;
     MainParams params { tree };
 
+    void announceValuesToLv2Host();
     void readControls();
     void runChain (float* left, float* right, int length, int from) noexcept;
     void restartBrokenStages() noexcept;

@@ -53,4 +53,17 @@ void BassProcessor::setStateInformation (const void* data, int sizeInBytes)
     eqOpen.store (restored.getProperty (eqOpenProperty, true));
     tree.replaceState (restored);
     lastMode = -1;
+    announceValuesToLv2Host();
+}
+
+// The framework's LV2 wrapper tells the host a parameter's value only when it changes, so a host
+// would show, automate and store every parameter as zero until it sets one itself. Once the wrapper
+// listens (the timer's first tick) and after every restore, every value is sent. Other formats ask
+// the processor for values and see no edit from this.
+void BassProcessor::announceValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }

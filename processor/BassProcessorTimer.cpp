@@ -37,6 +37,11 @@ void write (juce::AudioProcessorValueTreeState& tree, const char* id, float valu
 
 void BassProcessor::timerCallback()
 {
+    if (! valuesAnnounced)
+    {
+        valuesAnnounced = true;
+        announceValuesToLv2Host();
+    }
     applyModePreset();
     finishLearn();
 }
