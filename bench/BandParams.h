@@ -47,11 +47,11 @@ inline void setBusyBands (juce::AudioProcessorValueTreeState& tree, qm::DynEq& d
 
 // A bass line's fundamental and octave in every ring, with a little of the third harmonic as the
 // harmonics' share.
-inline void fillRingsWithBass (qm::Scope& scope, double sampleRate)
+inline void fillRingsWithBass (qm::Scope& scope, double rate)
 {
     for (int i = 0; i < qm::Scope::size; ++i)
     {
-        const double t = i / sampleRate;
+        const double t = i / rate;
         const auto tone = (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t)
                                    + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t));
         scope.input[i] = tone;

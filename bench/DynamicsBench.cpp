@@ -1,6 +1,7 @@
 #include "processor/Compressor.h"
 #include "processor/LowLock.h"
 #include "processor/SubFilter.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -12,9 +13,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int numBlocks = 64;
+constexpr int materialBlocks = 64;
 
 // Bass-like stereo material: notes of changing level every 0.2 s over a little noise, long
 // enough that the stages see attacks, releases and reference changes.
@@ -25,11 +24,11 @@ struct Material
     Material()
     {
         unsigned noise = 1;
-        for (int i = 0; i < blockSize * numBlocks; ++i)
+        for (int i = 0; i < bench::blockSize * materialBlocks; ++i)
         {
             noise = noise * 1664525u + 1013904223u;
             const float level = (i / 9600) % 3 == 0 ? 0.6f : 0.15f;
-            const float x = level * (float) std::sin (2.0 * 3.14159265358979 * 55.0 * i / sampleRate)
+            const float x = level * (float) std::sin (2.0 * 3.14159265358979 * 55.0 * i / bench::sampleRate)
                           + 0.01f * ((float) (noise >> 8) / 16777216.0f - 0.5f);
             channel[0].push_back (x);
             channel[1].push_back (0.9f * x);
@@ -37,10 +36,10 @@ struct Material
     }
 
     // Copies block b of the material into the buffer that a stage will process in place.
-    void load (int b, float (&buffer)[2][blockSize]) const
+    void load (int b, float (&buffer)[2][bench::blockSize]) const
     {
         for (int c = 0; c < 2; ++c)
-            std::copy_n (channel[c].begin() + b * blockSize, blockSize, buffer[c]);
+            std::copy_n (channel[c].begin() + b * bench::blockSize, bench::blockSize, buffer[c]);
     }
 };
 
@@ -53,16 +52,16 @@ const Material& material()
 // A block buffer that stages process in place, walking through the material.
 struct Playback
 {
-    float samples[2][blockSize] {};
+    float samples[2][bench::blockSize] {};
     float* channels[2] { samples[0], samples[1] };
     int block = 0;
     float sink = 0.0f;
 
     float* const* next()
     {
-        sink += samples[0][blockSize - 1];
+        sink += samples[0][bench::blockSize - 1];
         material().load (block, samples);
-        block = (block + 1) % numBlocks;
+        block = (block + 1) % materialBlocks;
         return channels;
     }
 };
@@ -71,20 +70,20 @@ struct Playback
 void reportPerSample (benchmark::State& state)
 {
     state.counters["per_stereo_sample"] =
-        benchmark::Counter ((double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter ((double) state.iterations() * bench::blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void subFilter (benchmark::State& state)
 {
     SubFilter filter;
-    filter.prepare (sampleRate);
+    filter.prepare (bench::sampleRate);
     Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
     for (auto _ : state)
     {
         filter.setFrequency (30.0f);
         float* const* channels = playback.next();
-        filter.process (channels[0], channels[1], blockSize);
+        filter.process (channels[0], channels[1], bench::blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -102,9 +101,9 @@ void subFilterAndLowLock (benchmark::State& state)
 {
     LockArrays arrays;
     LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
-    lock.prepare (sampleRate);
+    lock.prepare (bench::sampleRate);
     SubFilter sub;
-    sub.prepare (sampleRate);
+    sub.prepare (bench::sampleRate);
     const LowLock::Controls controls { 100.0f, 2.0f, true, false };
     Playback playback;
     const juce::ScopedNoDenormals noDenormals; // as in the processor's block
@@ -113,8 +112,8 @@ void subFilterAndLowLock (benchmark::State& state)
         sub.setFrequency (30.0f);
         lock.begin (controls);
         float* const* channels = playback.next();
-        sub.process (channels[0], channels[1], blockSize);
-        lock.process (channels[0], channels[1], blockSize);
+        sub.process (channels[0], channels[1], bench::blockSize);
+        lock.process (channels[0], channels[1], bench::blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -123,7 +122,7 @@ void subFilterAndLowLock (benchmark::State& state)
 void compressor (benchmark::State& state)
 {
     Compressor comp;
-    comp.prepare (sampleRate);
+    comp.prepare (bench::sampleRate);
     Compressor::Controls controls;
     controls.style = (Compressor::Style) state.range (0);
     controls.thresholdDb = -24.0f;
@@ -134,7 +133,7 @@ void compressor (benchmark::State& state)
     {
         comp.begin (controls);
         float* const* channels = playback.next();
-        comp.process (channels[0], channels[1], blockSize);
+        comp.process (channels[0], channels[1], bench::blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);
@@ -147,9 +146,9 @@ void dynamicsChain (benchmark::State& state)
     LockArrays arrays;
     LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
     Compressor comp;
-    filter.prepare (sampleRate);
-    lock.prepare (sampleRate);
-    comp.prepare (sampleRate);
+    filter.prepare (bench::sampleRate);
+    lock.prepare (bench::sampleRate);
+    comp.prepare (bench::sampleRate);
     Compressor::Controls controls;
     controls.style = (Compressor::Style) state.range (0);
     Playback playback;
@@ -160,9 +159,9 @@ void dynamicsChain (benchmark::State& state)
         lock.begin ({ 100.0f, 2.0f, true, false });
         comp.begin (controls);
         float* const* channels = playback.next();
-        filter.process (channels[0], channels[1], blockSize);
-        lock.process (channels[0], channels[1], blockSize);
-        comp.process (channels[0], channels[1], blockSize);
+        filter.process (channels[0], channels[1], bench::blockSize);
+        lock.process (channels[0], channels[1], bench::blockSize);
+        comp.process (channels[0], channels[1], bench::blockSize);
     }
     benchmark::DoNotOptimize (playback.sink);
     reportPerSample (state);

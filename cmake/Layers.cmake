@@ -41,7 +41,13 @@ function(deepline_layer name)
   add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PRIVATE "${view}")
   deepline_use_framework(${target})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON POSITION_INDEPENDENT_CODE ON)
+  # Compiled as the plug-in's shared code is: position-independent, and with hidden symbols, so that
+  # the compiler may inline and specialise calls inside the plug-in as it sees fit.
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
   foreach(dependency IN LISTS ARG_DEPENDS)
     target_link_libraries(${target} PRIVATE deepline-${dependency})
   endforeach()
