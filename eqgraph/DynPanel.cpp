@@ -167,9 +167,9 @@ void DynPanel::setPar (Field field, float value)
     }
 }
 
-float DynPanel::automaticAttackMs() const { return juce::jlimit (1.0f, 20.0f, 2000.0f / std::max (par (Field::f), 20.0f)); }
+float DynPanel::automaticAttackMs() const { return (float) BandDynamics::automaticAttackMs (par (Field::f)); }
 
-float DynPanel::automaticReleaseMs() const { return juce::jlimit (40.0f, 400.0f, 8000.0f / std::max (par (Field::f), 20.0f)); }
+float DynPanel::automaticReleaseMs() const { return (float) BandDynamics::automaticReleaseMs (par (Field::f)); }
 
 bool DynPanel::allAutomatic() const { return isSet (Field::athr) && isSet (Field::aatt) && isSet (Field::arel); }
 
