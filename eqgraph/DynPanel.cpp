@@ -5,6 +5,7 @@
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
 #include "dsp/ParamIds.h"
+#include "eqgraph/FrequencyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,11 +30,6 @@ bool isPassType (int type) { return type == FreeEq::highPass || type == FreeEq::
 float shareOfStrip (float db)
 {
     return std::isfinite (db) ? juce::jlimit (0.0f, 1.0f, (db - lowestThresholdDb) / -lowestThresholdDb) : 0.0f;
-}
-
-juce::String frequencyText (float hz)
-{
-    return hz < 1000.0f ? juce::String (juce::roundToInt (hz)) + " Hz" : juce::String (hz / 1000.0f, 2) + " kHz";
 }
 } // namespace
 
@@ -279,7 +275,7 @@ void DynPanel::paintName (juce::Graphics& g) const
     g.setFont (qm::font (12.0f, true));
     g.drawText ("Band " + juce::String (shown + 1), 12, 10, 50, 16, juce::Justification::centredLeft, false);
 
-    auto text = frequencyText (par (Field::f));
+    auto text = frequencyText (par (Field::f), FrequencyForm::full);
     const int type = (int) std::lround (par (Field::t));
     if (type == FreeEq::bell)
         text << "  Q " << juce::String (par (Field::q), 2);

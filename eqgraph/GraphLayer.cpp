@@ -16,13 +16,6 @@ void GraphLayer::timerCallback()
     repaint();
 }
 
-juce::String GraphLayer::frequencyText (double hz)
-{
-    if (hz >= 1000.0)
-        return juce::String (hz / 1000.0, 1) + " k";
-    return juce::String (juce::roundToInt (hz)) + " Hz";
-}
-
 bool GraphLayer::hitTest (int x, int y)
 {
     return dragItem >= 0 || itemAt ({ (float) x, (float) y }) >= 0;

@@ -25,9 +25,6 @@ public:
     // One tick: fill the graph again if it moved or changed size, then repaint.
     void timerCallback() override;
 
-    // "1.2 k" from 1000 Hz up, "250 Hz" below.
-    static juce::String frequencyText (double hz);
-
     // The item under a point, or -1.
     virtual int itemAt (juce::Point<float> p) const = 0;
 

@@ -3,6 +3,7 @@
 #include "dsp/FreeEq.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
+#include "eqgraph/FrequencyText.h"
 
 namespace qm
 {
@@ -188,8 +189,7 @@ juce::String GraphPainter::labelText (const BandSettings& band)
     const int type = juce::jlimit (0, (int) FreeEq::numBandTypes - 1, band.type);
 
     juce::String text = typeNames[type];
-    text << (band.freq < 1000.0 ? juce::String (juce::roundToInt (band.freq)) + " Hz"
-                                : juce::String (band.freq / 1000.0, 2) + " kHz");
+    text << frequencyText (band.freq, FrequencyForm::full);
     if (! BandSettings::isPassType (type))
         text << "   " << (band.gain > 0.0 ? "+" : "") << juce::String (band.gain, 1) << " dB";
     if (BandSettings::isPassType (type))

@@ -3,6 +3,7 @@
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
 #include "dsp/ParamIds.h"
+#include "eqgraph/FrequencyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,7 @@ void HarmZones::paintSplit (juce::Graphics& g, const qm::GraphPlot& area, int sp
     if (! lit)
         return;
 
-    const auto text = frequencyText (hz);
+    const auto text = frequencyText (hz, FrequencyForm::compact);
     const auto font10 = font (10.0f, true);
     const auto box = juce::Rectangle<float> (70.0f, 12.0f).withCentre ({ x, area.bottom() - handleStrip - 8.0f });
     g.setColour (colour (kBg, 0xd9));

@@ -2,6 +2,7 @@
 
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
+#include "eqgraph/FrequencyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,8 @@ void RangeBars::paintEdge (juce::Graphics& g, const qm::GraphPlot& area, int edg
 void RangeBars::paintLabels (juce::Graphics& g, const qm::GraphPlot& area) const
 {
     const auto textFont = qm::font (10.0f, true);
-    const auto lowText = label + " " + frequencyText (edgeHz (lowEdge));
-    const auto highText = label + " " + frequencyText (edgeHz (highEdge));
+    const auto lowText = label + " " + qm::frequencyText (edgeHz (lowEdge), qm::FrequencyForm::compact);
+    const auto highText = label + " " + qm::frequencyText (edgeHz (highEdge), qm::FrequencyForm::compact);
     const float lowX = area.xOf (edgeHz (lowEdge));
     const float highX = area.xOf (edgeHz (highEdge));
     const float lowEnds = lowX + labelGap + qm::textWidth (textFont, lowText);

@@ -387,15 +387,6 @@ TEST_F (ZoneLayers, TicksAllocateNothingAfterTheFirst)
     EXPECT_EQ (zones.getBounds(), graph.getLocalBounds());
 }
 
-TEST_F (ZoneLayers, FrequencyTexts)
-{
-    EXPECT_EQ (GraphLayer::frequencyText (250.4), "250 Hz");
-    EXPECT_EQ (GraphLayer::frequencyText (999.0), "999 Hz");
-    EXPECT_EQ (GraphLayer::frequencyText (1000.0), "1.0 k");
-    EXPECT_EQ (GraphLayer::frequencyText (1240.0), "1.2 k");
-    EXPECT_EQ (GraphLayer::frequencyText (20000.0), "20.0 k");
-}
-
 TEST_F (ZoneLayers, ZoneBarsStandAtTheirAmounts)
 {
     setMain (ids::harmonicZone2, 50.0f);
