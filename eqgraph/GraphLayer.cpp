@@ -3,7 +3,7 @@
 #include "eqgraph/FreeEqGraph.h"
 
 GraphLayer::GraphLayer (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph)
-    : tree (parameters), graph (eqGraph)
+    : access (parameters), graph (eqGraph)
 {
     startTimer (periodMs);
 }
@@ -38,21 +38,20 @@ void GraphLayer::mouseDown (const juce::MouseEvent& e)
 {
     dragItem = itemAt (e.position);
     if (dragItem >= 0)
-        beginGesture (parameterOf (dragItem));
+        drag.emplace (access.find (parameterOf (dragItem)));
 }
 
 void GraphLayer::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragItem < 0)
+    if (! drag.has_value())
         return;
-    set (parameterOf (dragItem), dragValue (dragItem, e.position));
+    drag->set (dragValue (dragItem, e.position));
     repaint();
 }
 
 void GraphLayer::mouseUp (const juce::MouseEvent&)
 {
-    if (dragItem >= 0)
-        endGesture (parameterOf (dragItem));
+    drag.reset();
     dragItem = -1;
     repaint();
 }
@@ -65,7 +64,7 @@ void GraphLayer::mouseDoubleClick (const juce::MouseEvent& e)
 
 void GraphLayer::doubleClicked (int item) const
 {
-    reset (parameterOf (item));
+    access.reset (parameterOf (item));
 }
 
 juce::MouseCursor GraphLayer::cursorFor (int) const
@@ -76,41 +75,4 @@ juce::MouseCursor GraphLayer::cursorFor (int) const
 qm::GraphPlot GraphLayer::plot() const
 {
     return { graph.getWidth(), graph.getHeight() };
-}
-
-float GraphLayer::value (juce::StringRef id) const
-{
-    const auto* raw = tree.getRawParameterValue (id);
-    return raw != nullptr ? raw->load() : 0.0f;
-}
-
-void GraphLayer::set (juce::StringRef id, float newValue) const
-{
-    if (auto* p = tree.getParameter (id))
-        p->setValueNotifyingHost (p->convertTo0to1 (newValue));
-}
-
-void GraphLayer::setAsGesture (juce::StringRef id, float newValue) const
-{
-    beginGesture (id);
-    set (id, newValue);
-    endGesture (id);
-}
-
-void GraphLayer::reset (juce::StringRef id) const
-{
-    if (auto* p = tree.getParameter (id))
-        setAsGesture (id, p->convertFrom0to1 (p->getDefaultValue()));
-}
-
-void GraphLayer::beginGesture (juce::StringRef id) const
-{
-    if (auto* p = tree.getParameter (id))
-        p->beginChangeGesture();
-}
-
-void GraphLayer::endGesture (juce::StringRef id) const
-{
-    if (auto* p = tree.getParameter (id))
-        p->endChangeGesture();
 }

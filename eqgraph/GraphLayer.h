@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/Gesture.h"
 #include "eqgraph/GraphPlot.h"
+#include "eqgraph/ParamAccess.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace qm
 {
@@ -11,8 +14,8 @@ class FreeEqGraph;
 }
 
 // A transparent layer over the equaliser graph that edits stage parameters against the graph's
-// frequency axis. It fills the graph, reads raw parameter values by identifier at every use, so it
-// always shows what the host automates, and writes through the host-notifying setter.
+// frequency axis. It fills the graph, and reads and writes its parameters through ParamAccess at
+// every use, so it always shows what the host automates.
 //
 // What the layer shows are items, each editing one parameter. Only the items take the mouse, so
 // every other click reaches the graph; an item is dragged inside one gesture, from mouse-down to
@@ -53,19 +56,13 @@ protected:
     // The graph's plot, in the layer's pixels once the layer fills the graph.
     qm::GraphPlot plot() const;
 
-    // A parameter's raw value, 0 when it does not exist.
-    float value (juce::StringRef id) const;
-    // Writes in the parameter's own units; a missing parameter is skipped. `set` belongs inside a
-    // gesture its caller holds; `setAsGesture` and `reset` are gestures of their own.
-    void set (juce::StringRef id, float newValue) const;
-    void setAsGesture (juce::StringRef id, float newValue) const;
-    void reset (juce::StringRef id) const;
-    void beginGesture (juce::StringRef id) const;
-    void endGesture (juce::StringRef id) const;
+    const qm::ParamAccess& parameters() const noexcept { return access; }
+    float value (juce::StringRef id) const { return access.value (id); }
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    const qm::ParamAccess access;
     qm::FreeEqGraph& graph;
     int dragItem = -1;
     int hoverItem = -1;
+    std::optional<qm::Gesture> drag;
 };

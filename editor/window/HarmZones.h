@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eqgraph/GraphLayer.h"
+#include "processor/HarmonicZones.h"
 
 #include <array>
 
@@ -15,8 +16,8 @@ public:
 
     // Items: the amounts of zones 1..4 are 0..3, the split frequencies 1..3 are 10..12.
     static constexpr int firstSplit = 10;
-    static constexpr int numZones = 4;
-    static constexpr int numSplits = 3;
+    static constexpr int numZones = HarmonicZones::numZones;
+    static constexpr int numSplits = numZones - 1;
 
     // Shown while the harmonics and the plug-in both run; hidden, it draws and takes nothing.
     bool shown() const;
@@ -25,8 +26,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    // The zone edges in ascending order, 80 Hz, the three splits, 6000 Hz, as the harmonics stage
-    // sorts them; and which split each inner edge is.
+    // The zone edges in ascending order, the harmonics stage's lowest edge, the three splits, its
+    // highest edge, as the stage sorts them; and which split each inner edge is.
     struct Edges
     {
         std::array<double, numZones + 1> hz {};

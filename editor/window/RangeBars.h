@@ -9,10 +9,9 @@
 class RangeBars : public GraphLayer
 {
 public:
-    // The edges keep a ratio apart while one is dragged, and each its own limits.
+    // The edges keep a ratio apart while one is dragged, and each within its parameter's range.
     RangeBars (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph, const juce::String& lowId, const juce::String& highId,
-               const juce::String& enableId, const juce::String& bypassId, juce::uint32 colour, const juce::String& label,
-               float lowMin, float lowMax, float highMin, float highMax);
+               const juce::String& enableId, const juce::String& bypassId, juce::uint32 colour, const juce::String& label);
 
     static constexpr int lowEdge = 0;
     static constexpr int highEdge = 1;
@@ -42,5 +41,4 @@ private:
     const juce::String bypassId;
     const juce::uint32 colour;
     const juce::String label;
-    const float lowMin, lowMax, highMin, highMax;
 };

@@ -18,8 +18,7 @@ class ZoneLayers : public graphtest::GraphFixture
 {
 protected:
     HarmZones zones { tree, graph };
-    RangeBars bars { tree, graph, ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "DRIVE",
-                     0.0f, 2000.0f, 200.0f, 20000.0f };
+    RangeBars bars { tree, graph, ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "DRIVE" };
     graphtest::GestureLog gestures;
 
     // Bars of the zones, for the graph's 250 px height: plot height 186, bases at 16 + 186 - 3 -
@@ -334,7 +333,7 @@ TEST_F (ZoneLayers, OneGesturePerDragFromPressToRelease)
 
 TEST_F (ZoneLayers, MissingParametersAreSkipped)
 {
-    RangeBars orphan { tree, graph, "nolow", ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "X", 0.0f, 2000.0f, 200.0f, 20000.0f };
+    RangeBars orphan { tree, graph, "nolow", ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "X" };
     graph.addAndMakeVisible (orphan);
     orphan.timerCallback();
     setMain (ids::drive, 50.0f);
