@@ -10,10 +10,23 @@ GraphLayer::GraphLayer (juce::AudioProcessorValueTreeState& parameters, qm::Free
 
 void GraphLayer::timerCallback()
 {
-    if (auto* parent = getParentComponent())
-        if (getBounds() != parent->getLocalBounds())
-            setBounds (parent->getLocalBounds());
     repaint();
+}
+
+void GraphLayer::fillGraph()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
+void GraphLayer::parentHierarchyChanged()
+{
+    fillGraph();
+}
+
+void GraphLayer::parentSizeChanged()
+{
+    fillGraph();
 }
 
 bool GraphLayer::hitTest (int x, int y)

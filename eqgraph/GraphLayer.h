@@ -14,8 +14,8 @@ class FreeEqGraph;
 }
 
 // A transparent layer over the equaliser graph that edits stage parameters against the graph's
-// frequency axis. It fills the graph, and reads and writes its parameters through ParamAccess at
-// every use, so it always shows what the host automates.
+// frequency axis. It fills the graph, whatever size the graph takes, and reads and writes its
+// parameters through ParamAccess at every use, so it always shows what the host automates.
 //
 // What the layer shows are items, each editing one parameter. Only the items take the mouse, so
 // every other click reaches the graph; an item is dragged inside one gesture, from mouse-down to
@@ -25,13 +25,15 @@ class GraphLayer : public juce::Component, private juce::Timer
 public:
     static constexpr int periodMs = 50;
 
-    // One tick: fill the graph again if it moved or changed size, then repaint.
+    // A repaint, for what the host automates.
     void timerCallback() override;
 
     // The item under a point, or -1.
     virtual int itemAt (juce::Point<float> p) const = 0;
 
     bool hitTest (int x, int y) override;
+    void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -53,13 +55,15 @@ protected:
     int draggedItem() const noexcept { return dragItem; }
     bool active (int item) const noexcept { return item >= 0 && (item == hoverItem || item == dragItem); }
 
-    // The graph's plot, in the layer's pixels once the layer fills the graph.
+    // The graph's plot, in the layer's pixels, which are the graph's.
     qm::GraphPlot plot() const;
 
     const qm::ParamAccess& parameters() const noexcept { return access; }
     float value (juce::StringRef id) const { return access.value (id); }
 
 private:
+    void fillGraph();
+
     const qm::ParamAccess access;
     qm::FreeEqGraph& graph;
     int dragItem = -1;

@@ -29,12 +29,9 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
         knobPanel().addAndMakeVisible (meter);
 
-    // The drive range lies on top of the zones; both fill the graph from the first frame on.
+    // The drive range lies on top of the zones.
     for (auto* layer : std::initializer_list<GraphLayer*> { &harmZones, &rangeBars })
-    {
         eqGraph().addAndMakeVisible (layer);
-        layer->timerCallback();
-    }
 
     auto& tree = owner.parameters();
     eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },

@@ -30,8 +30,6 @@ protected:
     {
         graph.addAndMakeVisible (zones);
         graph.addAndMakeVisible (bars);
-        zones.timerCallback();
-        bars.timerCallback();
         processor.addListener (&gestures);
     }
 
@@ -335,7 +333,6 @@ TEST_F (ZoneLayers, MissingParametersAreSkipped)
 {
     RangeBars orphan { tree, graph, "nolow", ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "X" };
     graph.addAndMakeVisible (orphan);
-    orphan.timerCallback();
     setMain (ids::drive, 50.0f);
     setMain (ids::driveHighLimit, 5000.0f);
 
@@ -350,14 +347,15 @@ TEST_F (ZoneLayers, MissingParametersAreSkipped)
     EXPECT_EQ (mainValue (ids::driveHighLimit), 5000.0f);
 }
 
-TEST_F (ZoneLayers, FollowTheGraphsSizeWithinATick)
+TEST_F (ZoneLayers, FillTheGraphFromTheStartAndWheneverItsSizeChanges)
 {
+    HarmZones added { tree, graph };
+    graph.addAndMakeVisible (added);
+    EXPECT_EQ (added.getBounds(), graph.getLocalBounds());
+
     graph.setSize (700, 320);
-    zones.setTopLeftPosition (5, 5);
-    zones.timerCallback();
-    bars.timerCallback();
-    EXPECT_EQ (zones.getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
-    EXPECT_EQ (bars.getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
+    for (const juce::Component* layer : { (juce::Component*) &zones, (juce::Component*) &bars, (juce::Component*) &added })
+        EXPECT_EQ (layer->getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
 
     // The plot follows too: zone 2's empty bar now stands 0.144 x 256 + 3 px above the plot's foot.
     const qm::GraphPlot resized { 700, 320 };
