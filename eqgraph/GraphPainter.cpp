@@ -162,9 +162,8 @@ void GraphPainter::valueLabel (juce::Point<float> handle, const juce::String& te
     g.drawText (text, juce::Rectangle<float> (x, y, width, 16.0f), juce::Justification::centred, true);
 }
 
-void GraphPainter::marquee (juce::Point<float> from, juce::Point<float> to) const
+void GraphPainter::marquee (juce::Rectangle<float> area) const
 {
-    const auto area = juce::Rectangle<float> (from, to);
     g.setColour (colour (kCream, 0x14));
     g.fillRect (area);
     g.setColour (colour (kCream, 0x99));

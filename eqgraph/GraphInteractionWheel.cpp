@@ -1,4 +1,4 @@
-#include "eqgraph/FreeEqGraph.h"
+#include "eqgraph/GraphInteraction.h"
 
 #include "dsp/FreeEq.h"
 
@@ -8,95 +8,109 @@ namespace
 {
 constexpr float wheelReach = 16.0f;
 constexpr float wheelColumn = 60.0f;
-// Wheel events closer together than this belong to one movement: one undo step.
-constexpr juce::uint32 wheelGestureMs = 700;
 // A wheel movement sends many events; the slope steps at most this often.
 constexpr juce::uint32 slopeStepMs = 250;
-constexpr double minQ = 0.3;
-constexpr double maxQ = 30.0;
 } // namespace
 
 // The band under the wheel, else the band whose handle is horizontally nearest inside the plot,
 // else the band the drawer shows.
-int FreeEqGraph::bandForWheel (juce::Point<float> p) const
+int GraphInteraction::bandForWheel (juce::Point<float> p) const noexcept
 {
     const int near = nearestBand (p, wheelReach);
     if (near >= 0)
         return near;
-    if (! plot().inWheelArea (p))
+    if (! area.inWheelArea (p))
         return -1;
 
     const int closest = nearestBand (p, wheelColumn, true);
     if (closest >= 0)
         return closest;
-    return shownBand >= 0 && bands.isOn (shownBand) ? shownBand : -1;
+    return shown >= 0 && bands.isOn (shown) ? shown : -1;
 }
 
-void FreeEqGraph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+void GraphInteraction::wheel (juce::Point<float> p, float deltaY)
 {
-    const int band = bandForWheel (e.position);
+    const int band = bandForWheel (p);
     if (band < 0)
         return;
 
     const auto now = clock();
-    if (now - wheelPushMs > wheelGestureMs)
-        undo.push (params);
-    wheelPushMs = now;
+    endRestingWheel (now);
+    if (wheelBand < 0)
+        pushUndo();
+    if (band != wheelBand)
+    {
+        bands.letGo (wheelBand, BandField::q);
+        bands.hold (band, BandField::q);
+        wheelBand = band;
+    }
+    wheelAtMs = now;
 
     if (bands.isPass (band))
-        wheelSlope (band, wheel.deltaY, now);
+        wheelSlope (band, deltaY, now);
     else
-        wheelQ (band, wheel.deltaY);
-    repaint();
+        wheelQ (band, deltaY);
+}
+
+// Wheel events closer together than this belong to one movement: one undo step, one gesture.
+void GraphInteraction::endRestingWheel (juce::uint32 now) noexcept
+{
+    constexpr juce::uint32 restMs = 700;
+    if (wheelBand >= 0 && now - wheelAtMs > restMs)
+        endWheelMovement();
+}
+
+void GraphInteraction::endWheelMovement() noexcept
+{
+    bands.letGo (wheelBand, BandField::q);
+    wheelBand = -1;
 }
 
 // Q moves by a proportion of itself, so that the wheel feels the same at every Q; even the
 // smallest movement changes it by 2 %.
-void FreeEqGraph::wheelQ (int band, float dy)
+void GraphInteraction::wheelQ (int band, float dy)
 {
     const double step = juce::jlimit (0.02, 0.25, std::abs (dy) * 1.5) * (dy > 0.0f ? 1.0 : -1.0);
     const double q = bands.get (band, BandField::q) * (1.0 + step);
-    bands.setInGesture (band, BandField::q, (float) juce::jlimit (minQ, maxQ, q));
+    bands.write (band, BandField::q, bands.range (BandField::q).clipValue ((float) q));
 }
 
-void FreeEqGraph::wheelSlope (int band, float dy, juce::uint32 now)
+void GraphInteraction::wheelSlope (int band, float dy, juce::uint32 now)
 {
-    if (now - slopeWheelMs < slopeStepMs)
+    if (now - slopeStepAtMs < slopeStepMs)
         return;
-    slopeWheelMs = now;
+    slopeStepAtMs = now;
     const int sections = FreeEq::slopeSections (bands.get (band, BandField::q));
     const int next = dy > 0.0f ? std::min (sections + 1, FreeEq::maxSections) : std::max (sections - 1, 1);
-    bands.setInGesture (band, BandField::q, (float) next);
+    bands.write (band, BandField::q, (float) next);
 }
 
-// Keys the graph has no use for at the moment are left to the host.
-bool FreeEqGraph::keyPressed (const juce::KeyPress& key)
+bool GraphInteraction::key (const juce::KeyPress& key)
 {
     if (key.getModifiers().isAnyModifierKeyDown())
         return false;
 
     if (key.isKeyCode (juce::KeyPress::escapeKey))
     {
-        if (group == 0)
+        if (group.none())
             return false;
-        group = 0;
-        repaint();
+        group.reset();
         return true;
     }
 
     if (key.isKeyCode (juce::KeyPress::backspaceKey) || key.isKeyCode (juce::KeyPress::deleteKey))
     {
         int band = -1;
-        for (int b = 0; b < GraphBands::numBands && band < 0; ++b)
+        for (int b = 0; b < ids::numBands && band < 0; ++b)
             if (inGroup (b) && bands.isOn (b))
                 band = b;
-        if (band < 0 && infoBand >= 0 && bands.isOn (infoBand))
-            band = infoBand;
+        if (band < 0 && tagged >= 0 && bands.isOn (tagged))
+            band = tagged;
         if (band < 0)
             return false;
-        undo.push (params);
+        endWheelMovement();
+        pushUndo();
         removeWithGroup (band);
-        repaint();
         return true;
     }
     return false;
