@@ -28,8 +28,12 @@ int GraphInteraction::bandForWheel (juce::Point<float> p) const noexcept
     return shown >= 0 && bands.isOn (shown) ? shown : -1;
 }
 
+// A purely sideways movement (a trackpad swipe, or shift with the wheel) says neither up nor down,
+// so it changes nothing.
 void GraphInteraction::wheel (juce::Point<float> p, float deltaY)
 {
+    if (deltaY == 0.0f)
+        return;
     const int band = bandForWheel (p);
     if (band < 0)
         return;

@@ -246,3 +246,23 @@ TEST_F (Model, DoubleClickAloneInAnEdgeZoneMakesAPassBand)
     EXPECT_EQ (get (0, field::type), (float) BandType::lowPass);
     EXPECT_EQ (model.taggedBand(), 0);
 }
+
+// A sideways trackpad swipe, or shift with the wheel, has no vertical movement.
+TEST_F (Model, SidewaysWheelEventsChangeNothing)
+{
+    addBand (0, BandType::bell, 700.0f, 4.0f, 1.5f);
+    addBand (1, BandType::highPass, 60.0f, 0.0f, 2.0f);
+    GestureLog gestures;
+    processor.addListener (&gestures);
+    for (int band : { 0, 1 })
+    {
+        nowMs += 1000;
+        model.wheel (model.centre (band), 0.0f);
+    }
+    processor.removeListener (&gestures);
+
+    EXPECT_FLOAT_EQ (get (0, field::q), 1.5f);
+    EXPECT_FLOAT_EQ (get (1, field::q), 2.0f);
+    EXPECT_TRUE (gestures.begun.empty());
+    EXPECT_FALSE (model.canUndo()) << "no undo step either";
+}
