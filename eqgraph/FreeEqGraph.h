@@ -64,6 +64,8 @@ public:
     double curveDb (double freq, bool useRange) const;
     juce::Point<float> centre (int band) const { return interaction.centre (band); }
     bool isBandOn (int band) const noexcept { return bands.isOn (band); }
+    // What a press at a point would do: the layers on the graph leave the graph its targets.
+    GraphInteraction::Target targetAt (juce::Point<float> p) const { return interaction.targetAt (p); }
     // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint.
     void compute();
 

@@ -29,14 +29,37 @@ void GraphLayer::parentSizeChanged()
     fillGraph();
 }
 
+int GraphLayer::itemTakenAt (juce::Point<float> p) const
+{
+    const int item = itemAt (p);
+    if (item < 0)
+        return -1;
+
+    using Target = qm::GraphInteraction::Target;
+    switch (graph.targetAt (p))
+    {
+        case Target::band:
+        case Target::soloPill:
+        case Target::onPill:
+            return -1;
+        case Target::curve:
+        case Target::edge:
+            return onHandle (item, p) ? item : -1;
+        case Target::selection:
+        case Target::nothing:
+            break;
+    }
+    return item;
+}
+
 bool GraphLayer::hitTest (int x, int y)
 {
-    return dragItem >= 0 || itemAt ({ (float) x, (float) y }) >= 0;
+    return dragItem >= 0 || itemTakenAt ({ (float) x, (float) y }) >= 0;
 }
 
 void GraphLayer::mouseMove (const juce::MouseEvent& e)
 {
-    hoverItem = itemAt (e.position);
+    hoverItem = itemTakenAt (e.position);
     setMouseCursor (cursorFor (hoverItem));
     repaint();
 }
@@ -49,7 +72,7 @@ void GraphLayer::mouseExit (const juce::MouseEvent&)
 
 void GraphLayer::mouseDown (const juce::MouseEvent& e)
 {
-    dragItem = itemAt (e.position);
+    dragItem = itemTakenAt (e.position);
     if (dragItem >= 0)
         drag.emplace (access.find (parameterOf (dragItem)));
 }
@@ -71,7 +94,7 @@ void GraphLayer::mouseUp (const juce::MouseEvent&)
 
 void GraphLayer::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (const int item = itemAt (e.position); item >= 0)
+    if (const int item = itemTakenAt (e.position); item >= 0)
         doubleClicked (item);
 }
 

@@ -17,9 +17,11 @@ class FreeEqGraph;
 // frequency axis. It fills the graph, whatever size the graph takes, and reads and writes its
 // parameters through ParamAccess at every use, so it always shows what the host automates.
 //
-// What the layer shows are items, each editing one parameter. Only the items take the mouse, so
-// every other click reaches the graph; an item is dragged inside one gesture, from mouse-down to
-// mouse-up, and holds the mouse wherever it goes meanwhile.
+// What the layer shows are items, each editing one parameter. The graph comes first: where a press
+// would take one of its band handles or tag pills, or add a band on its curve or in its edge
+// zones, the mouse goes through to it, except on an item's own handle, which keeps the curve and
+// the edge zones. Elsewhere only the items take the mouse. An item is dragged inside one gesture,
+// from mouse-down to mouse-up, and holds the mouse wherever it goes meanwhile.
 class GraphLayer : public juce::Component, private juce::Timer
 {
 public:
@@ -47,6 +49,8 @@ protected:
     // The parameter an item edits, and the value a drag of it to a point asks for.
     virtual juce::String parameterOf (int item) const = 0;
     virtual float dragValue (int item, juce::Point<float> p) const = 0;
+    // Whether a point on an item lies on its handle, the part kept where the graph adds bands.
+    virtual bool onHandle (int item, juce::Point<float> p) const = 0;
     // A double-click on an item; by default its parameter goes back to its default.
     virtual void doubleClicked (int item) const;
     virtual juce::MouseCursor cursorFor (int item) const;
@@ -62,6 +66,8 @@ protected:
     float value (juce::StringRef id) const { return access.value (id); }
 
 private:
+    // The item a press at a point takes: the item there, unless the graph takes the press.
+    int itemTakenAt (juce::Point<float> p) const;
     void fillGraph();
 
     const qm::ParamAccess access;

@@ -8,7 +8,8 @@
 // The four harmonic zones on the equaliser graph: a bar per zone whose height is the zone's amount,
 // and a handle per split frequency in the strip at the bottom of the plot. Drag a bar up or down,
 // a split sideways; a double click on a bar clears its amount. Takes the mouse only over a bar or
-// a handle, so every other click reaches the graph.
+// a handle, and a bar only where the graph has no use for the press, so the graph's handles, pills,
+// curve and edges stay the graph's.
 class HarmZones : public GraphLayer
 {
 public:
@@ -37,6 +38,8 @@ private:
     juce::String parameterOf (int item) const override;
     // A bar's amount follows the mouse's height, a split its frequency.
     float dragValue (int item, juce::Point<float> p) const override;
+    // The splits' grips are handles; the bars are not.
+    bool onHandle (int item, juce::Point<float>) const override { return isSplit (item); }
     // Clears a bar's amount; a split stays where it is.
     void doubleClicked (int item) const override;
     juce::MouseCursor cursorFor (int item) const override;

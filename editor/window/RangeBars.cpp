@@ -70,6 +70,11 @@ float RangeBars::dragValue (int edge, juce::Point<float> p) const
     return edge == lowEdge ? limitedLow (hz) : limitedHigh (hz);
 }
 
+bool RangeBars::onHandle (int, juce::Point<float> p) const
+{
+    return p.y <= plot().top() + tabTop + tabHeight;
+}
+
 void RangeBars::paint (juce::Graphics& g)
 {
     if (! shown())

@@ -5,7 +5,8 @@
 // A frequency range on the equaliser graph, bounded by two parameters (the drive stage's low and
 // high limits): the range shaded, each edge a bar with a tab and a label to drag sideways, a double
 // click resetting an edge. Shown and clickable only while its stage is switched in; it takes the
-// mouse only near an edge in the upper part of the plot, so every other click reaches the graph.
+// mouse only near an edge in the upper part of the plot, and there only by its tab where the graph
+// would add a band, so every other click reaches the graph.
 class RangeBars : public GraphLayer
 {
 public:
@@ -27,6 +28,8 @@ private:
     juce::String parameterOf (int edge) const override { return edgeIds[edge]; }
     // The frequency under the mouse, within the edge's limits.
     float dragValue (int edge, juce::Point<float> p) const override;
+    // An edge's handle is its tab, at the top of the plot.
+    bool onHandle (int edge, juce::Point<float> p) const override;
 
     float edgeHz (int edge) const { return value (edgeIds[edge]); }
     // Where a drag to a frequency puts an edge, given where the other edge is.
