@@ -98,6 +98,7 @@ private:
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     void updateUndoButton();
 
+    juce::Rectangle<int> helpArea() const;
     void paintOverlays (const GraphPainter& painter) const;
     bool showsRangeCurve() const;
     // Draws the handles of the bands that are on, with their tags and value label; returns how many.

@@ -34,7 +34,17 @@ void FreeEqGraph::paint (juce::Graphics& g)
     if (const auto selection = interaction.selection())
         painter.marquee (*selection);
     if (drawn == 0)
-        painter.help();
+        painter.help (helpArea());
+}
+
+// Under the frequency labels and left of the buttons, clear of the plot and all that lies on it.
+juce::Rectangle<int> FreeEqGraph::helpArea() const
+{
+    constexpr int belowLabels = 16;
+    constexpr int buttonGap = 8;
+    const auto area = plot().bounds();
+    return juce::Rectangle<int>::leftTopRightBottom (area.getX(), area.getBottom() + belowLabels, undoButton.getX() - buttonGap,
+                                                     getHeight() - 4);
 }
 
 // The last overlay in the list is drawn first, and its caption lowest.

@@ -170,16 +170,15 @@ void GraphPainter::marquee (juce::Rectangle<float> area) const
     g.drawRect (area, 1.0f);
 }
 
-// Where the framework's font runs wider than the line, the text is narrowed a little before it is
-// shortened.
-void GraphPainter::help() const
+// Where the framework's font runs wider than the area, the text takes a second line, narrowed a
+// little before it is shortened.
+void GraphPainter::help (juce::Rectangle<int> area) const
 {
     g.setColour (colour (kCream, 0x73));
     g.setFont (font (11.0f));
     g.drawFittedText ("Click on a line to add a band on that line (shelf near the ends)  -  click the left or right edge for "
-                "High Pass / Low Pass  -  wheel for Q or slope  -  double-click a band to remove it",
-                juce::Rectangle<float> (plot.left(), plot.bottom() - 20.0f, plot.width(), 20.0f).toNearestInt(),
-                juce::Justification::centred, 1, 0.8f);
+                      "High Pass / Low Pass  -  wheel for Q or slope  -  double-click a band to remove it",
+                      area, juce::Justification::centred, 2, 0.8f);
 }
 
 juce::String GraphPainter::labelText (const BandSettings& band)

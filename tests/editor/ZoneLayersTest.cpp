@@ -578,6 +578,35 @@ TEST_F (ZoneLayers, DriveRangeIsShadedBetweenItsEdges)
     }
 }
 
+// With no band on, the help line shows; the harmonics caption, the zone bars and the split grips
+// all lie inside the plot, clear of it.
+TEST_F (ZoneLayers, HelpLineStaysClearOfTheHarmonicsCaptionAndTheZones)
+{
+    graph.overlays.push_back ({ qm::kDynOrange, [] { return true; }, [] { return juce::String ("HARMONICS"); } });
+    setMain (ids::harmonicZone1, 100.0f);
+    setMain (ids::harmonicZone2, 40.0f);
+    setMain (ids::drive, 40.0f);
+    const auto image = render();
+    test::writeSnapshot (image, "zone-layers-help");
+
+    const auto count = [&image] (juce::Rectangle<int> area, auto&& test)
+    {
+        int found = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                found += test (image.getPixelAt (x, y)) ? 1 : 0;
+        return found;
+    };
+    const auto orange = [] (juce::Colour c) { return c.getRed() - c.getBlue() > 80; };
+    const auto bright = [] (juce::Colour c) { return c.getBrightness() > 0.3f; };
+    const auto helpArea = juce::Rectangle<int>::leftTopRightBottom ((int) plot.left(), (int) plot.bottom() + 16,
+                                                                     graph.undoButton.getX() - 8, graphtest::height - 4);
+    const auto captionArea = juce::Rectangle<int> (54, (int) plot.bottom() - 18, 80, 13);
+    EXPECT_GT (count (helpArea, bright), 200) << "the help line";
+    EXPECT_EQ (count (helpArea, orange), 0) << "nothing of the harmonics over it";
+    EXPECT_GT (count (captionArea, orange), 30) << "the caption, in its place in the plot";
+}
+
 TEST_F (ZoneLayers, Snapshots)
 {
     addBand (0, 1, 70.0, 3.0f);
