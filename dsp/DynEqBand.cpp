@@ -72,11 +72,20 @@ float chunkFactor (double sampleRate, double ms) noexcept
     return (float) std::exp (-1000.0 * dynChunk / (sampleRate * ms));
 }
 
+double BandDynamics::automaticAttackMs (double freq) noexcept
+{
+    return std::clamp (2000.0 / lowestFrequency (freq), 1.0, 20.0);
+}
+
+double BandDynamics::automaticReleaseMs (double freq) noexcept
+{
+    return std::clamp (8000.0 / lowestFrequency (freq), 40.0, 400.0);
+}
+
 void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept
 {
-    const double freq = lowestFrequency (band.freq);
-    const double attack = autoAttack ? std::clamp (2000.0 / freq, 1.0, 20.0) : std::max ((double) attackMs, 0.05);
-    const double release = band.autoRelease ? std::clamp (8000.0 / freq, 40.0, 400.0) : (double) releaseMs;
+    const double attack = autoAttack ? BandDynamics::automaticAttackMs (band.freq) : std::max ((double) attackMs, 0.05);
+    const double release = band.autoRelease ? BandDynamics::automaticReleaseMs (band.freq) : (double) releaseMs;
 
     band.attackCoef = chunkFactor (sampleRate, attack);
     band.releaseCoef = chunkFactor (sampleRate, release);

@@ -99,6 +99,11 @@ public:
         float thresholdDb;
     };
 
+    // The automatic attack and release of a band at a frequency (taken as 20 Hz below that): a
+    // cycle and a bit at the bottom, shorter up the spectrum, within 1 to 20 and 40 to 400 ms.
+    static double automaticAttackMs (double freq) noexcept;
+    static double automaticReleaseMs (double freq) noexcept;
+
     void reset() noexcept;
     bool finite() const noexcept;
 

@@ -4,7 +4,8 @@
 #include "dsp/FreeEq.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
-#include "dsp/ParamIds.h"
+#include "eqgraph/FrequencyText.h"
+#include "eqgraph/GraphBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ namespace qm
 {
 namespace
 {
-constexpr int numBands = DynEq::numBands;
-constexpr float lowestThresholdDb = -70.0f;
 constexpr int barNominalWidth = 124;
 constexpr int releaseNominalWidth = 112;
 constexpr int autoNominalWidth = 50;
@@ -24,24 +23,20 @@ const char* const fieldNames[] = { ids::band::on, ids::band::frequency, ids::ban
                                    ids::band::range, ids::band::threshold, ids::band::autoThreshold, ids::band::attack,
                                    ids::band::release, ids::band::autoRelease, ids::band::autoAttack };
 
-bool isPassType (int type) { return type == FreeEq::highPass || type == FreeEq::lowPass; }
-
-float shareOfStrip (float db)
+// Where a level lies along the threshold strip, which spans the threshold's range.
+float shareOfStrip (float db, juce::Range<float> thresholds)
 {
-    return std::isfinite (db) ? juce::jlimit (0.0f, 1.0f, (db - lowestThresholdDb) / -lowestThresholdDb) : 0.0f;
-}
-
-juce::String frequencyText (float hz)
-{
-    return hz < 1000.0f ? juce::String (juce::roundToInt (hz)) + " Hz" : juce::String (hz / 1000.0f, 2) + " kHz";
+    if (! std::isfinite (db) || thresholds.isEmpty())
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, (db - thresholds.getStart()) / thresholds.getLength());
 }
 } // namespace
 
-DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, DynEq& dynamicEq) : params (tree), dyn (dynamicEq)
+DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, DynEq& dynamicEq) : params (tree), access (tree), dyn (dynamicEq)
 {
-    for (int b = 0; b < numBands; ++b)
+    for (int b = 0; b < ids::numBands; ++b)
         for (int field = 0; field < numFields; ++field)
-            ids[b][field] = FreeEq::pid (b, fieldNames[field], ids::eqPrefix);
+            fieldIds[b][field] = FreeEq::pid (b, fieldNames[field], ids::eqPrefix);
 
     dynButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
     dynButton.setColour (juce::TextButton::buttonOnColourId, colour (kDynOrange));
@@ -87,7 +82,7 @@ void DynPanel::bind (int band)
         return;
 
     typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (params, idOf (Field::t), typeBox);
-    dynAllowed = ! isPassType ((int) std::lround (par (Field::t)));
+    dynAllowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
     dynAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (params, idOf (Field::dyn), dynButton);
     rangeBar.bind (params, idOf (Field::rng));
     thresholdBar.bind (params, idOf (Field::thr));
@@ -100,6 +95,7 @@ void DynPanel::bind (int band)
 
 void DynPanel::unbind()
 {
+    stripDrag.reset();
     shown = -1;
     typeAttachment.reset();
     dynAttachment.reset();
@@ -149,27 +145,18 @@ void DynPanel::resized()
 
 float DynPanel::par (Field field) const
 {
-    if (shown < 0)
-        return 0.0f;
-    const auto* value = params.getRawParameterValue (idOf (field));
-    return value != nullptr ? value->load() : 0.0f;
+    return shown < 0 ? 0.0f : access.value (idOf (field));
 }
 
 void DynPanel::setPar (Field field, float value)
 {
-    if (shown < 0)
-        return;
-    if (auto* parameter = params.getParameter (idOf (field)))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
+    if (shown >= 0)
+        access.write (idOf (field), value);
 }
 
-float DynPanel::automaticAttackMs() const { return juce::jlimit (1.0f, 20.0f, 2000.0f / std::max (par (Field::f), 20.0f)); }
+float DynPanel::automaticAttackMs() const { return (float) BandDynamics::automaticAttackMs (par (Field::f)); }
 
-float DynPanel::automaticReleaseMs() const { return juce::jlimit (40.0f, 400.0f, 8000.0f / std::max (par (Field::f), 20.0f)); }
+float DynPanel::automaticReleaseMs() const { return (float) BandDynamics::automaticReleaseMs (par (Field::f)); }
 
 bool DynPanel::allAutomatic() const { return isSet (Field::athr) && isSet (Field::aatt) && isSet (Field::arel); }
 
@@ -182,7 +169,7 @@ void DynPanel::goManual (bool withThreshold)
     if (isSet (Field::arel))
         setPar (Field::rel, automaticReleaseMs());
     if (withThreshold && isSet (Field::athr))
-        setPar (Field::thr, juce::jlimit (lowestThresholdDb, 0.0f, dyn.thresholdDb[shown].load()));
+        setPar (Field::thr, access.range (idOf (Field::thr)).clipValue (dyn.thresholdDb[shown].load()));
     for (const auto field : { Field::athr, Field::aatt, Field::arel })
         setPar (field, 0.0f);
 }
@@ -203,7 +190,7 @@ void DynPanel::timerCallback()
     if (shown < 0)
         return;
 
-    const bool allowed = ! isPassType ((int) std::lround (par (Field::t)));
+    const bool allowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
     if (allowed != dynAllowed)
     {
         dynAllowed = allowed;
@@ -229,35 +216,42 @@ void DynPanel::followAutoModes()
     }
 }
 
-void DynPanel::setThresholdFromStrip (float x)
+bool DynPanel::inStrip (juce::Point<int> p) const noexcept
 {
+    return shown >= 0 && dynamicShown() && strip.expanded (4, 9).contains (p);
+}
+
+float DynPanel::thresholdAt (float x) const
+{
+    const auto thresholds = access.range (idOf (Field::thr));
     const float width = strip.getWidth() < 2 ? 1.0f : (float) strip.getWidth();
-    setPar (Field::thr, juce::jlimit (lowestThresholdDb, 0.0f, (x - (float) strip.getX()) * -lowestThresholdDb / width + lowestThresholdDb));
+    return thresholds.clipValue (thresholds.getStart() + (x - (float) strip.getX()) * thresholds.getLength() / width);
 }
 
 void DynPanel::mouseMove (const juce::MouseEvent& e)
 {
-    const bool over = dynamicShown() && strip.expanded (4, 9).contains (e.getPosition());
-    setMouseCursor (over ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+    setMouseCursor (inStrip (e.getPosition()) ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
 }
 
+// A press on the strip makes an automatic threshold manual, then sets it; the drag that follows
+// moves it inside the same gesture.
 void DynPanel::mouseDown (const juce::MouseEvent& e)
 {
-    dragging = dynamicShown() && strip.expanded (4, 9).contains (e.getPosition());
-    if (! dragging)
+    if (! inStrip (e.getPosition()))
         return;
     if (isSet (Field::athr))
         goManual (false);
-    setThresholdFromStrip (e.position.x);
+    stripDrag.emplace (access.find (idOf (Field::thr)));
+    stripDrag->set (thresholdAt (e.position.x));
 }
 
 void DynPanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging)
-        setThresholdFromStrip (e.position.x);
+    if (stripDrag.has_value())
+        stripDrag->set (thresholdAt (e.position.x));
 }
 
-void DynPanel::mouseUp (const juce::MouseEvent&) { dragging = false; }
+void DynPanel::mouseUp (const juce::MouseEvent&) { stripDrag.reset(); }
 
 void DynPanel::paint (juce::Graphics& g)
 {
@@ -279,7 +273,7 @@ void DynPanel::paintName (juce::Graphics& g) const
     g.setFont (qm::font (12.0f, true));
     g.drawText ("Band " + juce::String (shown + 1), 12, 10, 50, 16, juce::Justification::centredLeft, false);
 
-    auto text = frequencyText (par (Field::f));
+    auto text = frequencyText (par (Field::f), FrequencyForm::full);
     const int type = (int) std::lround (par (Field::t));
     if (type == FreeEq::bell)
         text << "  Q " << juce::String (par (Field::q), 2);
@@ -295,12 +289,13 @@ void DynPanel::paintName (juce::Graphics& g) const
 void DynPanel::paintMeters (juce::Graphics& g) const
 {
     const auto stripArea = strip.toFloat();
+    const auto thresholds = access.range (idOf (Field::thr));
     g.setColour (colour (kBg));
     g.fillRect (stripArea);
     g.setColour (colour (kCyan, 0xcc));
-    g.fillRect (stripArea.withWidth (shareOfStrip (dyn.levelDb[shown].load()) * stripArea.getWidth()));
+    g.fillRect (stripArea.withWidth (shareOfStrip (dyn.levelDb[shown].load(), thresholds) * stripArea.getWidth()));
     g.setColour (colour (kCream));
-    g.fillRect (juce::Rectangle<float> (stripArea.getX() + shareOfStrip (dyn.thresholdDb[shown].load()) * stripArea.getWidth() - 1.5f,
+    g.fillRect (juce::Rectangle<float> (stripArea.getX() + shareOfStrip (dyn.thresholdDb[shown].load(), thresholds) * stripArea.getWidth() - 1.5f,
                                         stripArea.getY() - 4.0f, 3.0f, stripArea.getHeight() + 8.0f));
 
     const juce::Rectangle<float> activity ((float) rangeBar.getX(), (float) rangeBar.getBottom() + 3.0f, (float) rangeBar.getWidth(), 5.0f);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dsp/Gesture.h"
+#include "dsp/ParamIds.h"
 #include "editor/widgets/MiniBar.h"
+#include "eqgraph/ParamAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm
 {
@@ -64,18 +68,20 @@ private:
     enum class Field { on, f, q, t, dyn, rng, thr, athr, att, rel, arel, aatt };
     static constexpr int numFields = 12;
 
-    const juce::String& idOf (Field field) const noexcept { return ids[shown][(int) field]; }
+    const juce::String& idOf (Field field) const noexcept { return fieldIds[shown][(int) field]; }
 
     // The shown band's field in its own units (0 when there is no such parameter).
     float par (Field field) const;
-    // A host-notifying write of the shown band's field as one gesture; nothing if it is missing.
+    // A write of the shown band's field as one gesture; nothing if it is missing.
     void setPar (Field field, float value);
     bool isSet (Field field) const { return par (field) > 0.5f; }
 
     bool dynamicShown() const noexcept { return dynAllowed && dynButton.getToggleState(); }
     bool allAutomatic() const;
     void clickAuto();
-    void setThresholdFromStrip (float x);
+    bool inStrip (juce::Point<int> p) const noexcept;
+    // The threshold a point of the strip stands for, across the threshold's range.
+    float thresholdAt (float x) const;
     void followAutoModes();
 
     // The automatic settings of the band at its frequency, as the equaliser derives them.
@@ -86,14 +92,16 @@ private:
     void paintMeters (juce::Graphics& g) const;
 
     juce::AudioProcessorValueTreeState& params;
+    const ParamAccess access;
     DynEq& dyn;
     int shown = -1;
-    bool dragging = false;
+    // The threshold's gesture while the strip is dragged, from press to release.
+    std::optional<Gesture> stripDrag;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> typeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> dynAttachment;
     juce::Rectangle<int> strip;
     bool dynAllowed = true;
-    juce::String ids[8][numFields];
+    juce::String fieldIds[ids::numBands][numFields];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynPanel)
 };

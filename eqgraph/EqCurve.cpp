@@ -26,7 +26,7 @@ EqCurve::EqCurve (const GraphBands& bands, double rate, const DynamicGain& liveD
                   const DynamicGain& dynRange, bool useRange)
     : sampleRate (rate)
 {
-    for (int b = 0; b < GraphBands::numBands; ++b)
+    for (int b = 0; b < ids::numBands; ++b)
     {
         const auto s = bands.read (b);
         if (! s.active())

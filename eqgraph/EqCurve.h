@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/FreeEq.h"
+#include "dsp/ParamIds.h"
 #include "eqgraph/GraphBands.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ public:
 
 private:
     double sampleRate;
-    Biquad sections[GraphBands::numBands * FreeEq::maxSections];
+    Biquad sections[ids::numBands * FreeEq::maxSections];
     int numSections = 0;
 };
 } // namespace qm

@@ -47,6 +47,7 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
         };
         graph.onSelect = [this] (int band) { select (band); };
         dynPanel->relayout = [this] { place(); };
+        dynPanel->addComponentListener (this);
         tick.startTimer (placeMs);
     }
 
@@ -97,9 +98,8 @@ void EqDrawer::place()
     if (dynPanel == nullptr)
         return;
 
-    const bool visibleBefore = dynPanel->isVisible();
     const int band = dynPanel->band();
-    if (visibleBefore && (! eqOpen.load() || band < 0 || ! graph.isBandOn (band)))
+    if (dynPanel->isVisible() && (! eqOpen.load() || band < 0 || ! graph.isBandOn (band)))
     {
         dynPanel->unbind();
         dynPanel->setVisible (false);
@@ -115,9 +115,6 @@ void EqDrawer::place()
         if (dynPanel->getPosition() != position)
             dynPanel->setTopLeftPosition (position);
     }
-
-    if (dynPanel->isVisible() != visibleBefore)
-        repaint();
 }
 
 void EqDrawer::select (int band)
@@ -133,6 +130,11 @@ void EqDrawer::select (int band)
         dynPanel->bind (shown);
     }
     place();
+}
+
+void EqDrawer::componentVisibilityChanged (juce::Component&)
+{
+    repaint (0, panel->getHeight() + graphHeight, getWidth(), bandStripHeight);
 }
 
 void EqDrawer::paint (juce::Graphics& g)

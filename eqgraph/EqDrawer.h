@@ -16,7 +16,8 @@ namespace qm
 // The top-level editor: the knob panel on top and, below it, a drawer that the "EQ" toggle opens
 // and closes, holding the equaliser graph and the band panel of the band last pressed on it.
 // Opening grows the editor and closing shrinks it; the open state lives in the processor.
-class EqDrawer : public juce::AudioProcessorEditor
+class EqDrawer : public juce::AudioProcessorEditor,
+                 private juce::ComponentListener
 {
 public:
     EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> panel, juce::AudioProcessorValueTreeState& params,
@@ -51,6 +52,8 @@ private:
     };
 
     void select (int band);
+    // The hint beside the band panel comes and goes with it, whoever shows or hides it.
+    void componentVisibilityChanged (juce::Component& component) override;
     int drawerHeight() const noexcept { return dynPanel != nullptr ? graphHeight + bandStripHeight : graphHeight; }
 
     Tick tick { *this };

@@ -5,8 +5,8 @@
 #include "eqgraph/Analyser.h"
 #include "eqgraph/EqCurve.h"
 #include "eqgraph/GraphBands.h"
+#include "eqgraph/GraphInteraction.h"
 #include "eqgraph/GraphPlot.h"
-#include "eqgraph/ParamUndo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,11 +21,16 @@ class GraphPainter;
 
 // The interactive picture of the eight-band equaliser: the input spectrum, the summed response of
 // the active bands drawn with the audio thread's own filter design, and one handle per band to
-// drag, click and scroll. Every band lives in the parameter tree; the graph reads it at every use
-// and writes it through the host-notifying setter.
+// drag, click and scroll. Every band lives in the parameter tree; the graph reads it at every use.
+// What the mouse, the wheel and the keys do is GraphInteraction's: the graph forwards them there,
+// and paints.
 class FreeEqGraph : public juce::Component,
                     private juce::Timer
 {
+    // First, so that the hooks below can refer into them.
+    GraphBands bands;
+    GraphInteraction interaction;
+
 public:
     // An extra spectrum drawn from the harmonic ring over the input spectrum.
     struct Overlay
@@ -42,7 +47,7 @@ public:
 
     // Filled in by the drawer: the processor's soloed band (-1 none), each band's live dynamic gain
     // change and its range while dynamic (0 otherwise), and who hears which band is selected.
-    std::atomic<int>* solo = nullptr;
+    std::atomic<int>*& solo = interaction.solo;
     juce::uint32 curveColour = kDynOrange;
     EqCurve::DynamicGain liveDynGain;
     EqCurve::DynamicGain dynRange;
@@ -50,21 +55,17 @@ public:
     std::vector<Overlay> overlays;
 
     // The millisecond counter behind the wheel's and the double click's timing rules.
-    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    std::function<juce::uint32()>& clock = interaction.clock;
 
     juce::TextButton undoButton { "UNDO" };
     juce::TextButton bypassButton { "EQ BYPASS" };
 
     // Summed response in dB; with useRange every dynamic band at gain + range.
     double curveDb (double freq, bool useRange) const;
-    juce::Point<float> centre (int band) const;
+    juce::Point<float> centre (int band) const { return interaction.centre (band); }
     bool isBandOn (int band) const noexcept { return bands.isOn (band); }
-    // 0 when the point lies within 12 px vertically of the response curve, else -1.
-    int lineAt (juce::Point<float> p) const;
-    // Host-notifying write of one band field in its own units; the caller owns any gesture.
-    void set (int band, BandField field, float value) const;
-    void remove (int band);
-    void removeWithGroup (int band);
+    // What a press at a point would do: the layers on the graph leave the graph its targets.
+    GraphInteraction::Target targetAt (juce::Point<float> p) const { return interaction.targetAt (p); }
     // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint.
     void compute();
 
@@ -85,77 +86,19 @@ public:
     void timerCallback() override;
 
 private:
-    // How near a handle a press must land to take it.
-    static constexpr float grabReach = 14.0f;
-    // A band added this recently was added by the first press of the double click now arriving.
-    static constexpr juce::uint32 doubleClickMs = 899;
-
     juce::AudioProcessorValueTreeState& params;
     Scope& scope;
     std::function<double()> rate;
     juce::String prefix;
-    GraphBands bands;
     Analyser analyser;
-    ParamUndo undo;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     DisplaySpectrum spectrum;
     DisplaySpectrum harmSpectrum;
 
-    int shownBand = -1;
-    int dragBand = -1;
-    int hoverBand = -1;
-    int infoBand = -1;
-    int addedBand = -1;
-    juce::uint32 addedAtMs = 0;
-    juce::uint32 slopeWheelMs = 0;
-    bool fresh = false;
-    bool soloHeld = false;
-    float freshY = 0.0f;
-    juce::uint64 group = 0;
-    bool marquee = false;
-    juce::Point<float> marqueeFrom;
-    juce::Point<float> marqueeTo;
-    // Start frequencies (0..7) and gains (8..15) of the grouped bands, then the dragged band's.
-    enum DragStartSlot
-    {
-        groupGains = 8,
-        pressedFreq = 16,
-        pressedGain = 17
-    };
-    float dragStart[18] {};
-    juce::uint32 wheelPushMs = 0;
-
-    GraphPlot plot() const noexcept { return { getWidth(), getHeight() }; }
-    bool inGroup (int band) const noexcept { return band >= 0 && band < 64 && (group >> band & 1u) != 0; }
-    int soloedBand() const noexcept { return solo != nullptr ? solo->load() : -1; }
-    void setSolo (int band);
-    // The band that is on whose handle lies closest to p, nearer than `within`, in a straight line
-    // or only horizontally; ties go to the lower band. -1 when there is none.
-    int nearestBand (juce::Point<float> p, float within, bool horizontally = false) const;
-    int bandForWheel (juce::Point<float> p) const;
-    void undoLast();
+    const GraphPlot& plot() const noexcept { return interaction.plot(); }
     void updateUndoButton();
-    void reportSelection();
 
-    // The pills of a band's tag, for a band that is on.
-    bool inSoloPill (int band, juce::Point<float> p) const;
-    bool inOnPill (int band, juce::Point<float> p) const;
-    // Presses on the tag's pills; each returns true when it took the press.
-    bool pressSoloPills (juce::Point<float> p);
-    bool pressOnPill (juce::Point<float> p);
-    void recordDragStart();
-    bool addBandAt (juce::Point<float> p);
-    void startDrag (bool alt);
-
-    void dragSelection (juce::Point<float> p);
-    void dragGroup (juce::Point<float> p);
-    void dragSingle (juce::Point<float> p);
-    int bandAddedByThisDoubleClick() const;
-    void makeEdgeBand (int band, float x);
-
-    void wheelQ (int band, float dy);
-    void wheelSlope (int band, float dy, juce::uint32 now);
-
+    juce::Rectangle<int> helpArea() const;
     void paintOverlays (const GraphPainter& painter) const;
     bool showsRangeCurve() const;
     // Draws the handles of the bands that are on, with their tags and value label; returns how many.

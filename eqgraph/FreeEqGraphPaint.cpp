@@ -31,10 +31,20 @@ void FreeEqGraph::paint (juce::Graphics& g)
     }
 
     const int drawn = paintHandles (g, painter, area, eqBypassed);
-    if (marquee)
-        painter.marquee (marqueeFrom, marqueeTo);
+    if (const auto selection = interaction.selection())
+        painter.marquee (*selection);
     if (drawn == 0)
-        painter.help();
+        painter.help (helpArea());
+}
+
+// Under the frequency labels and left of the buttons, clear of the plot and all that lies on it.
+juce::Rectangle<int> FreeEqGraph::helpArea() const
+{
+    constexpr int belowLabels = 16;
+    constexpr int buttonGap = 8;
+    const auto area = plot().bounds();
+    return juce::Rectangle<int>::leftTopRightBottom (area.getX(), area.getBottom() + belowLabels, undoButton.getX() - buttonGap,
+                                                     getHeight() - 4);
 }
 
 // The last overlay in the list is drawn first, and its caption lowest.
@@ -56,7 +66,7 @@ bool FreeEqGraph::showsRangeCurve() const
 {
     if (dynRange == nullptr)
         return false;
-    for (int b = 0; b < GraphBands::numBands; ++b)
+    for (int b = 0; b < ids::numBands; ++b)
     {
         const auto s = bands.read (b);
         if (s.active() && ! s.isPass() && dynRange (b) != 0.0f)
@@ -67,9 +77,12 @@ bool FreeEqGraph::showsRangeCurve() const
 
 int FreeEqGraph::paintHandles (juce::Graphics& g, const GraphPainter& painter, const GraphPlot& area, bool eqBypassed) const
 {
-    const int soloed = soloedBand();
+    const int soloed = interaction.soloedBand();
+    const int pressed = interaction.pressedBand();
+    const int hovered = interaction.hoveredBand();
+    const int tagged = interaction.taggedBand();
     int drawn = 0;
-    for (int b = 0; b < GraphBands::numBands; ++b)
+    for (int b = 0; b < ids::numBands; ++b)
     {
         const auto s = bands.read (b);
         if (! s.on)
@@ -79,13 +92,13 @@ int FreeEqGraph::paintHandles (juce::Graphics& g, const GraphPainter& painter, c
         const auto at = centre (b);
         const auto ring = s.bypassed ? colour (kCream, 0x59)
                                      : colour (s.gain < cutHandleBelowDb ? kBlue : curveColour, eqBypassed ? 0x66 : 0xff);
-        painter.handle (at, ring, b == dragBand || b == hoverBand, inGroup (b));
+        painter.handle (at, ring, b == pressed || b == hovered, interaction.inGroup (b));
 
-        if (solo != nullptr && (b == infoBand || b == soloed))
+        if (solo != nullptr && (b == tagged || b == soloed))
             SoloPill::paint (g, area.soloPill (at), soloed == b, curveColour, "S");
-        if (b == infoBand)
+        if (b == tagged)
             SoloPill::paint (g, area.onPill (at), s.bypassed, kBlue, s.bypassed ? "OFF" : "ON");
-        if (b == dragBand || b == hoverBand)
+        if (b == pressed || b == hovered)
             painter.valueLabel (at, GraphPainter::labelText (s));
     }
     return drawn;

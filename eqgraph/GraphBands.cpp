@@ -1,7 +1,6 @@
 #include "eqgraph/GraphBands.h"
 
 #include "dsp/FreeEq.h"
-#include "dsp/ParamIds.h"
 
 namespace qm
 {
@@ -10,27 +9,23 @@ bool BandSettings::isPassType (int type) noexcept
     return type == FreeEq::highPass || type == FreeEq::lowPass;
 }
 
-GraphBands::GraphBands (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix) : params (tree)
+GraphBands::GraphBands (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix) : access (tree)
 {
     namespace field = ids::band;
     const char* const names[numFields] = { field::on, field::frequency, field::gain, field::q, field::bypass, field::type };
-    for (int b = 0; b < numBands; ++b)
+    for (int b = 0; b < ids::numBands; ++b)
         for (int i = 0; i < numFields; ++i)
-            ids[b][i] = FreeEq::pid (b, names[i], prefix);
+            fieldIds[b][i] = FreeEq::pid (b, names[i], prefix);
 }
 
 juce::RangedAudioParameter* GraphBands::param (int band, BandField field) const noexcept
 {
-    if (band < 0 || band >= numBands)
-        return nullptr;
-    return params.getParameter (ids[band][(int) field]);
+    return validBand (band) ? access.find (idOf (band, field)) : nullptr;
 }
 
 float GraphBands::get (int band, BandField field) const noexcept
 {
-    if (auto* p = param (band, field))
-        return p->convertFrom0to1 (p->getValue());
-    return 0.0f;
+    return validBand (band) ? access.value (idOf (band, field)) : 0.0f;
 }
 
 BandSettings GraphBands::read (int band) const noexcept
@@ -55,37 +50,43 @@ bool GraphBands::isPass (int band) const noexcept
     return BandSettings::isPassType (juce::roundToInt (get (band, BandField::t)));
 }
 
-void GraphBands::set (int band, BandField field, float value) const noexcept
+juce::Range<float> GraphBands::range (BandField field) const noexcept
 {
-    if (auto* p = param (band, field))
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    return access.range (idOf (0, field));
 }
 
-void GraphBands::setInGesture (int band, BandField field, float value) const noexcept
+void GraphBands::write (int band, BandField field, float value)
 {
-    if (auto* p = param (band, field))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        p->endChangeGesture();
-    }
+    if (! validBand (band))
+        return;
+    if (const auto& gesture = heldOn (band, field))
+        gesture->set (value);
+    else
+        access.write (idOf (band, field), value);
 }
 
-void GraphBands::beginGesture (int band, BandField field) const noexcept
+void GraphBands::hold (int band, BandField field)
 {
-    if (auto* p = param (band, field))
-        p->beginChangeGesture();
+    if (validBand (band) && ! heldOn (band, field).has_value())
+        heldOn (band, field).emplace (param (band, field));
 }
 
-void GraphBands::endGesture (int band, BandField field) const noexcept
+void GraphBands::letGo (int band, BandField field) noexcept
 {
-    if (auto* p = param (band, field))
-        p->endChangeGesture();
+    if (validBand (band))
+        heldOn (band, field).reset();
+}
+
+void GraphBands::letGoAll() noexcept
+{
+    for (auto& band : held)
+        for (auto& gesture : band)
+            gesture.reset();
 }
 
 int GraphBands::lowestOff() const noexcept
 {
-    for (int b = 0; b < numBands; ++b)
+    for (int b = 0; b < ids::numBands; ++b)
         if (param (b, BandField::on) != nullptr && ! isOn (b))
             return b;
     return -1;
@@ -94,9 +95,9 @@ int GraphBands::lowestOff() const noexcept
 juce::StringArray GraphBands::identifiers() const
 {
     juce::StringArray found;
-    for (const auto& band : ids)
+    for (const auto& band : fieldIds)
         for (const auto& id : band)
-            if (params.getParameter (id) != nullptr)
+            if (access.find (id) != nullptr)
                 found.add (id);
     return found;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "dsp/Gesture.h"
+#include "dsp/ParamIds.h"
+#include "eqgraph/ParamAccess.h"
+
+#include <optional>
 
 namespace qm
 {
@@ -31,12 +35,13 @@ struct BandSettings
     bool isPass() const noexcept { return isPassType (type); }
 };
 
-// The band fields of the parameter tree, looked up by identifier at every use so that the graph
-// always shows what the host automates. A missing parameter reads as 0 and drops writes.
+// The band fields of the parameter tree, read and written through ParamAccess. A write goes into
+// the gesture held open on its field, if there is one, and is a gesture of its own otherwise: a
+// drag or a wheel movement holds its fields' gestures from start to end, so that each parameter
+// has one gesture per user action.
 class GraphBands
 {
 public:
-    static constexpr int numBands = 8;
     static constexpr int numFields = 6;
 
     GraphBands (juce::AudioProcessorValueTreeState& params, const juce::String& prefix);
@@ -47,20 +52,30 @@ public:
     BandSettings read (int band) const noexcept;
     bool isOn (int band) const noexcept;
     bool isPass (int band) const noexcept;
+    // The values a field takes in its own units, alike for every band.
+    juce::Range<float> range (BandField field) const noexcept;
 
-    // Host-notifying writes in the field's own units; set opens no gesture, setInGesture is one.
-    void set (int band, BandField field, float value) const noexcept;
-    void setInGesture (int band, BandField field, float value) const noexcept;
-    void beginGesture (int band, BandField field) const noexcept;
-    void endGesture (int band, BandField field) const noexcept;
+    void write (int band, BandField field, float value);
+    // Opens a gesture on a field that the writes to it join until it is let go; holding a field
+    // that is held already changes nothing.
+    void hold (int band, BandField field);
+    void letGo (int band, BandField field) noexcept;
+    void letGoAll() noexcept;
 
     // The lowest band that is off, or -1 when all are on.
     int lowestOff() const noexcept;
     // Identifiers of the fields that exist, band by band in field order: what undo tracks.
     juce::StringArray identifiers() const;
 
+    juce::AudioProcessorValueTreeState& parameters() const noexcept { return access.parameters(); }
+
 private:
-    juce::AudioProcessorValueTreeState& params;
-    juce::String ids[numBands][numFields];
+    const juce::String& idOf (int band, BandField field) const noexcept { return fieldIds[band][(int) field]; }
+    std::optional<Gesture>& heldOn (int band, BandField field) noexcept { return held[band][(int) field]; }
+    static bool validBand (int band) noexcept { return band >= 0 && band < ids::numBands; }
+
+    ParamAccess access;
+    juce::String fieldIds[ids::numBands][numFields];
+    std::optional<Gesture> held[ids::numBands][numFields];
 };
 } // namespace qm

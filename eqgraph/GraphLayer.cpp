@@ -3,34 +3,63 @@
 #include "eqgraph/FreeEqGraph.h"
 
 GraphLayer::GraphLayer (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph)
-    : tree (parameters), graph (eqGraph)
+    : access (parameters), graph (eqGraph)
 {
     startTimer (periodMs);
 }
 
 void GraphLayer::timerCallback()
 {
-    if (auto* parent = getParentComponent())
-        if (getBounds() != parent->getLocalBounds())
-            setBounds (parent->getLocalBounds());
     repaint();
 }
 
-juce::String GraphLayer::frequencyText (double hz)
+void GraphLayer::fillGraph()
 {
-    if (hz >= 1000.0)
-        return juce::String (hz / 1000.0, 1) + " k";
-    return juce::String (juce::roundToInt (hz)) + " Hz";
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
+void GraphLayer::parentHierarchyChanged()
+{
+    fillGraph();
+}
+
+void GraphLayer::parentSizeChanged()
+{
+    fillGraph();
+}
+
+int GraphLayer::itemTakenAt (juce::Point<float> p) const
+{
+    const int item = itemAt (p);
+    if (item < 0)
+        return -1;
+
+    using Target = qm::GraphInteraction::Target;
+    switch (graph.targetAt (p))
+    {
+        case Target::band:
+        case Target::soloPill:
+        case Target::onPill:
+            return -1;
+        case Target::curve:
+        case Target::edge:
+            return onHandle (item, p) ? item : -1;
+        case Target::selection:
+        case Target::nothing:
+            break;
+    }
+    return item;
 }
 
 bool GraphLayer::hitTest (int x, int y)
 {
-    return dragItem >= 0 || itemAt ({ (float) x, (float) y }) >= 0;
+    return dragItem >= 0 || itemTakenAt ({ (float) x, (float) y }) >= 0;
 }
 
 void GraphLayer::mouseMove (const juce::MouseEvent& e)
 {
-    hoverItem = itemAt (e.position);
+    hoverItem = itemTakenAt (e.position);
     setMouseCursor (cursorFor (hoverItem));
     repaint();
 }
@@ -43,36 +72,35 @@ void GraphLayer::mouseExit (const juce::MouseEvent&)
 
 void GraphLayer::mouseDown (const juce::MouseEvent& e)
 {
-    dragItem = itemAt (e.position);
+    dragItem = itemTakenAt (e.position);
     if (dragItem >= 0)
-        beginGesture (parameterOf (dragItem));
+        drag.emplace (access.find (parameterOf (dragItem)));
 }
 
 void GraphLayer::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragItem < 0)
+    if (! drag.has_value())
         return;
-    set (parameterOf (dragItem), dragValue (dragItem, e.position));
+    drag->set (dragValue (dragItem, e.position));
     repaint();
 }
 
 void GraphLayer::mouseUp (const juce::MouseEvent&)
 {
-    if (dragItem >= 0)
-        endGesture (parameterOf (dragItem));
+    drag.reset();
     dragItem = -1;
     repaint();
 }
 
 void GraphLayer::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (const int item = itemAt (e.position); item >= 0)
+    if (const int item = itemTakenAt (e.position); item >= 0)
         doubleClicked (item);
 }
 
 void GraphLayer::doubleClicked (int item) const
 {
-    reset (parameterOf (item));
+    access.reset (parameterOf (item));
 }
 
 juce::MouseCursor GraphLayer::cursorFor (int) const
@@ -83,41 +111,4 @@ juce::MouseCursor GraphLayer::cursorFor (int) const
 qm::GraphPlot GraphLayer::plot() const
 {
     return { graph.getWidth(), graph.getHeight() };
-}
-
-float GraphLayer::value (juce::StringRef id) const
-{
-    const auto* raw = tree.getRawParameterValue (id);
-    return raw != nullptr ? raw->load() : 0.0f;
-}
-
-void GraphLayer::set (juce::StringRef id, float newValue) const
-{
-    if (auto* p = tree.getParameter (id))
-        p->setValueNotifyingHost (p->convertTo0to1 (newValue));
-}
-
-void GraphLayer::setAsGesture (juce::StringRef id, float newValue) const
-{
-    beginGesture (id);
-    set (id, newValue);
-    endGesture (id);
-}
-
-void GraphLayer::reset (juce::StringRef id) const
-{
-    if (auto* p = tree.getParameter (id))
-        setAsGesture (id, p->convertFrom0to1 (p->getDefaultValue()));
-}
-
-void GraphLayer::beginGesture (juce::StringRef id) const
-{
-    if (auto* p = tree.getParameter (id))
-        p->beginChangeGesture();
-}
-
-void GraphLayer::endGesture (juce::StringRef id) const
-{
-    if (auto* p = tree.getParameter (id))
-        p->endChangeGesture();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/Gesture.h"
 #include "eqgraph/GraphPlot.h"
+#include "eqgraph/ParamAccess.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace qm
 {
@@ -11,27 +14,28 @@ class FreeEqGraph;
 }
 
 // A transparent layer over the equaliser graph that edits stage parameters against the graph's
-// frequency axis. It fills the graph, reads raw parameter values by identifier at every use, so it
-// always shows what the host automates, and writes through the host-notifying setter.
+// frequency axis. It fills the graph, whatever size the graph takes, and reads and writes its
+// parameters through ParamAccess at every use, so it always shows what the host automates.
 //
-// What the layer shows are items, each editing one parameter. Only the items take the mouse, so
-// every other click reaches the graph; an item is dragged inside one gesture, from mouse-down to
-// mouse-up, and holds the mouse wherever it goes meanwhile.
+// What the layer shows are items, each editing one parameter. The graph comes first: where a press
+// would take one of its band handles or tag pills, or add a band on its curve or in its edge
+// zones, the mouse goes through to it, except on an item's own handle, which keeps the curve and
+// the edge zones. Elsewhere only the items take the mouse. An item is dragged inside one gesture,
+// from mouse-down to mouse-up, and holds the mouse wherever it goes meanwhile.
 class GraphLayer : public juce::Component, private juce::Timer
 {
 public:
     static constexpr int periodMs = 50;
 
-    // One tick: fill the graph again if it moved or changed size, then repaint.
+    // A repaint, for what the host automates.
     void timerCallback() override;
-
-    // "1.2 k" from 1000 Hz up, "250 Hz" below.
-    static juce::String frequencyText (double hz);
 
     // The item under a point, or -1.
     virtual int itemAt (juce::Point<float> p) const = 0;
 
     bool hitTest (int x, int y) override;
+    void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -45,6 +49,8 @@ protected:
     // The parameter an item edits, and the value a drag of it to a point asks for.
     virtual juce::String parameterOf (int item) const = 0;
     virtual float dragValue (int item, juce::Point<float> p) const = 0;
+    // Whether a point on an item lies on its handle, the part kept where the graph adds bands.
+    virtual bool onHandle (int item, juce::Point<float> p) const = 0;
     // A double-click on an item; by default its parameter goes back to its default.
     virtual void doubleClicked (int item) const;
     virtual juce::MouseCursor cursorFor (int item) const;
@@ -53,22 +59,20 @@ protected:
     int draggedItem() const noexcept { return dragItem; }
     bool active (int item) const noexcept { return item >= 0 && (item == hoverItem || item == dragItem); }
 
-    // The graph's plot, in the layer's pixels once the layer fills the graph.
+    // The graph's plot, in the layer's pixels, which are the graph's.
     qm::GraphPlot plot() const;
 
-    // A parameter's raw value, 0 when it does not exist.
-    float value (juce::StringRef id) const;
-    // Writes in the parameter's own units; a missing parameter is skipped. `set` belongs inside a
-    // gesture its caller holds; `setAsGesture` and `reset` are gestures of their own.
-    void set (juce::StringRef id, float newValue) const;
-    void setAsGesture (juce::StringRef id, float newValue) const;
-    void reset (juce::StringRef id) const;
-    void beginGesture (juce::StringRef id) const;
-    void endGesture (juce::StringRef id) const;
+    const qm::ParamAccess& parameters() const noexcept { return access; }
+    float value (juce::StringRef id) const { return access.value (id); }
 
 private:
-    juce::AudioProcessorValueTreeState& tree;
+    // The item a press at a point takes: the item there, unless the graph takes the press.
+    int itemTakenAt (juce::Point<float> p) const;
+    void fillGraph();
+
+    const qm::ParamAccess access;
     qm::FreeEqGraph& graph;
     int dragItem = -1;
     int hoverItem = -1;
+    std::optional<qm::Gesture> drag;
 };

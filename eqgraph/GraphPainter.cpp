@@ -3,6 +3,7 @@
 #include "dsp/FreeEq.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
+#include "eqgraph/FrequencyText.h"
 
 namespace qm
 {
@@ -161,25 +162,23 @@ void GraphPainter::valueLabel (juce::Point<float> handle, const juce::String& te
     g.drawText (text, juce::Rectangle<float> (x, y, width, 16.0f), juce::Justification::centred, true);
 }
 
-void GraphPainter::marquee (juce::Point<float> from, juce::Point<float> to) const
+void GraphPainter::marquee (juce::Rectangle<float> area) const
 {
-    const auto area = juce::Rectangle<float> (from, to);
     g.setColour (colour (kCream, 0x14));
     g.fillRect (area);
     g.setColour (colour (kCream, 0x99));
     g.drawRect (area, 1.0f);
 }
 
-// Where the framework's font runs wider than the line, the text is narrowed a little before it is
-// shortened.
-void GraphPainter::help() const
+// Where the framework's font runs wider than the area, the text takes a second line, narrowed a
+// little before it is shortened.
+void GraphPainter::help (juce::Rectangle<int> area) const
 {
     g.setColour (colour (kCream, 0x73));
     g.setFont (font (11.0f));
     g.drawFittedText ("Click on a line to add a band on that line (shelf near the ends)  -  click the left or right edge for "
-                "High Pass / Low Pass  -  wheel for Q or slope  -  double-click a band to remove it",
-                juce::Rectangle<float> (plot.left(), plot.bottom() - 20.0f, plot.width(), 20.0f).toNearestInt(),
-                juce::Justification::centred, 1, 0.8f);
+                      "High Pass / Low Pass  -  wheel for Q or slope  -  double-click a band to remove it",
+                      area, juce::Justification::centred, 2, 0.8f);
 }
 
 juce::String GraphPainter::labelText (const BandSettings& band)
@@ -188,8 +187,7 @@ juce::String GraphPainter::labelText (const BandSettings& band)
     const int type = juce::jlimit (0, (int) FreeEq::numBandTypes - 1, band.type);
 
     juce::String text = typeNames[type];
-    text << (band.freq < 1000.0 ? juce::String (juce::roundToInt (band.freq)) + " Hz"
-                                : juce::String (band.freq / 1000.0, 2) + " kHz");
+    text << frequencyText (band.freq, FrequencyForm::full);
     if (! BandSettings::isPassType (type))
         text << "   " << (band.gain > 0.0 ? "+" : "") << juce::String (band.gain, 1) << " dB";
     if (BandSettings::isPassType (type))

@@ -31,8 +31,9 @@ public:
 
     void handle (juce::Point<float> centre, juce::Colour ring, bool pressed, bool grouped) const;
     void valueLabel (juce::Point<float> handle, const juce::String& text) const;
-    void marquee (juce::Point<float> from, juce::Point<float> to) const;
-    void help() const;
+    void marquee (juce::Rectangle<float> area) const;
+    // The help line, in up to two lines within an area.
+    void help (juce::Rectangle<int> area) const;
 
     // "1.20 kHz   +3.5 dB   Q 1.00", "Low Shelf   80 Hz   +2.0 dB", "High Pass   40 Hz   24 dB/oct".
     static juce::String labelText (const BandSettings& band);

@@ -23,19 +23,15 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
                     [&owner] { return owner.sampleRate; }, owner.eqOpen, &owner.dynEq.soloBand, &owner.dynEq),
       lockMeterWidget (owner, knobPanel(), owner.scope),
       compMeterWidget (owner, knobPanel()),
-      rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, kDriveColour, "DRIVE",
-                 0.0f, 2000.0f, 200.0f, 20000.0f),
+      rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, kDriveColour, "DRIVE"),
       harmZones (owner.parameters(), eqGraph())
 {
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
         knobPanel().addAndMakeVisible (meter);
 
-    // The drive range lies on top of the zones; both fill the graph from the first frame on.
+    // The drive range lies on top of the zones.
     for (auto* layer : std::initializer_list<GraphLayer*> { &harmZones, &rangeBars })
-    {
         eqGraph().addAndMakeVisible (layer);
-        layer->timerCallback();
-    }
 
     auto& tree = owner.parameters();
     eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },

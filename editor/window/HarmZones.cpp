@@ -1,8 +1,9 @@
 #include "editor/window/HarmZones.h"
 
+#include "dsp/ParamIds.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
-#include "dsp/ParamIds.h"
+#include "eqgraph/FrequencyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace
 {
 using namespace qm;
 
-constexpr double lowestEdgeHz = 80.0;
-constexpr double highestEdgeHz = 6000.0;
 constexpr double minSplitRatio = 1.4; // between neighbouring edges while a split is dragged
 
 // Bars stand in the lower part of the plot: the base sits 3 px plus this share of the plot's height
@@ -50,10 +49,10 @@ HarmZones::Edges HarmZones::edges() const
     std::stable_sort (e.split.begin(), e.split.end(),
                       [this] (int a, int b) { return value (splitIds[a]) < value (splitIds[b]); });
 
-    e.hz.front() = lowestEdgeHz;
+    e.hz.front() = HarmonicZones::lowestEdgeHz;
     for (size_t i = 0; i < e.split.size(); ++i)
         e.hz[i + 1] = value (splitIds[e.split[i]]);
-    e.hz.back() = highestEdgeHz;
+    e.hz.back() = HarmonicZones::highestEdgeHz;
     return e;
 }
 
@@ -131,7 +130,7 @@ float HarmZones::dragValue (int item, juce::Point<float> p) const
 void HarmZones::doubleClicked (int item) const
 {
     if (! isSplit (item))
-        setAsGesture (parameterOf (item), 0.0f);
+        parameters().write (parameterOf (item), 0.0f);
 }
 
 juce::MouseCursor HarmZones::cursorFor (int item) const
@@ -203,7 +202,7 @@ void HarmZones::paintSplit (juce::Graphics& g, const qm::GraphPlot& area, int sp
     if (! lit)
         return;
 
-    const auto text = frequencyText (hz);
+    const auto text = frequencyText (hz, FrequencyForm::compact);
     const auto font10 = font (10.0f, true);
     const auto box = juce::Rectangle<float> (70.0f, 12.0f).withCentre ({ x, area.bottom() - handleStrip - 8.0f });
     g.setColour (colour (kBg, 0xd9));

@@ -2,6 +2,7 @@
 
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
+#include "eqgraph/FrequencyText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +14,19 @@ constexpr float edgeReach = 7.0f;
 constexpr double maxLowToHigh = 0.7; // the low edge stays at most this share of the high edge
 constexpr double minHighToLow = 1.4; // the high edge stays at least this multiple of the low edge
 constexpr float tabTop = 2.0f;       // below the top of the plot
+constexpr float tabHeight = 16.0f;
 constexpr float labelHeight = 13.0f;
 constexpr float labelGap = 7.0f;     // between an edge and its label
 } // namespace
 
 RangeBars::RangeBars (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph, const juce::String& lowId, const juce::String& highId,
-                      const juce::String& enable, const juce::String& bypass, juce::uint32 argb, const juce::String& name,
-                      float lowMinHz, float lowMaxHz, float highMinHz, float highMaxHz)
+                      const juce::String& enable, const juce::String& bypass, juce::uint32 argb, const juce::String& name)
     : GraphLayer (parameters, eqGraph),
       edgeIds { lowId, highId },
       enableId (enable),
       bypassId (bypass),
       colour (argb),
-      label (name),
-      lowMin (lowMinHz),
-      lowMax (lowMaxHz),
-      highMin (highMinHz),
-      highMax (highMaxHz)
+      label (name)
 {
     setMouseCursor (cursorFor (-1));
 }
@@ -54,21 +51,28 @@ int RangeBars::itemAt (juce::Point<float> p) const
 // The axis starts at 30 Hz, so a drag off its left end lands there.
 float RangeBars::limitedLow (double hz) const
 {
-    const double lower = std::max ((double) lowMin, qm::GraphPlot::lowestHz);
-    const double upper = std::min (maxLowToHigh * edgeHz (highEdge), (double) lowMax);
+    const auto limits = parameters().range (edgeIds[lowEdge]);
+    const double lower = std::max ((double) limits.getStart(), qm::GraphPlot::lowestHz);
+    const double upper = std::min (maxLowToHigh * edgeHz (highEdge), (double) limits.getEnd());
     return (float) (hz < lower ? lower : std::min (hz, upper));
 }
 
 float RangeBars::limitedHigh (double hz) const
 {
-    const double lower = std::max (minHighToLow * edgeHz (lowEdge), (double) highMin);
-    return (float) (hz < lower ? lower : std::min (hz, (double) highMax));
+    const auto limits = parameters().range (edgeIds[highEdge]);
+    const double lower = std::max (minHighToLow * edgeHz (lowEdge), (double) limits.getStart());
+    return (float) (hz < lower ? lower : std::min (hz, (double) limits.getEnd()));
 }
 
 float RangeBars::dragValue (int edge, juce::Point<float> p) const
 {
     const double hz = plot().freqAt (p.x);
     return edge == lowEdge ? limitedLow (hz) : limitedHigh (hz);
+}
+
+bool RangeBars::onHandle (int, juce::Point<float> p) const
+{
+    return p.y <= plot().top() + tabTop + tabHeight;
 }
 
 void RangeBars::paint (juce::Graphics& g)
@@ -97,7 +101,7 @@ void RangeBars::paintEdge (juce::Graphics& g, const qm::GraphPlot& area, int edg
 
     g.setColour (qm::colour (colour).withAlpha (behind ? 0.85f : 1.0f));
     g.fillRect (x - width / 2.0f, area.top(), width, area.height());
-    g.fillRoundedRectangle (juce::Rectangle<float> (x - 5.0f, area.top() + tabTop, 10.0f, 16.0f), 2.0f);
+    g.fillRoundedRectangle (juce::Rectangle<float> (x - 5.0f, area.top() + tabTop, 10.0f, tabHeight), 2.0f);
 }
 
 // The low edge's label reads rightwards from it and the high edge's leftwards; when the two would
@@ -105,14 +109,14 @@ void RangeBars::paintEdge (juce::Graphics& g, const qm::GraphPlot& area, int edg
 void RangeBars::paintLabels (juce::Graphics& g, const qm::GraphPlot& area) const
 {
     const auto textFont = qm::font (10.0f, true);
-    const auto lowText = label + " " + frequencyText (edgeHz (lowEdge));
-    const auto highText = label + " " + frequencyText (edgeHz (highEdge));
+    const auto lowText = label + " " + qm::frequencyText (edgeHz (lowEdge), qm::FrequencyForm::compact);
+    const auto highText = label + " " + qm::frequencyText (edgeHz (highEdge), qm::FrequencyForm::compact);
     const float lowX = area.xOf (edgeHz (lowEdge));
     const float highX = area.xOf (edgeHz (highEdge));
     const float lowEnds = lowX + labelGap + qm::textWidth (textFont, lowText);
     const float highStarts = highX - labelGap - qm::textWidth (textFont, highText);
 
-    const float row = area.top() + tabTop + 18.0f;
+    const float row = area.top() + tabTop + tabHeight + 2.0f;
     const float highRow = highStarts < lowEnds + labelGap ? row + labelHeight : row;
     const auto textColour = [this] (int edge)
     { return active (edge) ? qm::colour (qm::kCream) : qm::colour (colour); };

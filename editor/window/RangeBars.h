@@ -5,14 +5,14 @@
 // A frequency range on the equaliser graph, bounded by two parameters (the drive stage's low and
 // high limits): the range shaded, each edge a bar with a tab and a label to drag sideways, a double
 // click resetting an edge. Shown and clickable only while its stage is switched in; it takes the
-// mouse only near an edge in the upper part of the plot, so every other click reaches the graph.
+// mouse only near an edge in the upper part of the plot, and there only by its tab where the graph
+// would add a band, so every other click reaches the graph.
 class RangeBars : public GraphLayer
 {
 public:
-    // The edges keep a ratio apart while one is dragged, and each its own limits.
+    // The edges keep a ratio apart while one is dragged, and each within its parameter's range.
     RangeBars (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph, const juce::String& lowId, const juce::String& highId,
-               const juce::String& enableId, const juce::String& bypassId, juce::uint32 colour, const juce::String& label,
-               float lowMin, float lowMax, float highMin, float highMax);
+               const juce::String& enableId, const juce::String& bypassId, juce::uint32 colour, const juce::String& label);
 
     static constexpr int lowEdge = 0;
     static constexpr int highEdge = 1;
@@ -28,6 +28,8 @@ private:
     juce::String parameterOf (int edge) const override { return edgeIds[edge]; }
     // The frequency under the mouse, within the edge's limits.
     float dragValue (int edge, juce::Point<float> p) const override;
+    // An edge's handle is its tab, at the top of the plot.
+    bool onHandle (int edge, juce::Point<float> p) const override;
 
     float edgeHz (int edge) const { return value (edgeIds[edge]); }
     // Where a drag to a frequency puts an edge, given where the other edge is.
@@ -42,5 +44,4 @@ private:
     const juce::String bypassId;
     const juce::uint32 colour;
     const juce::String label;
-    const float lowMin, lowMax, highMin, highMax;
 };

@@ -239,6 +239,41 @@ TEST_F (Window, ABandSwitchedOffHidesItsPanelAndBringsBackTheHint)
     EXPECT_GT (textPixels (test::snapshot (*window)), 30) << "the hint's text";
 }
 
+// The window painted the way a screen keeps it: from an image of it that is redrawn only where
+// something asked for a repaint, so what nobody repaints stays on the screen as it was.
+TEST_F (Window, TheHintGoesAsSoonAsABandsPanelShows)
+{
+    addBand (1, qm::FreeEq::bell, 300.0f, -4.0f);
+    const auto window = openWindow (true);
+    juce::Component screen;
+    screen.setSize (window->getWidth(), window->getHeight());
+    screen.addAndMakeVisible (*window);
+    window->setBufferedToImage (true);
+
+    // Right of the band panel (under a handle at 300 Hz) but within the centred hint's text.
+    const juce::Rectangle<int> hintPart (480, 670 + 250, 120, 66);
+    const auto textPixels = [&hintPart] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = hintPart.getY(); y < hintPart.getBottom(); ++y)
+            for (int x = hintPart.getX(); x < hintPart.getRight(); ++x)
+                count += image.getPixelAt (x, y).getBrightness() > 0.25f ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT (textPixels (test::snapshot (screen)), 30) << "the hint, with no band selected";
+
+    pressBand (*window, 1);
+    ASSERT_TRUE (window->bandPanel()->isVisible());
+    ASSERT_LT (window->bandPanel()->getRight(), hintPart.getX());
+    const auto selected = test::snapshot (screen);
+    test::writeSnapshot (selected, "window-band-selected-after-hint");
+    EXPECT_EQ (textPixels (selected), 0) << "no hint left beside the band panel";
+
+    setBand (1, field::on, 0.0f);
+    window->place(); // the drawer's 66 ms tick
+    EXPECT_GT (textPixels (test::snapshot (screen)), 30) << "the hint is back with the panel gone";
+}
+
 TEST_F (Window, HarmonicsOverlayShowsOnlyWhileTheHarmonicsWork)
 {
     const auto window = openWindow (true);

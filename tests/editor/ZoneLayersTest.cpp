@@ -11,6 +11,7 @@
 namespace
 {
 constexpr juce::uint32 drivePurple = 0xffc77dff;
+const char* const zoneIds[] = { ids::harmonicZone1, ids::harmonicZone2, ids::harmonicZone3, ids::harmonicZone4 };
 
 // The harmonic zones and the drive's range bars on a graph set up as the drawer sets it up, in
 // the order the window stacks them: the range bars on top.
@@ -18,8 +19,7 @@ class ZoneLayers : public graphtest::GraphFixture
 {
 protected:
     HarmZones zones { tree, graph };
-    RangeBars bars { tree, graph, ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "DRIVE",
-                     0.0f, 2000.0f, 200.0f, 20000.0f };
+    RangeBars bars { tree, graph, ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "DRIVE" };
     graphtest::GestureLog gestures;
 
     // Bars of the zones, for the graph's 250 px height: plot height 186, bases at 16 + 186 - 3 -
@@ -31,8 +31,6 @@ protected:
     {
         graph.addAndMakeVisible (zones);
         graph.addAndMakeVisible (bars);
-        zones.timerCallback();
-        bars.timerCallback();
         processor.addListener (&gestures);
     }
 
@@ -79,6 +77,22 @@ protected:
         target->mouseDown (on (*target, p, 2));
         target->mouseUp (on (*target, p, 2));
         target->mouseDoubleClick (on (*target, p, 2));
+    }
+
+    // A click where the framework would deliver it, and the cursor shown at a point once the mouse
+    // has moved there: those of whatever takes the mouse at that point.
+    void clickAt (juce::Point<float> p)
+    {
+        auto* target = graph.getComponentAt (p);
+        target->mouseDown (on (*target, p));
+        target->mouseUp (on (*target, p));
+    }
+
+    juce::MouseCursor cursorAt (juce::Point<float> p)
+    {
+        auto* target = graph.getComponentAt (p);
+        target->mouseMove (on (*target, p));
+        return target->getMouseCursor();
     }
 
     juce::Image render() { return snapshot(); }
@@ -157,7 +171,8 @@ TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
     const float inZone3 = middleOf (700.0, 2000.0) - 20.0f;
     const float handle1 = plot.xOf (250.0);
 
-    struct Case { const char* name; juce::Point<float> at; int zoneItem, edge; };
+    // An item's point that lies within 12 px of the flat response curve is the graph's.
+    struct Case { const char* name; juce::Point<float> at; int zoneItem, edge; bool onCurve = false; };
     const Case cases[] = {
         { "zone 3's bar top", { inZone3, barTop (40.0f) + 6.5f }, 2, -1 },
         { "7.5 px off zone 3's bar top", { inZone3, barTop (40.0f) + 7.5f }, -1, -1 },
@@ -169,7 +184,8 @@ TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
         { "within 3 px of a zone's edge", { plot.xOf (700.0) + 2.0f, barBase }, -1, -1 },
         { "below the plot", { handle1, plot.bottom() + 1.0f }, -1, -1 },
         { "the drive's low edge", { plot.xOf (100.0) + 6.5f, plot.top() }, -1, RangeBars::lowEdge },
-        { "the drive's high edge", { plot.xOf (5000.0) - 6.5f, plot.top() + 0.55f * plot.height() }, -1, RangeBars::highEdge },
+        { "the drive's high edge", { plot.xOf (5000.0) - 6.5f, plot.top() + 0.55f * plot.height() }, -1, RangeBars::highEdge, true },
+        { "the drive's high edge above the curve", { plot.xOf (5000.0) - 6.5f, plot.top() + 0.4f * plot.height() }, -1, RangeBars::highEdge },
         { "7.5 px beside the low edge", { plot.xOf (100.0) + 7.5f, edgeRow() }, -1, -1 },
         { "an edge below the upper 55 %", { plot.xOf (100.0), plot.top() + 0.55f * plot.height() + 1.0f }, -1, -1 },
     };
@@ -178,9 +194,130 @@ TEST_F (ZoneLayers, TakeTheMouseOnlyOnTheirItems)
         SCOPED_TRACE (c.name);
         EXPECT_EQ (zones.itemAt (c.at), c.zoneItem);
         EXPECT_EQ (bars.itemAt (c.at), c.edge);
-        juce::Component* const expected = c.edge >= 0 ? &bars : c.zoneItem >= 0 ? static_cast<juce::Component*> (&zones) : &graph;
-        EXPECT_EQ (graph.getComponentAt (c.at), expected);
+        juce::Component* const item = c.edge >= 0 ? &bars : c.zoneItem >= 0 ? static_cast<juce::Component*> (&zones) : &graph;
+        EXPECT_EQ (graph.getComponentAt (c.at), c.onCurve ? &graph : item);
     }
+}
+
+namespace
+{
+// Every zone at one amount (0 % or 100 %), with the graph's targets lying on the bars: at 0 % the
+// bar tops run along the -12 dB line, at 100 % along the 0 dB line, where the flat curve lies.
+class ZonesUnderTheGraph : public ZoneLayers, public ::testing::WithParamInterface<float>
+{
+protected:
+    static constexpr double edgesHz[] = { 80.0, 250.0, 700.0, 2000.0, 6000.0 };
+
+    void SetUp() override
+    {
+        for (const char* id : zoneIds)
+            setMain (id, GetParam());
+    }
+
+    static double middleHz (int zone) { return std::sqrt (edgesHz[zone] * edgesHz[zone + 1]); }
+    // A quarter of the way into a zone, on its bar's top.
+    juce::Point<float> onBar (int zone) const
+    {
+        return { plot.xOf (edgesHz[zone]) + 0.25f * (plot.xOf (edgesHz[zone + 1]) - plot.xOf (edgesHz[zone])), barTop (GetParam()) };
+    }
+
+    float amountOf (int zone) { return mainValue (zoneIds[zone]); }
+};
+} // namespace
+
+TEST_P (ZonesUnderTheGraph, AClickOnTheCurveAddsABandInEveryZone)
+{
+    for (int zone = 0; zone < HarmZones::numZones; ++zone)
+    {
+        SCOPED_TRACE (zone);
+        const auto at = onCurveAt (middleHz (zone));
+        EXPECT_EQ (graph.getComponentAt (at), &graph);
+        EXPECT_TRUE (cursorAt (at) == juce::MouseCursor::CrosshairCursor);
+        clickAt (at);
+        EXPECT_EQ (bandsOn(), zone + 1);
+        EXPECT_EQ (amountOf (zone), GetParam());
+    }
+}
+
+TEST_P (ZonesUnderTheGraph, BandHandlesOnTheBarsAreTheGraphs)
+{
+    for (int zone = 0; zone < HarmZones::numZones; ++zone)
+        addBand (zone, 0, (float) middleHz (zone), (float) plot.gainAt (barTop (GetParam())));
+
+    for (int zone = 0; zone < HarmZones::numZones; ++zone)
+    {
+        SCOPED_TRACE (zone);
+        const auto handle = graph.centre (zone);
+        ASSERT_EQ (zones.itemAt (handle), zone) << "the handle lies on the bar's top";
+        EXPECT_EQ (graph.getComponentAt (handle), &graph);
+        EXPECT_TRUE (cursorAt (handle) == juce::MouseCursor::PointingHandCursor);
+    }
+
+    EXPECT_EQ (dragAcross (graph.centre (0), { plot.xOf (150.0), plot.yOfGain (6.0) }), &graph);
+    EXPECT_NEAR (get (0, graphtest::field::gain), 6.0f, 0.05f);
+    doubleClick (graph.centre (1));
+    EXPECT_EQ (get (1, graphtest::field::on), 0.0f) << "a double click on the handle removes the band";
+    for (int zone = 0; zone < HarmZones::numZones; ++zone)
+        EXPECT_EQ (amountOf (zone), GetParam()) << zone;
+}
+
+TEST_P (ZonesUnderTheGraph, BarsAwayFromTheGraphsTargetsAreTheZones)
+{
+    // The curve lifted 12 dB at every zone's middle, away from the bars at either amount.
+    for (int zone = 0; zone < HarmZones::numZones; ++zone)
+        addBand (zone, 0, (float) middleHz (zone), 12.0f);
+
+    for (int zone = 0; zone < HarmZones::numZones; ++zone)
+    {
+        SCOPED_TRACE (zone);
+        const auto at = onBar (zone);
+        EXPECT_EQ (graph.getComponentAt (at), &zones);
+        EXPECT_TRUE (cursorAt (at) == juce::MouseCursor::UpDownResizeCursor);
+        EXPECT_EQ (dragAcross (at, { at.x, barTop (50.0f) }), &zones);
+        EXPECT_NEAR (amountOf (zone), 50.0f, 0.5f);
+        setMain (zoneIds[zone], GetParam());
+    }
+    EXPECT_EQ (bandsOn(), HarmZones::numZones) << "no band added or removed";
+}
+
+INSTANTIATE_TEST_SUITE_P (Amounts, ZonesUnderTheGraph, ::testing::Values (0.0f, 100.0f),
+                          [] (const ::testing::TestParamInfo<float>& amount) { return amount.param > 50.0f ? "Full" : "Empty"; });
+
+// The drive's edges at their defaults sit in the graph's edge zones: there only their tabs are
+// theirs. Further in, the graph keeps its handles and curve where they cross an edge.
+TEST_F (ZoneLayers, RangeBarsKeepTheirTabsAndLeaveTheGraphItsTargets)
+{
+    setMain (ids::drive, 50.0f);
+    const float lowX = plot.xOf (30.0), highX = plot.right();
+    ASSERT_TRUE (plot.inEdgeZone (lowX) && plot.inEdgeZone (highX));
+
+    struct Case { const char* name; juce::Point<float> at; juce::Component* taker; };
+    const Case atDefaults[] = {
+        { "the low edge's tab", { lowX + 3.0f, plot.top() + 10.0f }, &bars },
+        { "the low edge below its tab, in the left edge zone", { lowX + 3.0f, plot.top() + 30.0f }, &graph },
+        { "the high edge's tab", { highX - 3.0f, plot.top() + 17.0f }, &bars },
+        { "the high edge below its tab, in the right edge zone", { highX - 3.0f, plot.top() + 40.0f }, &graph },
+    };
+    for (const auto& c : atDefaults)
+        EXPECT_EQ (graph.getComponentAt (c.at), c.taker) << c.name;
+
+    setMain (ids::driveLowLimit, 200.0f);
+    setMain (ids::driveHighLimit, 5000.0f);
+    addBand (0, 0, 200.0f, 12.0f);
+    const auto handle = graph.centre (0);
+    const float highEdgeX = plot.xOf (5000.0);
+    const Case inside[] = {
+        { "a band's handle on the low edge", handle.translated (2.0f, 0.0f), &graph },
+        { "the low edge 30 px below the handle", handle.translated (2.0f, 30.0f), &bars },
+        { "the high edge where the flat curve crosses it", { highEdgeX - 3.0f, plot.zeroY() + 5.0f }, &graph },
+        { "the high edge above the curve", { highEdgeX - 3.0f, plot.zeroY() - 30.0f }, &bars },
+    };
+    for (const auto& c : inside)
+        EXPECT_EQ (graph.getComponentAt (c.at), c.taker) << c.name;
+
+    clickAt ({ lowX + 3.0f, plot.top() + 30.0f });
+    EXPECT_EQ (get (1, graphtest::field::type), (float) qm::FreeEq::highPass) << "the press in the edge zone added a High Pass";
+    EXPECT_EQ (mainValue (ids::driveLowLimit), 200.0f);
 }
 
 TEST_F (ZoneLayers, RangeBarsPickTheHighEdgeWhenBothAreEquallyNear)
@@ -334,9 +471,8 @@ TEST_F (ZoneLayers, OneGesturePerDragFromPressToRelease)
 
 TEST_F (ZoneLayers, MissingParametersAreSkipped)
 {
-    RangeBars orphan { tree, graph, "nolow", ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "X", 0.0f, 2000.0f, 200.0f, 20000.0f };
+    RangeBars orphan { tree, graph, "nolow", ids::driveHighLimit, ids::drive, ids::driveBypass, drivePurple, "X" };
     graph.addAndMakeVisible (orphan);
-    orphan.timerCallback();
     setMain (ids::drive, 50.0f);
     setMain (ids::driveHighLimit, 5000.0f);
 
@@ -351,14 +487,15 @@ TEST_F (ZoneLayers, MissingParametersAreSkipped)
     EXPECT_EQ (mainValue (ids::driveHighLimit), 5000.0f);
 }
 
-TEST_F (ZoneLayers, FollowTheGraphsSizeWithinATick)
+TEST_F (ZoneLayers, FillTheGraphFromTheStartAndWheneverItsSizeChanges)
 {
+    HarmZones added { tree, graph };
+    graph.addAndMakeVisible (added);
+    EXPECT_EQ (added.getBounds(), graph.getLocalBounds());
+
     graph.setSize (700, 320);
-    zones.setTopLeftPosition (5, 5);
-    zones.timerCallback();
-    bars.timerCallback();
-    EXPECT_EQ (zones.getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
-    EXPECT_EQ (bars.getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
+    for (const juce::Component* layer : { (juce::Component*) &zones, (juce::Component*) &bars, (juce::Component*) &added })
+        EXPECT_EQ (layer->getBounds(), juce::Rectangle<int> (0, 0, 700, 320));
 
     // The plot follows too: zone 2's empty bar now stands 0.144 x 256 + 3 px above the plot's foot.
     const qm::GraphPlot resized { 700, 320 };
@@ -385,15 +522,6 @@ TEST_F (ZoneLayers, TicksAllocateNothingAfterTheFirst)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (zones.getBounds(), graph.getLocalBounds());
-}
-
-TEST_F (ZoneLayers, FrequencyTexts)
-{
-    EXPECT_EQ (GraphLayer::frequencyText (250.4), "250 Hz");
-    EXPECT_EQ (GraphLayer::frequencyText (999.0), "999 Hz");
-    EXPECT_EQ (GraphLayer::frequencyText (1000.0), "1.0 k");
-    EXPECT_EQ (GraphLayer::frequencyText (1240.0), "1.2 k");
-    EXPECT_EQ (GraphLayer::frequencyText (20000.0), "20.0 k");
 }
 
 TEST_F (ZoneLayers, ZoneBarsStandAtTheirAmounts)
@@ -448,6 +576,35 @@ TEST_F (ZoneLayers, DriveRangeIsShadedBetweenItsEdges)
         EXPECT_TRUE (test::close (with.getPixelAt (x + 4, 22), purple)); // the tab, 10 px wide from y = 18
         EXPECT_FALSE (test::close (with.getPixelAt (x + 4, y), purple, 40));
     }
+}
+
+// With no band on, the help line shows; the harmonics caption, the zone bars and the split grips
+// all lie inside the plot, clear of it.
+TEST_F (ZoneLayers, HelpLineStaysClearOfTheHarmonicsCaptionAndTheZones)
+{
+    graph.overlays.push_back ({ qm::kDynOrange, [] { return true; }, [] { return juce::String ("HARMONICS"); } });
+    setMain (ids::harmonicZone1, 100.0f);
+    setMain (ids::harmonicZone2, 40.0f);
+    setMain (ids::drive, 40.0f);
+    const auto image = render();
+    test::writeSnapshot (image, "zone-layers-help");
+
+    const auto count = [&image] (juce::Rectangle<int> area, auto&& test)
+    {
+        int found = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                found += test (image.getPixelAt (x, y)) ? 1 : 0;
+        return found;
+    };
+    const auto orange = [] (juce::Colour c) { return c.getRed() - c.getBlue() > 80; };
+    const auto bright = [] (juce::Colour c) { return c.getBrightness() > 0.3f; };
+    const auto helpArea = juce::Rectangle<int>::leftTopRightBottom ((int) plot.left(), (int) plot.bottom() + 16,
+                                                                     graph.undoButton.getX() - 8, graphtest::height - 4);
+    const auto captionArea = juce::Rectangle<int> (54, (int) plot.bottom() - 18, 80, 13);
+    EXPECT_GT (count (helpArea, bright), 200) << "the help line";
+    EXPECT_EQ (count (helpArea, orange), 0) << "nothing of the harmonics over it";
+    EXPECT_GT (count (captionArea, orange), 30) << "the caption, in its place in the plot";
 }
 
 TEST_F (ZoneLayers, Snapshots)

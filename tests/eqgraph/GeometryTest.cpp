@@ -67,19 +67,3 @@ TEST_F (Geometry, LowestAndHighestFrequenciesSitOnThePlotEdges)
     EXPECT_FLOAT_EQ (graph.centre (0).x, 46.0f);
     EXPECT_FLOAT_EQ (graph.centre (1).x, plot.right());
 }
-
-TEST_F (Geometry, CurveIsHitWithinTwelvePixels)
-{
-    for (const float x : { 100.0f, 400.0f, 800.0f })
-    {
-        EXPECT_EQ (graph.lineAt ({ x, plot.zeroY() - 12.0f }), 0) << x;
-        EXPECT_EQ (graph.lineAt ({ x, plot.zeroY() + 12.0f }), 0) << x;
-        EXPECT_EQ (graph.lineAt ({ x, plot.zeroY() - 12.5f }), -1) << x;
-    }
-
-    addBand (0, BandType::bell, 1000.0f, 9.0f);
-    const auto peak = graph.centre (0);
-    EXPECT_EQ (graph.lineAt (peak.translated (0.0f, 11.9f)), 0) << "the curve follows the band";
-    EXPECT_EQ (graph.lineAt (peak.translated (0.0f, 12.6f)), -1);
-    EXPECT_EQ (graph.lineAt ({ peak.x, plot.zeroY() }), -1);
-}

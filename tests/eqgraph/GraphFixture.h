@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace graphtest
 {
@@ -27,26 +28,61 @@ struct GestureLog : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
 };
 
-// A graph on a real processor's parameter tree, capture rings and dynamic equaliser, hooked up
-// the way the drawer hooks it, with a millisecond clock that the test moves by hand.
-class GraphFixture : public ::testing::Test
+// Every parameter change a host hears, held against the gestures it was told of: a change outside
+// a gesture of its own parameter, a gesture begun while one is open on the same parameter, or one
+// ended that was never begun is a fault, named with the parameter.
+struct GestureAudit : juce::AudioProcessorListener
+{
+    std::map<int, bool> open;
+    std::vector<juce::String> faults;
+    int changes = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+    {
+        ++changes;
+        if (! open[index])
+            faults.push_back ("changed outside a gesture: " + name (p, index));
+    }
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        if (open[index])
+            faults.push_back ("begun while open: " + name (p, index));
+        open[index] = true;
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        if (! open[index])
+            faults.push_back ("ended while closed: " + name (p, index));
+        open[index] = false;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    int openGestures() const
+    {
+        int count = 0;
+        for (const auto& [index, isOpen] : open)
+            count += isOpen ? 1 : 0;
+        return count;
+    }
+
+    static juce::String name (juce::AudioProcessor* p, int index)
+    {
+        return p->getParameters()[index]->getName (64);
+    }
+};
+
+// Band parameters of a real processor's tree, a millisecond clock that the test moves by hand, and
+// the plot of a graph of the drawer's size.
+class BandsFixture : public ::testing::Test
 {
 protected:
     BassProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters();
     juce::uint32 nowMs = 1000000;
-    qm::FreeEqGraph graph { tree, processor.scope, [this] { return processor.sampleRate; }, ids::eqPrefix };
     const qm::GraphPlot plot { width, height };
-
-    GraphFixture()
-    {
-        graph.setSize (width, height);
-        graph.setVisible (true);
-        graph.solo = &processor.dynEq.soloBand;
-        graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
-        graph.dynRange = [this] (int b) { return get (b, field::dynamic) > 0.5f ? get (b, field::range) : 0.0f; };
-        graph.clock = [this] { return nowMs; };
-    }
 
     int indexOf (int band, const char* name) const { return param (band, name).getParameterIndex(); }
 
@@ -86,14 +122,45 @@ protected:
         return count;
     }
 
-    juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods, int clicks = 1)
-    {
-        return test::mouseEvent (graph, p, p, false, mods, clicks);
-    }
+    // A point on the flat response curve (the 0 dB line) at a frequency.
+    juce::Point<float> onCurveAt (double hz) const { return { plot.xOf (hz), plot.zeroY() }; }
 
     static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }
     static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
     static juce::ModifierKeys altLeft() { return juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier; }
+
+    // One gesture begun and ended on each of a band's given fields, and on nothing else.
+    void expectOneGestureEach (const GestureLog& log, int band, std::initializer_list<const char*> fields) const
+    {
+        std::map<int, int> once;
+        for (const auto* name : fields)
+            once[indexOf (band, name)] = 1;
+        EXPECT_EQ (log.begun, once);
+        EXPECT_EQ (log.ended, once);
+    }
+};
+
+// A graph on a real processor's parameter tree, capture rings and dynamic equaliser, hooked up
+// the way the drawer hooks it.
+class GraphFixture : public BandsFixture
+{
+protected:
+    qm::FreeEqGraph graph { tree, processor.scope, [this] { return processor.sampleRate; }, ids::eqPrefix };
+
+    GraphFixture()
+    {
+        graph.setSize (width, height);
+        graph.setVisible (true);
+        graph.solo = &processor.dynEq.soloBand;
+        graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
+        graph.dynRange = [this] (int b) { return get (b, field::dynamic) > 0.5f ? get (b, field::range) : 0.0f; };
+        graph.clock = [this] { return nowMs; };
+    }
+
+    juce::MouseEvent event (juce::Point<float> p, juce::ModifierKeys mods, int clicks = 1)
+    {
+        return test::mouseEvent (graph, p, p, false, mods, clicks);
+    }
 
     void move (juce::Point<float> p) { graph.mouseMove (event (p, {})); }
     void press (juce::Point<float> p, juce::ModifierKeys mods = left(), int clicks = 1) { graph.mouseDown (event (p, mods, clicks)); }
@@ -131,20 +198,7 @@ protected:
         release (to);
     }
 
-    // One gesture begun and ended on each of a band's given fields, and on nothing else.
-    void expectOneGestureEach (const GestureLog& log, int band, std::initializer_list<const char*> fields) const
-    {
-        std::map<int, int> once;
-        for (const auto* name : fields)
-            once[indexOf (band, name)] = 1;
-        EXPECT_EQ (log.begun, once);
-        EXPECT_EQ (log.ended, once);
-    }
-
     bool key (int keyCode, juce::ModifierKeys mods = {}) { return graph.keyPressed (juce::KeyPress (keyCode, mods, 0)); }
-
-    // A point on the flat response curve (the 0 dB line) at a frequency.
-    juce::Point<float> onCurveAt (double hz) const { return { plot.xOf (hz), plot.zeroY() }; }
 
     // The graph as it shows in the drawer, on the window's ground.
     juce::Image snapshot()

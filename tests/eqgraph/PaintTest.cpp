@@ -47,9 +47,10 @@ juce::Point<int> pixel (juce::Point<float> p)
 class Paint : public GraphFixture
 {
 protected:
+    // Under the frequency labels, left of the buttons.
     juce::Rectangle<int> helpStrip() const
     {
-        return juce::Rectangle<float> (plot.left(), plot.bottom() - 20.0f, plot.width(), 20.0f).toNearestInt();
+        return juce::Rectangle<int>::leftTopRightBottom ((int) plot.left(), (int) plot.bottom() + 16, graph.undoButton.getX() - 8, height - 4);
     }
 
     // The harmonics overlay as the editor adds it: shown while the harmonics stage works.

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P (Deltas, WheelQ, ::testing::Values (
     QCase { 0.001f, 1.0f, 1.02f },    // the smallest movement still moves Q by 2 %
     QCase { -0.1f, 1.0f, 0.85f },
     QCase { 3.0f, 1.0f, 1.25f },      // the largest step is 25 %
-    QCase { 0.0f, 1.0f, 0.98f },
+    QCase { 0.0f, 1.0f, 1.0f },       // no vertical movement: a sideways swipe changes nothing
     QCase { 0.2f, 28.0f, 30.0f },
     QCase { -0.2f, 0.32f, 0.3f }));
 
