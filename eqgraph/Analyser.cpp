@@ -40,10 +40,10 @@ double Analyser::power (double u) const noexcept
     return sum / (c - a + 1);
 }
 
-void Analyser::analyse (const float* ring, int position, double sampleRate, DisplaySpectrum& display) noexcept
+void Analyser::analyse (const Scope::Ring& ring, int position, double sampleRate, DisplaySpectrum& display) noexcept
 {
     for (int i = 0; i < size; ++i)
-        data[(size_t) i] = ring[(position + i) & (size - 1)] * window[(size_t) i];
+        data[(size_t) i] = ring[(size_t) ((position + i) & (size - 1))].load (std::memory_order_relaxed) * window[(size_t) i];
     std::fill (data.begin() + size, data.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform (data.data(), true);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Scope.h"
 #include "eqgraph/GraphPlot.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -26,7 +27,7 @@ public:
 
     // Windows the ring from `position` on (oldest sample first), transforms it and moves each
     // display point towards the new level: quickly up, slowly down.
-    void analyse (const float* ring, int position, double sampleRate, DisplaySpectrum& display) noexcept;
+    void analyse (const Scope::Ring& ring, int position, double sampleRate, DisplaySpectrum& display) noexcept;
 
 private:
     juce::dsp::FFT fft { order };

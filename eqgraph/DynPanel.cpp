@@ -37,7 +37,7 @@ juce::String frequencyText (float hz)
 }
 } // namespace
 
-DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, DynEq& dynamicEq) : params (tree), dyn (dynamicEq)
+DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters& dynamicEq) : params (tree), dyn (dynamicEq)
 {
     for (int b = 0; b < numBands; ++b)
         for (int field = 0; field < numFields; ++field)

@@ -9,7 +9,7 @@
 
 namespace qm
 {
-class DynEq;
+struct DynEqMeters;
 
 // The strip under the equaliser graph for the band last pressed on it: its name, frequency and
 // type, and the DYN switch; while the band is dynamic also its range, threshold, attack and
@@ -18,7 +18,7 @@ class DynEq;
 class DynPanel : public juce::Component, private juce::Timer
 {
 public:
-    DynPanel (juce::AudioProcessorValueTreeState& params, DynEq& dyn);
+    DynPanel (juce::AudioProcessorValueTreeState& params, const DynEqMeters& dyn);
     ~DynPanel() override;
 
     // Called at the end of layout(), once the panel has taken its size.
@@ -86,7 +86,7 @@ private:
     void paintMeters (juce::Graphics& g) const;
 
     juce::AudioProcessorValueTreeState& params;
-    DynEq& dyn;
+    const DynEqMeters& dyn;
     int shown = -1;
     bool dragging = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> typeAttachment;

@@ -12,9 +12,8 @@ constexpr float lineReach = 12.0f;
 static_assert (Analyser::size == Scope::size, "the analysis takes a whole capture ring");
 } // namespace
 
-FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, Scope& capture, std::function<double()> sampleRate,
-                          const juce::String& idPrefix)
-    : params (tree), scope (capture), rate (std::move (sampleRate)), prefix (idPrefix), bands (tree, idPrefix),
+FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope& capture, const juce::String& idPrefix)
+    : params (tree), scope (capture), prefix (idPrefix), bands (tree, idPrefix),
       undo (bands.identifiers())
 {
     spectrum.fill (Analyser::floorDb);

@@ -35,8 +35,8 @@ public:
         std::function<juce::String()> name;
     };
 
-    FreeEqGraph (juce::AudioProcessorValueTreeState& params, Scope& scope, std::function<double()> rate,
-                 const juce::String& prefix);
+    // The capture gives the spectra and the sample rate that the curve is drawn at.
+    FreeEqGraph (juce::AudioProcessorValueTreeState& params, const Scope& capture, const juce::String& prefix);
     // An audition ends with the graph that started it, as it does when the graph is hidden.
     ~FreeEqGraph() override;
 
@@ -91,8 +91,7 @@ private:
     static constexpr juce::uint32 doubleClickMs = 899;
 
     juce::AudioProcessorValueTreeState& params;
-    Scope& scope;
-    std::function<double()> rate;
+    const Scope& scope;
     juce::String prefix;
     GraphBands bands;
     Analyser analyser;
@@ -126,6 +125,7 @@ private:
     juce::uint32 wheelPushMs = 0;
 
     GraphPlot plot() const noexcept { return { getWidth(), getHeight() }; }
+    double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
     bool inGroup (int band) const noexcept { return band >= 0 && band < 64 && (group >> band & 1u) != 0; }
     int soloedBand() const noexcept { return solo != nullptr ? solo->load() : -1; }
     void setSolo (int band);

@@ -38,7 +38,7 @@ float* fieldOf (BandRecord& record, int field) { return &record.on + field; }
 float hann (int i) { return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) SpectrumShare::fftSize); }
 } // namespace
 
-SpectrumShare::SpectrumShare (Scope& s, juce::String l, SpectraTable* t)
+SpectrumShare::SpectrumShare (const Scope& s, juce::String l, SpectraTable* t)
     : scope (s),
       label (std::move (l)),
       table (t),
@@ -194,7 +194,7 @@ void SpectrumShare::writeSpectrum (SpectraSlot& s, uint32_t now)
 {
     const int start = scope.position.load();
     for (int i = 0; i < fftSize; ++i)
-        work[(size_t) i] = scope.input[(start + i) & Scope::mask] * window[(size_t) i];
+        work[(size_t) i] = scope.input[(size_t) ((start + i) & Scope::mask)].load (std::memory_order_relaxed) * window[(size_t) i];
     std::fill (work.begin() + fftSize, work.end(), 0.0f);
     fft->performFrequencyOnlyForwardTransform (work.data());
 

@@ -28,7 +28,7 @@ public:
     static constexpr int fftOrder = 13;
     static constexpr int fftSize = 1 << fftOrder;
 
-    SpectrumShare (Scope& scope, juce::String label, SpectraTable* table = spectraTable());
+    SpectrumShare (const Scope& scope, juce::String label, SpectraTable* table = spectraTable());
     ~SpectrumShare() override;
 
     // From prepareToPlay: the sample rate, and from then on eight bands are published.
@@ -53,7 +53,7 @@ private:
     void writeSpectrum (SpectraSlot& s, uint32_t now);
     float bandLevel (int band, double binHz) const;
 
-    Scope& scope;
+    const Scope& scope;
     juce::String label;
     SpectraTable* table;
     std::atomic<double> sampleRate { 48000.0 };

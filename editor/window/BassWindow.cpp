@@ -19,10 +19,10 @@ bool harmonicsAudible (juce::AudioProcessorValueTreeState& tree)
 } // namespace
 
 BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
-    : qm::EqDrawer (owner, std::move (knobs), owner.parameters(), owner.scope,
-                    [&owner] { return owner.sampleRate; }, owner.eqOpen, &owner.dynEq.soloBand, &owner.dynEq),
-      lockMeterWidget (owner, knobPanel(), owner.scope),
-      compMeterWidget (owner, knobPanel()),
+    : qm::EqDrawer (owner, std::move (knobs), owner.parameters(), owner.meters().capture, owner.eqOpen,
+                    &owner.dynEq.soloBand, &owner.dynEq),
+      lockMeterWidget (owner.meters(), owner.parameters(), knobPanel()),
+      compMeterWidget (owner.meters(), owner.parameters(), knobPanel()),
       rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, kDriveColour, "DRIVE",
                  0.0f, 2000.0f, 200.0f, 20000.0f),
       harmZones (owner.parameters(), eqGraph())

@@ -1,9 +1,10 @@
 #include "editor/window/CompMeter.h"
 
+#include "dsp/ParamIds.h"
 #include "editor/widgets/Editor.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
-#include "processor/BassProcessor.h"
+#include "processor/MeterFeed.h"
 
 #include <cmath>
 
@@ -32,11 +33,11 @@ juce::Point<float> pointAt (juce::Point<float> pivot, float radius, float angle)
 bool isMajorTick (int db) { return db <= 10 ? db % 2 == 0 : db % 5 == 0; }
 } // namespace
 
-CompMeter::CompMeter (BassProcessor& processor, qm::Editor& panel)
+CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params, qm::Editor& panel)
     : editor (panel),
-      grMax (processor.compGrMax),
-      compon (*processor.parameters().getRawParameterValue (ids::compressor)),
-      bypass (*processor.parameters().getRawParameterValue (ids::bypass))
+      grMax (feed.compGrMax),
+      compon (*params.getRawParameterValue (ids::compressor)),
+      bypass (*params.getRawParameterValue (ids::bypass))
 {
     setInterceptsMouseClicks (false, false);
     place(); // in its place from the first frame on
@@ -63,7 +64,7 @@ void CompMeter::follow()
     off = compon.load() > 0.5f || bypass.load() > 0.5f; // compon's "Off" is its second item
     if (! off)
     {
-        const float reduction = grMax.load();
+        const float reduction = grMax.load (std::memory_order_relaxed);
         target = std::isfinite (reduction) ? juce::jlimit (0.0f, fullScaleDb, reduction) : 0.0f;
     }
 

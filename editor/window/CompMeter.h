@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
 
-class BassProcessor;
+struct MeterFeed;
 
 namespace qm
 {
@@ -13,11 +13,11 @@ class Editor;
 }
 
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
-// for two seconds. Reads the processor's published values on its own timer; writes nothing.
+// for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
 class CompMeter : public juce::Component, private juce::Timer
 {
 public:
-    CompMeter (BassProcessor& processor, qm::Editor& editor);
+    CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params, qm::Editor& editor);
 
     void paint (juce::Graphics& g) override;
 

@@ -1,9 +1,9 @@
 #include "editor/window/LockMeter.h"
 
+#include "dsp/ParamIds.h"
 #include "editor/widgets/Editor.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
-#include "processor/BassProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,14 +44,13 @@ juce::Path areaDownTo (juce::Path line, juce::Rectangle<float> area, float level
 }
 } // namespace
 
-LockMeter::LockMeter (BassProcessor& p, qm::Editor& panel, qm::Scope& capture)
-    : processor (p),
+LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeState& params, qm::Editor& panel)
+    : feed (published),
       editor (panel),
-      scope (capture),
-      bypass (*p.parameters().getRawParameterValue (ids::bypass)),
-      lockBypass (*p.parameters().getRawParameterValue (ids::lowLockBypass)),
-      lock (*p.parameters().getRawParameterValue (ids::lowLock)),
-      lowGain (*p.parameters().getRawParameterValue (ids::lowGain))
+      bypass (*params.getRawParameterValue (ids::bypass)),
+      lockBypass (*params.getRawParameterValue (ids::lowLockBypass)),
+      lock (*params.getRawParameterValue (ids::lowLock)),
+      lowGain (*params.getRawParameterValue (ids::lowGain))
 {
     for (size_t i = 0; i < window.size(); ++i)
         window[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
@@ -84,9 +83,9 @@ void LockMeter::place()
 // The newest samples of the output ring: the oldest of them sits half a ring after the write position.
 void LockMeter::analyse()
 {
-    const int start = (scope.position.load() + fftSize) & qm::Scope::mask;
+    const int start = (feed.capture.position.load() + fftSize) & qm::Scope::mask;
     for (int i = 0; i < fftSize; ++i)
-        work[(size_t) i] = scope.output[(start + i) & qm::Scope::mask] * window[(size_t) i];
+        work[(size_t) i] = feed.capture.output[(size_t) ((start + i) & qm::Scope::mask)].load (std::memory_order_relaxed) * window[(size_t) i];
     std::fill (work.begin() + fftSize, work.end(), 0.0f);
 
     fft.performFrequencyOnlyForwardTransform (work.data());
@@ -96,11 +95,17 @@ void LockMeter::analyse()
 
 void LockMeter::copyHistory()
 {
-    history.pos = processor.lockHistPos.load();
-    std::copy (std::begin (processor.lockHistIn), std::end (processor.lockHistIn), history.in.begin());
-    std::copy (std::begin (processor.lockHistOut), std::end (processor.lockHistOut), history.out.begin());
-    std::copy (std::begin (processor.lockHistGain), std::end (processor.lockHistGain), history.gain.begin());
-    std::copy (std::begin (processor.lockHistRef), std::end (processor.lockHistRef), history.ref.begin());
+    const auto& source = feed.lockHistory;
+    history.pos = source.pos.load (std::memory_order_acquire);
+    const auto copy = [] (const LowLockHistory::Entries& from, std::array<float, History::size>& to)
+    {
+        std::transform (from.begin(), from.end(), to.begin(),
+                        [] (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); });
+    };
+    copy (source.in, history.in);
+    copy (source.out, history.out);
+    copy (source.gain, history.gain);
+    copy (source.ref, history.ref);
 
     gainShown += (finiteOr (history.newest (history.gain), gainShown) - gainShown) * gainSmoothing;
 }
@@ -113,7 +118,7 @@ float LockMeter::lowEndGainDb() const noexcept
 {
     if (off())
         return 0.0f;
-    return (idle() ? 0.0f : gainShown) + lowGain.load() + finiteOr (processor.lockAutoGain.load(), 0.0f);
+    return (idle() ? 0.0f : gainShown) + lowGain.load() + finiteOr (feed.lockAutoGain.load (std::memory_order_relaxed), 0.0f);
 }
 
 juce::String LockMeter::valueText() const
@@ -185,7 +190,7 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     g.fillRect (juce::Rectangle<float> (crossoverX, area.getY(), 1.0f, area.getHeight()));
 
     // The output spectrum, from -78 dB at the bottom to -12 dB at the top.
-    const auto binsPerHz = (float) fftSize / (float) processor.sampleRate;
+    const auto binsPerHz = (float) fftSize / (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
     juce::Path levels;
     for (int k = 0; k < numPoints; ++k)
     {

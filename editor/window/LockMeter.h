@@ -1,28 +1,26 @@
 #pragma once
 
-#include "processor/LowLock.h"
+#include "processor/MeterFeed.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
 
-class BassProcessor;
-
 namespace qm
 {
 class Editor;
-struct Scope;
 }
 
 // What Low Lock does to the low end, beside its knobs: the output spectrum up to 400 Hz with the
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
-// normal note level, with the gain applied. Reads the processor on its own timer; writes nothing.
+// normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
+// writes nothing.
 class LockMeter : public juce::Component, private juce::Timer
 {
 public:
-    LockMeter (BassProcessor& processor, qm::Editor& editor, qm::Scope& scope);
+    LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params, qm::Editor& editor);
 
     void paint (juce::Graphics& g) override;
 
@@ -69,9 +67,8 @@ private:
     void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) const;
     void paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const;
 
-    BassProcessor& processor;
+    const MeterFeed& feed;
     qm::Editor& editor;
-    qm::Scope& scope;
     const std::atomic<float>& bypass;
     const std::atomic<float>& lockBypass;
     const std::atomic<float>& lock;

@@ -136,7 +136,7 @@ TEST_F (Window, ANarrowPanelWidensToTheDrawersMinimum)
     ASSERT_LT (panelWidth, 850);
 
     processor.eqOpen.store (true);
-    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.scope, [] { return 48000.0; }, processor.eqOpen,
+    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.meters().capture, processor.eqOpen,
                          &processor.dynEq.soloBand, &processor.dynEq);
     EXPECT_EQ (drawer.getWidth(), 850);
     EXPECT_EQ (drawer.eqGraph().getWidth(), 850);

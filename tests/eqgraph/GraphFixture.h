@@ -4,6 +4,7 @@
 #include "processor/BassProcessor.h"
 #include "dsp/ParamIds.h"
 #include "../editor/Mouse.h"
+#include "../Published.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,9 @@ class GraphFixture : public ::testing::Test
 protected:
     BassProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters();
+    qm::Scope& capture = test::published (processor).capture;
     juce::uint32 nowMs = 1000000;
-    qm::FreeEqGraph graph { tree, processor.scope, [this] { return processor.sampleRate; }, ids::eqPrefix };
+    qm::FreeEqGraph graph { tree, capture, ids::eqPrefix };
     const qm::GraphPlot plot { width, height };
 
     GraphFixture()
