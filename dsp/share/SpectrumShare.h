@@ -1,18 +1,12 @@
 #pragma once
 
 #include "dsp/Scope.h"
+#include "dsp/SpectrumAnalysis.h"
 #include "dsp/share/SharedTables.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <memory>
-#include <vector>
-
-namespace juce::dsp
-{
-class FFT;
-}
 
 namespace qm
 {
@@ -63,8 +57,6 @@ private:
     int ordinal = 1;
     int bandCount = 0;
     juce::AudioProcessorValueTreeState* tree = nullptr;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> window;
-    std::vector<float> work;
+    SpectrumAnalysis analysis { fftOrder };
 };
 } // namespace qm

@@ -52,9 +52,6 @@ LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeS
       lock (*params.getRawParameterValue (ids::lowLock)),
       lowGain (*params.getRawParameterValue (ids::lowGain))
 {
-    for (size_t i = 0; i < window.size(); ++i)
-        window[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
-
     setInterceptsMouseClicks (false, false);
     // In its place and showing the stage's history from the first frame on.
     place();
@@ -80,17 +77,13 @@ void LockMeter::place()
                low.getHeight() + 66);
 }
 
-// The newest samples of the output ring: the oldest of them sits half a ring after the write position.
+// The newest samples of the output ring, with peaks that fall slowly.
 void LockMeter::analyse()
 {
-    const int start = (feed.capture.position.load() + fftSize) & qm::Scope::mask;
-    for (int i = 0; i < fftSize; ++i)
-        work[(size_t) i] = feed.capture.output[(size_t) ((start + i) & qm::Scope::mask)].load (std::memory_order_relaxed) * window[(size_t) i];
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
-
-    fft.performFrequencyOnlyForwardTransform (work.data());
+    analysis.analyse (feed.capture.output, feed.capture.position.load());
+    const float* amplitudes = analysis.amplitudes();
     for (size_t i = 0; i < spectrum.size(); ++i)
-        spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (work[i] / (float) (fftSize / 4), 0.0f));
+        spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
 }
 
 void LockMeter::copyHistory()
@@ -195,7 +188,8 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     for (int k = 0; k < numPoints; ++k)
     {
         const float hz = frequencyOf (k);
-        const float db = 20.0f * std::log10 (std::sqrt (powerAround (hz * binsPerHz)) + 1.0e-7f);
+        const auto power = (float) qm::powerAround (spectrum.data(), numBins, hz * binsPerHz);
+        const float db = 20.0f * std::log10 (std::sqrt (power) + 1.0e-7f);
         const juce::Point<float> p (xOf (area, hz),
                                     area.getBottom() - juce::jlimit (0.0f, 1.0f, (db - spectrumFloorDb) / spectrumSpanDb) * area.getHeight());
         k == 0 ? levels.startNewSubPath (p) : levels.lineTo (p);
@@ -231,25 +225,6 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     g.strokePath (curve, juce::PathStrokeType (2.0f));
     g.setColour (colour (kCream, 0x40));
     g.fillRect (juce::Rectangle<float> (area.getX(), zeroY, area.getWidth(), 1.0f));
-}
-
-// Power at a fractional bin: between two bins where the display is finer than the bins, the mean
-// over the bins a point covers where it is coarser.
-float LockMeter::powerAround (float bin) const noexcept
-{
-    const auto squared = [this] (int i) { return spectrum[(size_t) i] * spectrum[(size_t) i]; };
-    if (bin * 1.03f - bin / 1.03f < 1.5f)
-    {
-        const int j = juce::jlimit (1, numBins - 3, (int) std::floor (bin));
-        const float weight = juce::jlimit (0.0f, 1.0f, bin - (float) j);
-        return squared (j) + (squared (j + 1) - squared (j)) * weight;
-    }
-    const int lo = juce::jlimit (1, numBins - 2, (int) std::floor (bin / 1.03f));
-    const int hi = juce::jlimit (lo, numBins - 2, (int) std::ceil (bin * 1.03f));
-    float sum = 0.0f;
-    for (int i = lo; i <= hi; ++i)
-        sum += squared (i);
-    return sum / (float) (hi - lo + 1);
 }
 
 void LockMeter::paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/SpectrumAnalysis.h"
 #include "processor/MeterFeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -61,7 +61,6 @@ private:
 
     // Low-end gain the stage applies now, in dB (0 while it is off).
     float lowEndGainDb() const noexcept;
-    float powerAround (float bin) const noexcept;
 
     void paintTitle (juce::Graphics& g, juce::Rectangle<float> row) const;
     void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) const;
@@ -74,9 +73,7 @@ private:
     const std::atomic<float>& lock;
     const std::atomic<float>& lowGain;
 
-    juce::dsp::FFT fft { fftOrder };
-    std::array<float, fftSize> window {};
-    std::array<float, 2 * fftSize> work {};
+    qm::SpectrumAnalysis analysis { fftOrder };
     std::array<float, numBins> spectrum {};
     History history;
     float gainShown = 0.0f;
