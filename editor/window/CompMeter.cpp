@@ -1,7 +1,6 @@
 #include "editor/window/CompMeter.h"
 
 #include "dsp/ParamIds.h"
-#include "editor/widgets/Editor.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
 #include "processor/MeterFeed.h"
@@ -33,29 +32,19 @@ juce::Point<float> pointAt (juce::Point<float> pivot, float radius, float angle)
 bool isMajorTick (int db) { return db <= 10 ? db % 2 == 0 : db % 5 == 0; }
 } // namespace
 
-CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params, qm::Editor& panel)
-    : editor (panel),
-      grMax (feed.compGrMax),
+CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params)
+    : grMax (feed.compGrMax),
       compon (*params.getRawParameterValue (ids::compressor)),
       bypass (*params.getRawParameterValue (ids::bypass))
 {
     setInterceptsMouseClicks (false, false);
-    place(); // in its place from the first frame on
     startTimer (periodMs);
 }
 
 void CompMeter::timerCallback()
 {
-    place();
     follow();
     repaint();
-}
-
-void CompMeter::place()
-{
-    const auto mix = editor.sliderBounds (ids::mix);
-    if (! mix.isEmpty())
-        setBounds (mix.getX() + mix.getWidth() / 2 + 266, mix.getY() - 20, 296, mix.getHeight() + 50);
 }
 
 void CompMeter::follow()

@@ -7,21 +7,16 @@
 
 struct MeterFeed;
 
-namespace qm
-{
-class Editor;
-}
-
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
 // for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
 class CompMeter : public juce::Component, private juce::Timer
 {
 public:
-    CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params, qm::Editor& editor);
+    CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
     void paint (juce::Graphics& g) override;
 
-    // One tick: place beside the knob, move the needle and the peak, repaint.
+    // One tick: move the needle and the peak, repaint.
     void timerCallback() override;
 
     float needleDb() const noexcept { return needle; }
@@ -37,14 +32,12 @@ public:
     static constexpr int periodMs = 25;
 
 private:
-    void place();
     void follow();
 
     void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintTexts (juce::Graphics& g) const;
 
-    qm::Editor& editor;
     const std::atomic<float>& grMax;
     const std::atomic<float>& compon;
     const std::atomic<float>& bypass;

@@ -1,7 +1,6 @@
 #include "editor/window/LockMeter.h"
 
 #include "dsp/ParamIds.h"
-#include "editor/widgets/Editor.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
 
@@ -14,7 +13,7 @@ using namespace qm;
 
 constexpr float lowestHz = 30.0f;
 constexpr float highestHz = 400.0f;
-constexpr float crossoverHz = 150.0f; // where Low Lock splits the signal
+constexpr auto crossoverHz = (float) LowLock::crossoverHz;
 constexpr int numPoints = 81;          // of the spectrum and the low-end curve
 constexpr float peakFall = 0.86f;      // per tick
 constexpr float gainSmoothing = 0.35f; // share of the way to the newest gain per tick
@@ -44,37 +43,24 @@ juce::Path areaDownTo (juce::Path line, juce::Rectangle<float> area, float level
 }
 } // namespace
 
-LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeState& params, qm::Editor& panel)
+LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeState& params)
     : feed (published),
-      editor (panel),
       bypass (*params.getRawParameterValue (ids::bypass)),
       lockBypass (*params.getRawParameterValue (ids::lowLockBypass)),
       lock (*params.getRawParameterValue (ids::lowLock)),
       lowGain (*params.getRawParameterValue (ids::lowGain))
 {
     setInterceptsMouseClicks (false, false);
-    // In its place and showing the stage's history from the first frame on.
-    place();
+    // Showing the stage's history from the first frame on.
     copyHistory();
     startTimer (periodMs);
 }
 
 void LockMeter::timerCallback()
 {
-    place();
     analyse();
     copyHistory();
     repaint();
-}
-
-void LockMeter::place()
-{
-    const auto low = editor.sliderBounds (ids::lowGain);
-    const auto sub = editor.sliderBounds (ids::subFilter);
-    if (low.isEmpty() || sub.isEmpty())
-        return;
-    setBounds (low.getRight() + 26, low.getY() - 30, sub.getX() + sub.getWidth() / 2 - low.getRight() + 536,
-               low.getHeight() + 66);
 }
 
 // The newest samples of the output ring, with peaks that fall slowly.

@@ -8,11 +8,6 @@
 #include <array>
 #include <atomic>
 
-namespace qm
-{
-class Editor;
-}
-
 // What Low Lock does to the low end, beside its knobs: the output spectrum up to 400 Hz with the
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
 // normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
@@ -20,11 +15,11 @@ class Editor;
 class LockMeter : public juce::Component, private juce::Timer
 {
 public:
-    LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params, qm::Editor& editor);
+    LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
     void paint (juce::Graphics& g) override;
 
-    // One tick: place beside the knobs, analyse the output, copy the history, repaint.
+    // One tick: analyse the output, copy the history, repaint.
     void timerCallback() override;
 
     static constexpr int fftOrder = 12;
@@ -51,7 +46,6 @@ private:
         float newest (const std::array<float, size>& values) const noexcept { return at (values, size - 1); }
     };
 
-    void place();
     void analyse();
     void copyHistory();
 
@@ -67,7 +61,6 @@ private:
     void paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const;
 
     const MeterFeed& feed;
-    qm::Editor& editor;
     const std::atomic<float>& bypass;
     const std::atomic<float>& lockBypass;
     const std::atomic<float>& lock;

@@ -21,14 +21,17 @@ protected:
     BassProcessor processor;
     MeterFeed& feed = test::published (processor);
     std::unique_ptr<qm::Editor> panel = makeBassPanel (processor);
-    LockMeter lockMeter { feed, processor.parameters(), *panel };
-    CompMeter compMeter { feed, processor.parameters(), *panel };
+    LockMeter lockMeter { feed, processor.parameters() };
+    CompMeter compMeter { feed, processor.parameters() };
     juce::uint32 clock = 1000;
 
+    // At the sizes the window gives them beside this panel's knobs.
     void SetUp() override
     {
         panel->addAndMakeVisible (lockMeter);
         panel->addAndMakeVisible (compMeter);
+        lockMeter.setSize (276, 170);
+        compMeter.setSize (296, 154);
         compMeter.now = [this] { return clock; };
     }
 
@@ -65,32 +68,6 @@ protected:
     }
 };
 } // namespace
-
-// Beside their knobs on the 884 x 670 panel: Low Gain's knob is at (398, 96, 104, 104), Sub
-// Filter's at (190, 96) and Mix's at (190, 388).
-TEST_F (StageMeters, PlaceThemselvesBesideTheirKnobs)
-{
-    EXPECT_EQ (lockMeter.getBounds(), juce::Rectangle<int> (398 + 104 + 26, 96 - 30, 190 + 52 - 502 + 536, 104 + 66));
-    EXPECT_EQ (compMeter.getBounds(), juce::Rectangle<int> (190 + 52 + 266, 388 - 20, 296, 104 + 50));
-
-    compMeter.setBounds (0, 0, 10, 10);
-    compMeter.timerCallback();
-    EXPECT_EQ (compMeter.getX(), 508) << "and again on every tick";
-}
-
-TEST_F (StageMeters, StayWhereTheyAreWithoutTheirKnobs)
-{
-    qm::Editor bare (processor, processor.parameters(), { ids::lowGain, ids::threshold }, "Bass", "GR", [] { return 0.0f; }, 24.0f);
-    LockMeter withoutSub (feed, processor.parameters(), bare);
-    CompMeter withoutMix (feed, processor.parameters(), bare);
-    withoutSub.setBounds (1, 2, 3, 4);
-    withoutMix.setBounds (5, 6, 7, 8);
-
-    withoutSub.timerCallback();
-    withoutMix.timerCallback();
-    EXPECT_EQ (withoutSub.getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
-    EXPECT_EQ (withoutMix.getBounds(), juce::Rectangle<int> (5, 6, 7, 8));
-}
 
 TEST_F (StageMeters, NeedleRisesFasterThanItFalls)
 {
