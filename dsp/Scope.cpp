@@ -1,13 +1,17 @@
 #include "dsp/Scope.h"
 
+#include <algorithm>
+
 namespace qm
 {
 void Scope::writeInput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     const int start = position.load (std::memory_order_relaxed);
     writeMix (input, start, channels, numChannels, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        store (harmonics, start + i, 0.0f);
+    if (silentHarmonics < size)
+        for (int i = 0; i < numSamples; ++i)
+            store (harmonics, start + i, 0.0f);
+    silentHarmonics = std::min (silentHarmonics + numSamples, size);
 }
 
 void Scope::writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept

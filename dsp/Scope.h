@@ -33,12 +33,17 @@ struct Scope
         const int start = position.load (std::memory_order_relaxed) + from;
         for (int i = 0; i < length; ++i)
             store (harmonics, start + i, sums[i] * gain);
+        silentHarmonics = 0;
     }
 
     // Block end: the final mix, then the position moves on once the whole block is in place.
     void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
 private:
+    // Samples cleared since harmonics last went into the ring, up to a whole ring: once the ring
+    // holds nothing but zeros, blocks need not clear it again. The writer's alone.
+    int silentHarmonics = size;
+
     static void store (Ring& ring, int index, float value) noexcept
     {
         ring[(std::size_t) (index & mask)].store (value, std::memory_order_relaxed);
