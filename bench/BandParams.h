@@ -49,9 +49,9 @@ inline void setBusyBands (juce::AudioProcessorValueTreeState& tree, qm::DynEq& d
 // harmonics' share.
 inline void fillRingsWithBass (qm::Scope& scope, double rate)
 {
-    for (int i = 0; i < qm::Scope::size; ++i)
+    for (size_t i = 0; i < qm::Scope::size; ++i)
     {
-        const double t = i / rate;
+        const double t = (double) i / rate;
         const auto tone = (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t)
                                    + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t));
         scope.input[i] = tone;

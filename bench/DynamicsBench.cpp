@@ -7,7 +7,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -89,18 +88,11 @@ void subFilter (benchmark::State& state)
     reportPerSample (state);
 }
 
-struct LockArrays
-{
-    float in[LowLockHistory::size] {}, out[LowLockHistory::size] {}, gain[LowLockHistory::size] {},
-        ref[LowLockHistory::size] {};
-    std::atomic<int> pos { 0 };
-};
-
 // The sub filter in front of Low Lock, as in the chain.
 void subFilterAndLowLock (benchmark::State& state)
 {
-    LockArrays arrays;
-    LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
+    LowLockHistory history;
+    LowLock lock (history);
     lock.prepare (bench::sampleRate);
     SubFilter sub;
     sub.prepare (bench::sampleRate);
@@ -143,8 +135,8 @@ void compressor (benchmark::State& state)
 void dynamicsChain (benchmark::State& state)
 {
     SubFilter filter;
-    LockArrays arrays;
-    LowLock lock ({ arrays.in, arrays.out, arrays.gain, arrays.ref, &arrays.pos });
+    LowLockHistory history;
+    LowLock lock (history);
     Compressor comp;
     filter.prepare (bench::sampleRate);
     lock.prepare (bench::sampleRate);

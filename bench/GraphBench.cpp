@@ -16,7 +16,8 @@ struct BusyGraph
 {
     BassProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters();
-    qm::FreeEqGraph graph { tree, processor.scope, [this] { return processor.sampleRate; }, ids::eqPrefix };
+    qm::Scope capture;
+    qm::FreeEqGraph graph { tree, capture, ids::eqPrefix };
 
     BusyGraph()
     {
@@ -32,7 +33,7 @@ struct BusyGraph
         };
         graph.overlays.push_back ({ qm::kDynOrange, [] { return true; }, [] { return juce::String ("HARMONICS"); } });
 
-        bench::fillRingsWithBass (processor.scope, bench::sampleRate);
+        bench::fillRingsWithBass (capture, bench::sampleRate);
         for (int i = 0; i < 12; ++i)
             graph.compute();
     }

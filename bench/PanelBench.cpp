@@ -1,5 +1,6 @@
 #include "editor/window/BassPanel.h"
 #include "processor/BassProcessor.h"
+#include "tests/Published.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@ struct Panel
     Panel()
     {
         panel->setVisible (true);
-        processor.compGrHold = 9.0f;
+        test::published (processor).compGrHold = 9.0f;
         panel->timerCallback();
     }
 };
@@ -40,7 +41,7 @@ void panelTick (benchmark::State& state)
     int i = 0;
     for (auto _ : state)
     {
-        p.processor.compGrHold = (float) (++i % 25);
+        test::published (p.processor).compGrHold = (float) (++i % 25);
         p.panel->timerCallback();
     }
 }

@@ -3,6 +3,7 @@
 #include "editor/window/BassPanel.h"
 #include "editor/window/BassWindow.h"
 #include "processor/BassProcessor.h"
+#include "tests/Published.h"
 
 namespace
 {
@@ -17,9 +18,10 @@ struct BusyWindow
     {
         processor.eqOpen = true;
         bench::setBusyBands (processor.parameters(), processor.dynEq);
-        bench::fillRingsWithBass (processor.scope, bench::sampleRate);
-        processor.compGrHold = 6.0f;
-        processor.compGrMax = 6.0f;
+        auto& feed = test::published (processor);
+        bench::fillRingsWithBass (feed.capture, bench::sampleRate);
+        feed.compGrHold = 6.0f;
+        feed.compGrMax = 6.0f;
         window = std::make_unique<BassWindow> (processor, makeBassPanel (processor));
         window->setVisible (true);
         window->bandPanel()->bind (2);

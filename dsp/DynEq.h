@@ -11,13 +11,23 @@
 
 namespace qm
 {
-// Eight-band equaliser whose bands work statically or follow their own region's level, plus the
-// audition filter that lets one band's region be heard alone.
-class DynEq
+// What the equaliser publishes for its editor, per band in dB: the dynamic gain change, the
+// detector's level and the threshold it works against. Atomics, which the editor reads while the
+// audio thread writes them.
+struct DynEqMeters
 {
-public:
     static constexpr int numBands = ids::numBands;
 
+    std::atomic<float> gainChangeDb[numBands] {};
+    std::atomic<float> levelDb[numBands] {};
+    std::atomic<float> thresholdDb[numBands] {};
+};
+
+// Eight-band equaliser whose bands work statically or follow their own region's level, plus the
+// audition filter that lets one band's region be heard alone.
+class DynEq : public DynEqMeters
+{
+public:
     // The published values read as at rest from the start, for an editor opened before any audio.
     DynEq() { reset(); }
 
@@ -45,9 +55,7 @@ public:
     // Filters the output through the soloed band's audition filter, if a band is soloed.
     void audition (float* const* channels, int numChannels, int numSamples) noexcept;
 
-    std::atomic<float> gainChangeDb[numBands] {};
-    std::atomic<float> levelDb[numBands] {};
-    std::atomic<float> thresholdDb[numBands] {};
+    // The band being auditioned, -1 for none; set by the editor.
     std::atomic<int> soloBand { -1 };
 
 private:

@@ -1,44 +1,44 @@
 #include "dsp/Scope.h"
 
-#include "dsp/vector/Lanes.h"
+#include <algorithm>
 
 namespace qm
 {
 void Scope::writeInput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    forEachSegment (numSamples, [&] (int at, int from, int length)
-    {
-        writeMix (input + at, channels, numChannels, from, length);
-        juce::FloatVectorOperations::clear (harmonics + at, length);
-    });
+    const int start = position.load (std::memory_order_relaxed);
+    writeMix (input, start, channels, numChannels, numSamples);
+    if (silentHarmonics < size)
+        for (int i = 0; i < numSamples; ++i)
+            store (harmonics, start + i, 0.0f);
+    silentHarmonics = std::min (silentHarmonics + numSamples, size);
 }
 
 void Scope::writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    forEachSegment (numSamples, [&] (int at, int from, int length)
-    {
-        writeMix (output + at, channels, numChannels, from, length);
-    });
-    position.store ((position.load() + numSamples) & mask);
+    const int start = position.load (std::memory_order_relaxed);
+    writeMix (output, start, channels, numChannels, numSamples);
+    position.store ((start + numSamples) & mask, std::memory_order_release);
 }
 
-// With the plug-in bypassed, the two mixes are most of a block's work: they run with 256-bit vectors.
-void Scope::writeMix (float* dest, const float* const* channels, int numChannels, int from, int length) noexcept
+void Scope::writeMix (Ring& ring, int start, const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    using FVO = juce::FloatVectorOperations;
     if (numChannels <= 0)
-        FVO::clear (dest, length);
+    {
+        for (int i = 0; i < numSamples; ++i)
+            store (ring, start + i, 0.0f);
+    }
     else if (numChannels == 1)
-        FVO::copy (dest, channels[0] + from, length);
+    {
+        for (int i = 0; i < numSamples; ++i)
+            store (ring, start + i, channels[0][i]);
+    }
     else
     {
-        const float* const left = channels[0] + from;
-        const float* const right = channels[1] + from;
-        vec::wide ([=]
-        {
-            for (int i = 0; i < length; ++i)
-                dest[i] = (left[i] + right[i]) * 0.5f;
-        });
+        const float* const left = channels[0];
+        const float* const right = channels[1];
+        for (int i = 0; i < numSamples; ++i)
+            store (ring, start + i, (left[i] + right[i]) * 0.5f);
     }
 }
 } // namespace qm

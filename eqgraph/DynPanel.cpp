@@ -32,7 +32,7 @@ float shareOfStrip (float db, juce::Range<float> thresholds)
 }
 } // namespace
 
-DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, DynEq& dynamicEq) : params (tree), access (tree), dyn (dynamicEq)
+DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters& dynamicEq) : params (tree), access (tree), dyn (dynamicEq)
 {
     for (int b = 0; b < ids::numBands; ++b)
         for (int field = 0; field < numFields; ++field)

@@ -13,7 +13,7 @@
 
 namespace qm
 {
-class DynEq;
+struct DynEqMeters;
 
 // The strip under the equaliser graph for the band last pressed on it: its name, frequency and
 // type, and the DYN switch; while the band is dynamic also its range, threshold, attack and
@@ -22,7 +22,7 @@ class DynEq;
 class DynPanel : public juce::Component, private juce::Timer
 {
 public:
-    DynPanel (juce::AudioProcessorValueTreeState& params, DynEq& dyn);
+    DynPanel (juce::AudioProcessorValueTreeState& params, const DynEqMeters& dyn);
     ~DynPanel() override;
 
     // Called at the end of layout(), once the panel has taken its size.
@@ -93,7 +93,7 @@ private:
 
     juce::AudioProcessorValueTreeState& params;
     const ParamAccess access;
-    DynEq& dyn;
+    const DynEqMeters& dyn;
     int shown = -1;
     // The threshold's gesture while the strip is dragged, from press to release.
     std::optional<Gesture> stripDrag;

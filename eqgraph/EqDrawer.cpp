@@ -18,11 +18,11 @@ const juce::String closedText = juce::String::fromUTF8 ("EQ \xe2\x96\xbe");
 } // namespace
 
 EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPanel,
-                    juce::AudioProcessorValueTreeState& params, Scope& scope, std::function<double()> rate,
-                    std::atomic<bool>& open, std::atomic<int>* soloBand, DynEq* dyn)
+                    juce::AudioProcessorValueTreeState& params, const Scope& capture, std::atomic<bool>& open,
+                    std::atomic<int>* soloBand, const DynEqMeters* dyn)
     : juce::AudioProcessorEditor (owner),
       panel (std::move (knobPanel)),
-      graph (params, scope, std::move (rate), ids::eqPrefix),
+      graph (params, capture, ids::eqPrefix),
       eqOpen (open)
 {
     addAndMakeVisible (*panel);

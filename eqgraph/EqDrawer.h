@@ -21,8 +21,7 @@ class EqDrawer : public juce::AudioProcessorEditor,
 {
 public:
     EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> panel, juce::AudioProcessorValueTreeState& params,
-              Scope& scope, std::function<double()> rate, std::atomic<bool>& eqOpen, std::atomic<int>* soloBand,
-              DynEq* dyn);
+              const Scope& capture, std::atomic<bool>& eqOpen, std::atomic<int>* soloBand, const DynEqMeters* dyn);
     ~EqDrawer() override;
 
     // Applies the open or closed state to the toggle, the graph and the editor's size.

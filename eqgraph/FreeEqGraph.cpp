@@ -10,10 +10,9 @@ constexpr int timerMs = 33;
 static_assert (Analyser::size == Scope::size, "the analysis takes a whole capture ring");
 } // namespace
 
-FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, Scope& capture, std::function<double()> sampleRate,
-                          const juce::String& idPrefix)
+FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope& capture, const juce::String& idPrefix)
     : bands (tree, idPrefix), interaction (bands, [this] (double hz) { return curveDb (hz, false); }),
-      params (tree), scope (capture), rate (std::move (sampleRate)), prefix (idPrefix)
+      params (tree), scope (capture), prefix (idPrefix)
 {
     spectrum.fill (Analyser::floorDb);
     harmSpectrum.fill (Analyser::floorDb);

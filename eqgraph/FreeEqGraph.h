@@ -40,8 +40,8 @@ public:
         std::function<juce::String()> name;
     };
 
-    FreeEqGraph (juce::AudioProcessorValueTreeState& params, Scope& scope, std::function<double()> rate,
-                 const juce::String& prefix);
+    // The capture gives the spectra and the sample rate that the curve is drawn at.
+    FreeEqGraph (juce::AudioProcessorValueTreeState& params, const Scope& capture, const juce::String& prefix);
     // An audition ends with the graph that started it, as it does when the graph is hidden.
     ~FreeEqGraph() override;
 
@@ -87,8 +87,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& params;
-    Scope& scope;
-    std::function<double()> rate;
+    const Scope& scope;
     juce::String prefix;
     Analyser analyser;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
@@ -96,6 +95,7 @@ private:
     DisplaySpectrum harmSpectrum;
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
+    double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
     void updateUndoButton();
 
     juce::Rectangle<int> helpArea() const;

@@ -53,7 +53,7 @@ BassProcessor::BassProcessor()
 #endif
       tree (*this, nullptr, "Deepline", layout()),
       bassHeartbeat (qm::bassTable(), qm::drawIdentity()),
-      gainReductionInfo ([this] { return isOn (params.bypass) ? 0.0f : compGrHold.load(); })
+      gainReductionInfo ([this] { return isOn (params.bypass) ? 0.0f : feed.compGrHold.load (std::memory_order_relaxed); })
 {
     startTimer (100);
 }
@@ -73,6 +73,7 @@ bool BassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void BassProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    feed.capture.sampleRate.store (newSampleRate, std::memory_order_relaxed);
     dynEq.prepare (newSampleRate, tree);
     spectrumShare.prepare (newSampleRate, tree);
 
@@ -94,13 +95,13 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     float* const* channels = buffer.getArrayOfWritePointers();
 
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
-    scope.writeInput (channels, numChannels, numSamples);
+    feed.capture.writeInput (channels, numChannels, numSamples);
 
     if (isOn (params.bypass))
     {
         compGrHoldState = 0.0f;
-        for (auto* v : { &compGrHold, &compGrMax, &lockCutMax, &limGrMax, &lockAutoGain })
-            v->store (0.0f);
+        for (auto* v : { &feed.compGrHold, &feed.compGrMax, &feed.lockCutMax, &feed.limGrMax, &feed.lockAutoGain })
+            v->store (0.0f, std::memory_order_relaxed);
     }
     else
     {
@@ -127,7 +128,7 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         publish (numSamples);
     }
 
-    scope.writeOutput (channels, numChannels, numSamples);
+    feed.capture.writeOutput (channels, numChannels, numSamples);
     dynEq.audition (channels, numChannels, numSamples);
 }
 
@@ -181,7 +182,7 @@ void BassProcessor::runChain (float* left, float* right, int length, int from) n
         float harmonics[chunks::length];
         harmonicZones.process (left, right, length, harmonics);
         // The sum over both channels, at the output's level.
-        scope.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain());
+        feed.capture.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain());
     }
     drive.process (left, right, length);
     dynEq.process (left, right, length);
@@ -213,11 +214,12 @@ void BassProcessor::publish (int numSamples) noexcept
     const float grMax = compressor.grMaxDb();
     compGrHoldState = std::max (grMax, compGrHoldState - 60.0f * (float) numSamples / (float) sampleRate);
 
-    compGrHold.store (compGrHoldState);
-    compGrMax.store (grMax);
-    lockCutMax.store (lowLock.cutMaxDb());
-    limGrMax.store (limiter.grMaxDb());
-    lockAutoGain.store (lowLock.autoGainDb());
+    constexpr auto relaxed = std::memory_order_relaxed;
+    feed.compGrHold.store (compGrHoldState, relaxed);
+    feed.compGrMax.store (grMax, relaxed);
+    feed.lockCutMax.store (lowLock.cutMaxDb(), relaxed);
+    feed.limGrMax.store (limiter.grMaxDb(), relaxed);
+    feed.lockAutoGain.store (lowLock.autoGainDb(), relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,7 +4,6 @@
 #include "dsp/DynEq.h"
 #include "dsp/host/GainReductionInfo.h"
 #include "dsp/ParamIds.h"
-#include "dsp/Scope.h"
 #include "dsp/share/SpectrumShare.h"
 #include "processor/Compressor.h"
 #include "processor/Drive.h"
@@ -12,6 +11,7 @@
 #include "processor/LearnCapture.h"
 #include "processor/Limiter.h"
 #include "processor/LowLock.h"
+#include "processor/MeterFeed.h"
 #include "processor/SubFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,28 +65,13 @@ public:
     void applyModePreset();
     void finishLearn();
 
-    // Published for the editor and the host report; positive dB, stored once per block.
-    std::atomic<float> compGrHold { 0.0f };
-    std::atomic<float> compGrMax { 0.0f };
-    std::atomic<float> lockCutMax { 0.0f };
-    std::atomic<float> limGrMax { 0.0f };
-    std::atomic<float> lockAutoGain { 0.0f };
+    // Ends a listening pass without analysing it, as an offline render does when its input runs out.
+    void abandonLearn();
 
-    // Low Lock meter history, one entry per 20 ms; lockHistPos is the next entry to write.
-    float lockHistIn[LowLockHistory::size] {};
-    float lockHistOut[LowLockHistory::size] {};
-    float lockHistGain[LowLockHistory::size] {};
-    float lockHistRef[LowLockHistory::size] {};
-    std::atomic<int> lockHistPos { 0 };
+    // What the audio thread publishes, for the editor and the host report.
+    const MeterFeed& meters() const noexcept { return feed; }
 
-    // Learn: 0 idle, 1 listening, 2 ready for analysis; learnDb holds learnCount values.
-    std::atomic<int> learnState { LearnCapture::idle };
-    std::atomic<int> learnCount { 0 };
-    float learnDb[LearnCapture::capacity] {};
-
-    double sampleRate = 48000.0;
     qm::DynEq dynEq;
-    qm::Scope scope;
     std::atomic<bool> eqOpen { true };
 
 private:
@@ -123,19 +108,21 @@ private:
     };
 
     juce::AudioProcessorValueTreeState tree;
+    MeterFeed feed;
+    double sampleRate = 48000.0;
     int lastMode = -1;
     bool valuesAnnounced = false;
     float compGrHoldState = 0.0f;
 
     SubFilter subFilter;
-    LowLock lowLock { { lockHistIn, lockHistOut, lockHistGain, lockHistRef, &lockHistPos } };
+    LowLock lowLock { feed.lockHistory };
     Compressor compressor;
-    LearnCapture learnCapture { learnState, learnCount, learnDb };
+    LearnCapture learnCapture { feed.learnState, feed.learnCount, feed.learnDb };
     HarmonicZones harmonicZones;
     Drive drive;
     Limiter limiter;
 
-    qm::SpectrumShare spectrumShare { scope, "Bass" };
+    qm::SpectrumShare spectrumShare { feed.capture, "Bass" };
     qm::BassHeartbeat bassHeartbeat;
     qm::GainReductionInfo gainReductionInfo;
     MainParams params { tree };

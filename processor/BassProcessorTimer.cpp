@@ -68,12 +68,13 @@ void BassProcessor::applyModePreset()
 
 void BassProcessor::finishLearn()
 {
-    if (learnState.load() != LearnCapture::ready)
+    if (feed.learnState.load() != LearnCapture::ready)
         return;
 
     const auto style = Compressor::styleOf (params.style->load());
     float db[LearnCapture::capacity];
-    std::copy (std::begin (learnDb), std::end (learnDb), std::begin (db));
+    std::transform (feed.learnDb.begin(), feed.learnDb.end(), std::begin (db),
+                    [] (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); });
 
     const auto outcome = analyseLearn (db, style);
     if (outcome.write)
@@ -86,5 +87,10 @@ void BassProcessor::finishLearn()
 
     // "Learn" goes back before idle, so the audio side cannot take the old request for a new one.
     write (tree, ids::learn, 0.0f);
-    learnState.store (LearnCapture::idle);
+    feed.learnState.store (LearnCapture::idle);
+}
+
+void BassProcessor::abandonLearn()
+{
+    feed.learnState.store (LearnCapture::idle);
 }

@@ -47,7 +47,8 @@ void LearnCapture::closeWindow() noexcept
         return;
     }
 
-    db[n] = windowPeak > 0.0f ? std::max (20.0f * std::log10 (windowPeak), -120.0f) : -120.0f;
+    db[(size_t) n].store (windowPeak > 0.0f ? std::max (20.0f * std::log10 (windowPeak), -120.0f) : -120.0f,
+                          std::memory_order_relaxed);
     windowPeak = 0.0f;
     count.store (n + 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -13,7 +14,11 @@ public:
     static constexpr int capacity = 5000;
     enum State { idle = 0, listening = 1, ready = 2 };
 
-    LearnCapture (std::atomic<int>& stateOut, std::atomic<int>& countOut, float* dbOut)
+    // One pass's values, one per millisecond in dB. Each is an atomic of its own, stored relaxed: the
+    // state and count stores that follow them hand them to the reader.
+    using Levels = std::array<std::atomic<float>, capacity>;
+
+    LearnCapture (std::atomic<int>& stateOut, std::atomic<int>& countOut, Levels& dbOut)
         : state (stateOut), count (countOut), db (dbOut) {}
 
     void prepare (double sampleRate);
@@ -52,7 +57,7 @@ private:
 
     std::atomic<int>& state;
     std::atomic<int>& count;
-    float* db;
+    Levels& db;
 
     float attack = 0.0f;
     float release = 0.0f;

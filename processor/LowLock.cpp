@@ -359,10 +359,6 @@ void LowLock::takeDeepestCut (const float* cut, int n) noexcept
 
 void LowLock::writeHistory (const Window& w, float referenceDb) noexcept
 {
-    const int p = history.pos->load();
-    history.in[p] = w.inPeak;
-    history.out[p] = w.outPeakPower > 1.0e-12f ? levels::powerToDb (w.outPeakPower) : LowLockHistory::floorDb;
-    history.gain[p] = w.gainExt;
-    history.ref[p] = referenceDb;
-    history.pos->store ((p + 1) % LowLockHistory::size);
+    const float outDb = w.outPeakPower > 1.0e-12f ? levels::powerToDb (w.outPeakPower) : LowLockHistory::floorDb;
+    history.push (w.inPeak, outDb, w.gainExt, referenceDb);
 }

@@ -4,30 +4,54 @@
 #include "dsp/vector/Cascade.h"
 #include "dsp/vector/Levels.h"
 
+#include <array>
 #include <atomic>
 #include <limits>
 
-// Where Low Lock writes its 20 ms meter history (arrays owned by the processor).
+// Low Lock's meter history, one entry per 20 ms: written by the audio thread, copied by the editor's
+// meter on the message thread. Every value is an atomic of its own, stored and loaded relaxed, so
+// a copy taken while an entry is written holds no data race, only an entry half old and half new.
 struct LowLockHistory
 {
     static constexpr int size = 300;
     static constexpr float floorDb = -120.0f;      // levels of a window in which nothing played
     static constexpr float noReferenceDb = -200.0f; // before a normal note level is established
 
-    float* in;
-    float* out;
-    float* gain;
-    float* ref;
-    std::atomic<int>* pos;
+    using Entries = std::array<std::atomic<float>, size>;
+
+    Entries in;
+    Entries out;
+    Entries gain;
+    Entries ref;
+    // The next entry to write. Stored after its entry with release, so that a reader that loads it
+    // with acquire before copying finds every entry up to it written.
+    std::atomic<int> pos { 0 };
+
+    LowLockHistory() noexcept { clear(); }
 
     // Every entry as written while nothing plays, so a meter opened before any audio shows silence.
-    void clear() const noexcept
+    void clear() noexcept
     {
-        std::fill (in, in + size, floorDb);
-        std::fill (out, out + size, floorDb);
-        std::fill (gain, gain + size, 0.0f);
-        std::fill (ref, ref + size, noReferenceDb);
-        pos->store (0);
+        for (int i = 0; i < size; ++i)
+            store (i, floorDb, floorDb, 0.0f, noReferenceDb);
+        pos.store (0, std::memory_order_release);
+    }
+
+    // One entry at the write position, which then moves on.
+    void push (float inDb, float outDb, float gainDb, float refDb) noexcept
+    {
+        const int p = pos.load (std::memory_order_relaxed);
+        store (p, inDb, outDb, gainDb, refDb);
+        pos.store ((p + 1) % size, std::memory_order_release);
+    }
+
+private:
+    void store (int i, float inDb, float outDb, float gainDb, float refDb) noexcept
+    {
+        in[(size_t) i].store (inDb, std::memory_order_relaxed);
+        out[(size_t) i].store (outDb, std::memory_order_relaxed);
+        gain[(size_t) i].store (gainDb, std::memory_order_relaxed);
+        ref[(size_t) i].store (refDb, std::memory_order_relaxed);
     }
 };
 
@@ -80,7 +104,8 @@ public:
         qm::Biquad sections[2][4]; // [section][lane]: low 0, low 1, high 0, high 1
     };
 
-    explicit LowLock (LowLockHistory arrays) : history (arrays) { history.clear(); }
+    // A new stage starts its meter history afresh.
+    explicit LowLock (LowLockHistory& meterHistory) : history (meterHistory) { history.clear(); }
 
     void prepare (double sampleRate);
     void reset();
@@ -103,7 +128,7 @@ public:
     float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
 
 private:
-    LowLockHistory history;
+    LowLockHistory& history;
     Crossover crossover;
 
     // Depend on the sample rate only.

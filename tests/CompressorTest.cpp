@@ -428,7 +428,7 @@ float publishedReduction (BassProcessor& processor, float amplitude)
                 buffer.setSample (c, i, amplitude * (float) std::sin (2.0 * pi * 1000.0 * n / rate));
         processor.processBlock (buffer, midi);
     }
-    return processor.compGrMax.load();
+    return processor.meters().compGrMax.load();
 }
 } // namespace
 
@@ -443,7 +443,7 @@ TEST (Compressor, ProcessorPublishesTheBlockReduction)
     test::setParam (processor, ids::sideChainHpf, 20.0f);
 
     EXPECT_NEAR (publishedReduction (processor, 1.0f), 0.5625f, 0.05f);
-    EXPECT_NEAR (processor.compGrHold.load(), processor.compGrMax.load(), 0.05f);
+    EXPECT_NEAR (processor.meters().compGrHold.load(), processor.meters().compGrMax.load(), 0.05f);
 
     test::setParam (processor, ids::compressor, 1.0f);
     EXPECT_EQ (publishedReduction (processor, 1.0f), 0.0f);

@@ -38,7 +38,7 @@ TEST_P (HostReport, ReadsTheHeldReductionAsNegativeDecibels)
 {
     BassProcessor processor;
     test::setParam (processor, "bypass", GetParam().bypassed ? 1.0f : 0.0f);
-    processor.compGrHold.store (GetParam().held);
+    test::published (processor).compGrHold.store (GetParam().held);
 
     auto* report = gainReductionOf (extensionsOf (processor));
     ASSERT_NE (report, nullptr);

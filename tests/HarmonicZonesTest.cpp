@@ -90,7 +90,9 @@ TEST_P (HarmonicZonesSilent, LeavesTheHarmonicRingEmpty)
         test::setParam (p, "ha" + juce::String (z), 100.0f);
     test::fillNoise (buffer, random, 0.5f);
     test::process (p, buffer);
-    const auto loudest = [&p] { return juce::FloatVectorOperations::findMaximum (p.scope.harmonics, qm::Scope::size); };
+    const auto& harmonics = p.meters().capture.harmonics;
+    const auto level = [] (const std::atomic<float>& a, const std::atomic<float>& b) { return a.load() < b.load(); };
+    const auto loudest = [&] { return std::max_element (harmonics.begin(), harmonics.end(), level)->load(); };
     ASSERT_GT (loudest(), 0.0f) << "the ring must show harmonics while the zones are on";
 
     test::setParam (p, "harm", c.harm);
@@ -103,9 +105,9 @@ TEST_P (HarmonicZonesSilent, LeavesTheHarmonicRingEmpty)
         test::fillNoise (buffer, random, 0.5f);
         test::process (p, buffer);
     }
-    auto range = juce::FloatVectorOperations::findMinAndMax (p.scope.harmonics, qm::Scope::size);
-    EXPECT_EQ (range.getStart(), 0.0f);
-    EXPECT_EQ (range.getEnd(), 0.0f);
+    const auto [lowest, highest] = std::minmax_element (harmonics.begin(), harmonics.end(), level);
+    EXPECT_EQ (lowest->load(), 0.0f);
+    EXPECT_EQ (highest->load(), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HarmonicZonesSilent,

@@ -15,7 +15,7 @@ struct LearnRig
 {
     std::atomic<int> state { LearnCapture::idle };
     std::atomic<int> count { 0 };
-    float db[capacity] {};
+    LearnCapture::Levels db {};
     LearnCapture capture { state, count, db };
     int windowLength = 0;
 
@@ -178,11 +178,11 @@ protected:
                 buffer.setSample (1, i, v);
             }
             test::process (processor, buffer);
-            states.push_back (processor.learnState.load());
+            states.push_back (processor.meters().learnState.load());
             if (states.back() == LearnCapture::ready)
             {
                 processor.finishLearn();
-                states.push_back (processor.learnState.load());
+                states.push_back (processor.meters().learnState.load());
             }
         }
         return states;
@@ -229,7 +229,7 @@ TEST_F (LearnCycle, ListeningGivesExactlyOnePassAndReturnsToLearn)
     const std::vector<int> onePass { LearnCapture::idle, LearnCapture::listening, LearnCapture::ready,
                                      LearnCapture::idle };
     EXPECT_EQ (transitions (states), onePass);
-    EXPECT_EQ (processor.learnCount.load(), capacity);
+    EXPECT_EQ (processor.meters().learnCount.load(), capacity);
     EXPECT_FLOAT_EQ (test::getParam (processor, "learn"), 0.0f);
 }
 

@@ -22,12 +22,13 @@ using test::dbToAmplitude;
 // A Low Lock with the history arrays that the processor would own.
 struct LockRig
 {
-    float in[LowLockHistory::size] {};
-    float out[LowLockHistory::size] {};
-    float gain[LowLockHistory::size] {};
-    float ref[LowLockHistory::size] {};
-    std::atomic<int> pos { 0 };
-    LowLock lock { { in, out, gain, ref, &pos } };
+    LowLockHistory history;
+    LowLockHistory::Entries& in = history.in;
+    LowLockHistory::Entries& out = history.out;
+    LowLockHistory::Entries& gain = history.gain;
+    LowLockHistory::Entries& ref = history.ref;
+    std::atomic<int>& pos = history.pos;
+    LowLock lock { history };
     SubFilter sub;
     LowLock::Controls controls { 100.0f, 0.0f, false, false };
     double phase = 0.0;
@@ -68,7 +69,7 @@ struct LockRig
         lock.process (left, right, n);
     }
 
-    int lastEntry() const { return (pos.load() + LowLockHistory::size - 1) % LowLockHistory::size; }
+    size_t lastEntry() const { return (size_t) ((pos.load() + LowLockHistory::size - 1) % LowLockHistory::size); }
 };
 
 struct NoteCase
@@ -188,11 +189,11 @@ TEST (LowLock, ReferenceHistoryWaitsForCountedSignal)
         const double closesAfter = 0.02 * (k - 49);
         if (closesAfter <= 0.3)
         {
-            EXPECT_EQ (rig.ref[k], -200.0f) << "entry " << k;
+            EXPECT_EQ (rig.ref[(size_t) k], -200.0f) << "entry " << k;
         }
         else if (closesAfter > 0.34)
         {
-            EXPECT_NEAR (rig.ref[k], rig.in[k], 0.5f) << "entry " << k;
+            EXPECT_NEAR (rig.ref[(size_t) k], rig.in[(size_t) k], 0.5f) << "entry " << k;
         }
     }
     EXPECT_EQ (rig.pos.load(), 100);
@@ -204,7 +205,7 @@ TEST (LowLock, HistoryEntriesHoldTheirWindowsExtremes)
 {
     LockRig rig;
     rig.play (16.0, referenceAmplitude);
-    const int settled = rig.lastEntry();
+    const size_t settled = rig.lastEntry();
     EXPECT_NEAR (rig.out[settled], rig.in[settled], 0.05f);
     EXPECT_GT (rig.in[settled], -40.0f);
 
@@ -436,19 +437,18 @@ TEST_P (LowLockSplit, GivesTheSameBitsWithTheSubFilterInItsPass)
 // A meter opened before any audio has played shows silence and no normal note level.
 TEST (LowLockHistory, ReadsAsSilenceBeforeAnyAudio)
 {
-    constexpr int n = LowLockHistory::size;
-    float in[n], out[n], gain[n], ref[n];
-    std::atomic<int> pos { 17 };
-    for (float* values : { in, out, gain, ref })
-        std::fill (values, values + n, 1.0f);
+    LowLockHistory history;
+    for (auto* values : { &history.in, &history.out, &history.gain, &history.ref })
+        std::fill (values->begin(), values->end(), 1.0f);
+    history.pos = 17;
 
-    const LowLock stage ({ in, out, gain, ref, &pos });
+    const LowLock stage (history);
 
-    const auto all = [] (const float* values, float expected)
-    { return std::all_of (values, values + n, [expected] (float v) { return v == expected; }); };
-    EXPECT_TRUE (all (in, LowLockHistory::floorDb));
-    EXPECT_TRUE (all (out, LowLockHistory::floorDb));
-    EXPECT_TRUE (all (gain, 0.0f));
-    EXPECT_TRUE (all (ref, LowLockHistory::noReferenceDb));
-    EXPECT_EQ (pos.load(), 0);
+    const auto all = [] (const LowLockHistory::Entries& values, float expected)
+    { return std::all_of (values.begin(), values.end(), [expected] (const std::atomic<float>& v) { return v.load() == expected; }); };
+    EXPECT_TRUE (all (history.in, LowLockHistory::floorDb));
+    EXPECT_TRUE (all (history.out, LowLockHistory::floorDb));
+    EXPECT_TRUE (all (history.gain, 0.0f));
+    EXPECT_TRUE (all (history.ref, LowLockHistory::noReferenceDb));
+    EXPECT_EQ (history.pos.load(), 0);
 }

@@ -129,8 +129,8 @@ TEST_P (NonFiniteInput, OutputIsFiniteAndSoundsAgainFromTheNextBlock)
     EXPECT_GT (levelBefore, 0.05);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (levelAtEnd), juce::Decibels::gainToDecibels (levelBefore), 6.0)
         << "the bass is heard again at about its level";
-    for (const auto* value : { &processor.compGrHold, &processor.compGrMax, &processor.lockCutMax,
-                               &processor.limGrMax, &processor.lockAutoGain })
+    const auto& feed = processor.meters();
+    for (const auto* value : { &feed.compGrHold, &feed.compGrMax, &feed.lockCutMax, &feed.limGrMax, &feed.lockAutoGain })
         EXPECT_TRUE (std::isfinite (value->load()));
 }
 

@@ -17,6 +17,7 @@ class ProcessorFrame : public ::testing::Test
 protected:
     static constexpr double rate = 48000.0;
     BassProcessor processor;
+    const MeterFeed& feed = processor.meters();
 
     void SetUp() override { processor.prepareToPlay (rate, 512); }
 
@@ -88,15 +89,15 @@ TEST (ProcessorAnswers, FixedValues)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_TRUE (processor.getProgramName (0).isEmpty());
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
-    EXPECT_EQ (processor.sampleRate, 48000.0);
+    EXPECT_EQ (processor.meters().capture.sampleRate.load(), 48000.0);
     EXPECT_TRUE (processor.eqOpen.load());
 }
 
 TEST_F (ProcessorFrame, BypassIsBitExactAndPublishesZeros)
 {
     runLoudBlocks (50);
-    ASSERT_GT (published (processor.limGrMax), 0.0f) << "the chain must have had work to show";
-    ASSERT_GT (published (processor.compGrHold), 0.0f);
+    ASSERT_GT (published (feed.limGrMax), 0.0f) << "the chain must have had work to show";
+    ASSERT_GT (published (feed.compGrHold), 0.0f);
 
     test::setParam (processor, "bypass", 1.0f);
     juce::Random random (7);
@@ -106,15 +107,15 @@ TEST_F (ProcessorFrame, BypassIsBitExactAndPublishesZeros)
     test::process (processor, buffer);
 
     EXPECT_TRUE (test::sameSamples (buffer, input));
-    for (const auto* v : { &processor.compGrHold, &processor.compGrMax, &processor.lockCutMax,
-                           &processor.limGrMax, &processor.lockAutoGain })
+    for (const auto* v : { &feed.compGrHold, &feed.compGrMax, &feed.lockCutMax,
+                           &feed.limGrMax, &feed.lockAutoGain })
         EXPECT_EQ (v->load(), 0.0f);
 }
 
 TEST_F (ProcessorFrame, HeldGainReductionFallsAt60DbPerSecond)
 {
     runLoudBlocks (100);
-    const float held = published (processor.compGrHold);
+    const float held = published (feed.compGrHold);
     ASSERT_GT (held, 1.0f);
 
     test::setParam (processor, "compon", 1.0f);
@@ -122,38 +123,38 @@ TEST_F (ProcessorFrame, HeldGainReductionFallsAt60DbPerSecond)
     buffer.clear();
     test::process (processor, buffer);
 
-    EXPECT_EQ (published (processor.compGrMax), 0.0f);
-    EXPECT_NEAR (published (processor.compGrHold), held - 0.6f, 1.0e-4f);
+    EXPECT_EQ (published (feed.compGrMax), 0.0f);
+    EXPECT_NEAR (published (feed.compGrHold), held - 0.6f, 1.0e-4f);
 }
 
 TEST_F (ProcessorFrame, EmptyBlockPublishesZeroMaximaAndKeepsTheHold)
 {
     runLoudBlocks (50);
-    const float held = published (processor.compGrHold);
+    const float held = published (feed.compGrHold);
     ASSERT_GT (held, 0.0f);
 
     juce::AudioBuffer<float> empty (2, 0);
     test::process (processor, empty);
 
-    EXPECT_EQ (published (processor.compGrMax), 0.0f);
-    EXPECT_EQ (published (processor.lockCutMax), 0.0f);
-    EXPECT_EQ (published (processor.limGrMax), 0.0f);
-    EXPECT_EQ (published (processor.compGrHold), held);
+    EXPECT_EQ (published (feed.compGrMax), 0.0f);
+    EXPECT_EQ (published (feed.lockCutMax), 0.0f);
+    EXPECT_EQ (published (feed.limGrMax), 0.0f);
+    EXPECT_EQ (published (feed.compGrHold), held);
 }
 
 TEST_F (ProcessorFrame, ZeroChannelBufferCapturesSilence)
 {
     runLoudBlocks (5);
     juce::AudioBuffer<float> none (0, 256);
-    const int before = processor.scope.position.load();
+    const int before = feed.capture.position.load();
     test::process (processor, none);
 
-    EXPECT_EQ (processor.scope.position.load(), (before + 256) % qm::Scope::size);
+    EXPECT_EQ (feed.capture.position.load(), (before + 256) % qm::Scope::size);
     for (int i = 0; i < 256; ++i)
     {
         const int at = (before + i) % qm::Scope::size;
-        ASSERT_EQ (processor.scope.input[at], 0.0f);
-        ASSERT_EQ (processor.scope.output[at], 0.0f);
+        ASSERT_EQ (feed.capture.input[(size_t) at].load(), 0.0f);
+        ASSERT_EQ (feed.capture.output[(size_t) at].load(), 0.0f);
     }
 }
 
@@ -230,12 +231,12 @@ TEST (ProcessorMono, IsTheStereoChainWithItsChannelDoubled)
         test::process (stereo, two);
         for (int i = 0; i < length; ++i)
             ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << "block of " << length << ", sample " << i;
-        EXPECT_EQ (mono.lockCutMax.load(), stereo.lockCutMax.load());
-        EXPECT_EQ (mono.compGrMax.load(), stereo.compGrMax.load());
-        EXPECT_EQ (mono.limGrMax.load(), stereo.limGrMax.load());
-        EXPECT_EQ (mono.lockAutoGain.load(), stereo.lockAutoGain.load());
+        EXPECT_EQ (mono.meters().lockCutMax.load(), stereo.meters().lockCutMax.load());
+        EXPECT_EQ (mono.meters().compGrMax.load(), stereo.meters().compGrMax.load());
+        EXPECT_EQ (mono.meters().limGrMax.load(), stereo.meters().limGrMax.load());
+        EXPECT_EQ (mono.meters().lockAutoGain.load(), stereo.meters().lockAutoGain.load());
     }
-    EXPECT_GT (mono.compGrMax.load(), 0.0f);
+    EXPECT_GT (mono.meters().compGrMax.load(), 0.0f);
     for (int i = 0; i < qm::Scope::size; ++i)
-        ASSERT_EQ (mono.scope.harmonics[i], stereo.scope.harmonics[i]) << i;
+        ASSERT_EQ (mono.meters().capture.harmonics[(size_t) i].load(), stereo.meters().capture.harmonics[(size_t) i].load()) << i;
 }

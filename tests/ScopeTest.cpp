@@ -12,7 +12,7 @@ protected:
 
     void SetUp() override { processor.prepareToPlay (48000.0, 512); }
 
-    const qm::Scope& scope() const { return processor.scope; }
+    const qm::Scope& scope() const { return processor.meters().capture; }
 };
 } // namespace
 
@@ -24,14 +24,14 @@ TEST_F (Capture, MonoIsUnscaledAndStereoIsAveraged)
     const auto monoIn = mono;
     test::process (processor, mono);
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (scope().input[i], monoIn.getSample (0, i));
+        ASSERT_EQ (scope().input[(size_t) i].load(), monoIn.getSample (0, i));
 
     juce::AudioBuffer<float> stereo (2, 64);
     test::fillNoise (stereo, random, 0.5f);
     const auto stereoIn = stereo;
     test::process (processor, stereo);
     for (int i = 0; i < 64; ++i)
-        ASSERT_FLOAT_EQ (scope().input[64 + i], 0.5f * (stereoIn.getSample (0, i) + stereoIn.getSample (1, i)));
+        ASSERT_FLOAT_EQ (scope().input[(size_t) (64 + i)].load(), 0.5f * (stereoIn.getSample (0, i) + stereoIn.getSample (1, i)));
 }
 
 TEST_F (Capture, OutputRingHoldsTheFinalOutput)
@@ -41,7 +41,7 @@ TEST_F (Capture, OutputRingHoldsTheFinalOutput)
     test::fillNoise (buffer, random, 0.8f);
     test::process (processor, buffer);
     for (int i = 0; i < 300; ++i)
-        ASSERT_FLOAT_EQ (scope().output[i], 0.5f * (buffer.getSample (0, i) + buffer.getSample (1, i)));
+        ASSERT_FLOAT_EQ (scope().output[(size_t) i].load(), 0.5f * (buffer.getSample (0, i) + buffer.getSample (1, i)));
 }
 
 TEST_F (Capture, BypassedInputEqualsOutputAndHarmonicsAreZero)
@@ -57,8 +57,8 @@ TEST_F (Capture, BypassedInputEqualsOutputAndHarmonicsAreZero)
     test::process (processor, buffer);
     for (int i = 512; i < 1024; ++i)
     {
-        ASSERT_EQ (scope().input[i], scope().output[i]);
-        ASSERT_EQ (scope().harmonics[i], 0.0f);
+        ASSERT_EQ (scope().input[(size_t) i].load(), scope().output[(size_t) i].load());
+        ASSERT_EQ (scope().harmonics[(size_t) i].load(), 0.0f);
     }
 }
 
@@ -74,8 +74,9 @@ TEST_F (Capture, PositionWrapsAfterOneRingAndEmptyBlocksDoNotMoveIt)
     EXPECT_EQ (scope().position.load(), start);
 
     // 8192 samples in uneven blocks overwrite every element once and come back to the start.
-    processor.scope.input[0] = 123.0f;
-    std::fill (std::begin (processor.scope.output), std::end (processor.scope.output), 99.0f);
+    auto& rings = test::published (processor).capture;
+    rings.input[0] = 123.0f;
+    std::fill (rings.output.begin(), rings.output.end(), 99.0f);
     int written = 0;
     for (int block : { 1, 511, 4096, 3000, 584 })
     {
@@ -86,6 +87,6 @@ TEST_F (Capture, PositionWrapsAfterOneRingAndEmptyBlocksDoNotMoveIt)
     }
     ASSERT_EQ (written, qm::Scope::size);
     EXPECT_EQ (scope().position.load(), start);
-    EXPECT_EQ (scope().input[0], 0.0f);
-    EXPECT_EQ (std::count (std::begin (scope().output), std::end (scope().output), 99.0f), 0);
+    EXPECT_EQ (scope().input[0].load(), 0.0f);
+    EXPECT_EQ (std::count (scope().output.begin(), scope().output.end(), 99.0f), 0);
 }

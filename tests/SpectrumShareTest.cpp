@@ -347,7 +347,7 @@ TEST_F (ShareSpectrum, ASineReadsItsAmplitudeAtItsBand)
         const double hz = bandHz (k);
         const float amplitude = 0.25f;
         for (int i = 0; i < qm::Scope::size; ++i)
-            scope->input[i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0);
+            scope->input[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 48000.0);
         const auto levels = spectrum();
         const double untilted = levels[(size_t) k] - 3.0 * std::log2 (hz / 1000.0);
         EXPECT_NEAR (untilted, 20.0 * std::log10 (amplitude), 1.5) << hz << " Hz";

@@ -175,5 +175,5 @@ TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
                 mismatches += buffer.getSample (c, i) != expected[c][(size_t) i] ? 1 : 0;
     }
     EXPECT_EQ (mismatches, 0);
-    EXPECT_EQ (processor.lockCutMax.load(), 0.0f);
+    EXPECT_EQ (processor.meters().lockCutMax.load(), 0.0f);
 }

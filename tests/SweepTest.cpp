@@ -113,12 +113,13 @@ std::string problemAfterBlock (BassProcessor& p, const juce::AudioBuffer<float>&
         }
 
     const auto within = [] (float v, float low, float high) { return std::isfinite (v) && v >= low && v <= high; };
+    const MeterFeed& feed = p.meters();
     const struct { const char* name; float value, low, high; } published[] = {
-        { "compGrHold", p.compGrHold.load(), 0.0f, 1000.0f },
-        { "compGrMax", p.compGrMax.load(), 0.0f, 1000.0f },
-        { "lockCutMax", p.lockCutMax.load(), 0.0f, 1000.0f },
-        { "limGrMax", p.limGrMax.load(), 0.0f, 100.0f },
-        { "lockAutoGain", p.lockAutoGain.load(), 0.0f, 10.0f },
+        { "compGrHold", feed.compGrHold.load(), 0.0f, 1000.0f },
+        { "compGrMax", feed.compGrMax.load(), 0.0f, 1000.0f },
+        { "lockCutMax", feed.lockCutMax.load(), 0.0f, 1000.0f },
+        { "limGrMax", feed.limGrMax.load(), 0.0f, 100.0f },
+        { "lockAutoGain", feed.lockAutoGain.load(), 0.0f, 10.0f },
     };
     for (const auto& v : published)
         if (! within (v.value, v.low, v.high))
@@ -129,19 +130,20 @@ std::string problemAfterBlock (BassProcessor& p, const juce::AudioBuffer<float>&
             || ! within (p.dynEq.thresholdDb[b].load(), -70.0f, 1000.0f))
             return "a published value of equaliser band " + std::to_string (b + 1) + " is out of range";
 
-    for (int i = 0; i < LowLockHistory::size; ++i)
-        if (! within (p.lockHistIn[i], -1000.0f, 1000.0f) || ! within (p.lockHistOut[i], -1000.0f, 1000.0f)
-            || ! within (p.lockHistGain[i], -1000.0f, 1000.0f) || ! within (p.lockHistRef[i], -200.0f, 1000.0f))
+    const auto& history = feed.lockHistory;
+    for (size_t i = 0; i < LowLockHistory::size; ++i)
+        if (! within (history.in[i], -1000.0f, 1000.0f) || ! within (history.out[i], -1000.0f, 1000.0f)
+            || ! within (history.gain[i], -1000.0f, 1000.0f) || ! within (history.ref[i], -200.0f, 1000.0f))
             return "Low Lock history entry " + std::to_string (i) + " is out of range";
-    if (! within ((float) p.lockHistPos.load(), 0.0f, LowLockHistory::size - 1))
-        return "lockHistPos is " + std::to_string (p.lockHistPos.load());
+    if (! within ((float) history.pos.load(), 0.0f, LowLockHistory::size - 1))
+        return "lockHistPos is " + std::to_string (history.pos.load());
 
-    const int learnt = p.learnCount.load();
+    const int learnt = feed.learnCount.load();
     if (learnt < 0 || learnt > LearnCapture::capacity)
         return "learnCount is " + std::to_string (learnt);
     for (int i = 0; i < learnt; ++i)
-        if (! within (p.learnDb[i], -120.0f, 1000.0f))
-            return "learnDb entry " + std::to_string (i) + " is " + std::to_string (p.learnDb[i]);
+        if (! within (feed.learnDb[(size_t) i], -120.0f, 1000.0f))
+            return "learnDb entry " + std::to_string (i) + " is " + std::to_string (feed.learnDb[(size_t) i].load());
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Published.h"
 #include "processor/BassProcessor.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,6 @@
 #include "dsp/FreeEq.h"
 #include "dsp/ParamIds.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,21 +32,14 @@ bool nameContains (const SpectraSlot& s, const juce::String& label)
 }
 
 float* fieldOf (BandRecord& record, int field) { return &record.on + field; }
-
-float hann (int i) { return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) SpectrumShare::fftSize); }
 } // namespace
 
-SpectrumShare::SpectrumShare (Scope& s, juce::String l, SpectraTable* t)
+SpectrumShare::SpectrumShare (const Scope& s, juce::String l, SpectraTable* t)
     : scope (s),
       label (std::move (l)),
       table (t),
-      identity (drawIdentity()),
-      fft (std::make_unique<juce::dsp::FFT> (fftOrder)),
-      window ((size_t) fftSize),
-      work ((size_t) fftSize * 2)
+      identity (drawIdentity())
 {
-    for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = hann (i);
     claim();
     startTimer (50);
 }
@@ -192,44 +183,18 @@ void SpectrumShare::publishSettings (SpectraSlot& s)
 
 void SpectrumShare::writeSpectrum (SpectraSlot& s, uint32_t now)
 {
-    const int start = scope.position.load();
-    for (int i = 0; i < fftSize; ++i)
-        work[(size_t) i] = scope.input[(start + i) & Scope::mask] * window[(size_t) i];
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
-    fft->performFrequencyOnlyForwardTransform (work.data());
-
+    analysis.analyse (scope.input, scope.position.load());
     const double binHz = sampleRate.load() / fftSize;
     for (int band = 0; band < SpectraSlot::numBands; ++band)
         s.spectrum[band] = bandLevel (band, binHz);
     s.spectrumTime.store (now);
 }
 
-// Sine amplitude in dB (4 / fftSize undoes the Hann window and the transform size) plus a tilt
-// of 3 dB per octave, 0 at 1 kHz, so that pink noise reads flat. Narrow bands interpolate the
-// power between two bins; wider ones average the bins within about a quarter tone either side.
+// The input's level at one of the bands, log-spaced from 30 Hz to 20 kHz; the tilt makes pink noise
+// read flat.
 float SpectrumShare::bandLevel (int band, double binHz) const
 {
-    constexpr double spread = 1.03;
-    constexpr int half = fftSize / 2;
     const double f = lowestHz * std::pow (highestHz / lowestHz, band / (double) (SpectraSlot::numBands - 1));
-    const double b = f / binHz;
-    const auto power = [this] (int j) { return (double) work[(size_t) j] * work[(size_t) j]; };
-
-    double p = 0.0;
-    if (b * spread - b / spread < 1.5)
-    {
-        const int j = juce::jlimit (1, half - 2, (int) std::floor (b));
-        p = power (j) + (power (j + 1) - power (j)) * juce::jlimit (0.0, 1.0, b - j);
-    }
-    else
-    {
-        const int lo = juce::jlimit (1, half - 1, (int) std::floor (b / spread));
-        const int hi = juce::jlimit (lo, half - 1, (int) std::ceil (b * spread));
-        for (int j = lo; j <= hi; ++j)
-            p += power (j);
-        p /= (hi - lo + 1);
-    }
-
-    return (float) (20.0 * std::log10 (std::sqrt (p) * 4.0 / fftSize + 1e-9) + 3.0 * std::log2 (f / 1000.0));
+    return tiltedLevelDb (powerAround (analysis.amplitudes(), analysis.numBins(), f / binHz), f);
 }
 } // namespace qm

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "dsp/Scope.h"
+#include "dsp/SpectrumAnalysis.h"
 #include "dsp/share/SharedTables.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <memory>
-#include <vector>
-
-namespace juce::dsp
-{
-class FFT;
-}
 
 namespace qm
 {
@@ -28,7 +22,7 @@ public:
     static constexpr int fftOrder = 13;
     static constexpr int fftSize = 1 << fftOrder;
 
-    SpectrumShare (Scope& scope, juce::String label, SpectraTable* table = spectraTable());
+    SpectrumShare (const Scope& scope, juce::String label, SpectraTable* table = spectraTable());
     ~SpectrumShare() override;
 
     // From prepareToPlay: the sample rate, and from then on eight bands are published.
@@ -53,7 +47,7 @@ private:
     void writeSpectrum (SpectraSlot& s, uint32_t now);
     float bandLevel (int band, double binHz) const;
 
-    Scope& scope;
+    const Scope& scope;
     juce::String label;
     SpectraTable* table;
     std::atomic<double> sampleRate { 48000.0 };
@@ -63,8 +57,6 @@ private:
     int ordinal = 1;
     int bandCount = 0;
     juce::AudioProcessorValueTreeState* tree = nullptr;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> window;
-    std::vector<float> work;
+    SpectrumAnalysis analysis { fftOrder };
 };
 } // namespace qm

@@ -41,15 +41,16 @@ std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor)
     auto& tree = processor.parameters();
     const auto* bypassed = tree.getRawParameterValue (ids::bypass);
     // The compressor's gain reduction, or nothing while the whole plug-in is bypassed.
-    auto meterValue = [&processor, bypassed] { return bypassed->load() > 0.5f ? 0.0f : processor.compGrHold.load(); };
+    const auto& feed = processor.meters();
+    auto meterValue = [&feed, bypassed] { return bypassed->load() > 0.5f ? 0.0f : feed.compGrHold.load (std::memory_order_relaxed); };
 
     auto panel = std::make_unique<qm::Editor> (processor, tree, bassPanelLayout(), "Bass", "GR", meterValue, grFullScale);
     panel->meterStep = grTickStep;
 
     // The status text is copied, not built, on every tick, so that the timer allocates nothing.
-    panel->statuses.push_back ({ ids::learn, [&processor, listening = juce::String ("Listening")]
+    panel->statuses.push_back ({ ids::learn, [&feed, listening = juce::String ("Listening")]
     {
-        return processor.learnState.load() == LearnCapture::listening ? listening : juce::String();
+        return feed.learnState.load() == LearnCapture::listening ? listening : juce::String();
     } });
 
     accent (*panel, ids::harmonicsMix, kHarmAccent);

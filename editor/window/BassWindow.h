@@ -17,12 +17,17 @@ class BassWindow : public qm::EqDrawer
 public:
     BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs);
 
+    // The drawer's layout, then the meters beside their stages' knobs.
+    void resized() override;
+
     LockMeter& lockMeter() noexcept { return lockMeterWidget; }
     CompMeter& compMeter() noexcept { return compMeterWidget; }
     RangeBars& driveRange() noexcept { return rangeBars; }
     HarmZones& harmonicZones() noexcept { return harmZones; }
 
 private:
+    void placeMeters();
+
     LockMeter lockMeterWidget;
     CompMeter compMeterWidget;
     RangeBars rangeBars;

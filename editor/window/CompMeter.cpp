@@ -1,9 +1,9 @@
 #include "editor/window/CompMeter.h"
 
-#include "editor/widgets/Editor.h"
+#include "dsp/ParamIds.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
-#include "processor/BassProcessor.h"
+#include "processor/MeterFeed.h"
 
 #include <cmath>
 
@@ -32,29 +32,19 @@ juce::Point<float> pointAt (juce::Point<float> pivot, float radius, float angle)
 bool isMajorTick (int db) { return db <= 10 ? db % 2 == 0 : db % 5 == 0; }
 } // namespace
 
-CompMeter::CompMeter (BassProcessor& processor, qm::Editor& panel)
-    : editor (panel),
-      grMax (processor.compGrMax),
-      compon (*processor.parameters().getRawParameterValue (ids::compressor)),
-      bypass (*processor.parameters().getRawParameterValue (ids::bypass))
+CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params)
+    : grMax (feed.compGrMax),
+      compon (*params.getRawParameterValue (ids::compressor)),
+      bypass (*params.getRawParameterValue (ids::bypass))
 {
     setInterceptsMouseClicks (false, false);
-    place(); // in its place from the first frame on
     startTimer (periodMs);
 }
 
 void CompMeter::timerCallback()
 {
-    place();
     follow();
     repaint();
-}
-
-void CompMeter::place()
-{
-    const auto mix = editor.sliderBounds (ids::mix);
-    if (! mix.isEmpty())
-        setBounds (mix.getX() + mix.getWidth() / 2 + 266, mix.getY() - 20, 296, mix.getHeight() + 50);
 }
 
 void CompMeter::follow()
@@ -63,7 +53,7 @@ void CompMeter::follow()
     off = compon.load() > 0.5f || bypass.load() > 0.5f; // compon's "Off" is its second item
     if (! off)
     {
-        const float reduction = grMax.load();
+        const float reduction = grMax.load (std::memory_order_relaxed);
         target = std::isfinite (reduction) ? juce::jlimit (0.0f, fullScaleDb, reduction) : 0.0f;
     }
 

@@ -1,27 +1,22 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
 
-class BassProcessor;
-
-namespace qm
-{
-class Editor;
-}
+struct MeterFeed;
 
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
-// for two seconds. Reads the processor's published values on its own timer; writes nothing.
+// for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
 class CompMeter : public juce::Component, private juce::Timer
 {
 public:
-    CompMeter (BassProcessor& processor, qm::Editor& editor);
+    CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
     void paint (juce::Graphics& g) override;
 
-    // One tick: place beside the knob, move the needle and the peak, repaint.
+    // One tick: move the needle and the peak, repaint.
     void timerCallback() override;
 
     float needleDb() const noexcept { return needle; }
@@ -37,14 +32,12 @@ public:
     static constexpr int periodMs = 25;
 
 private:
-    void place();
     void follow();
 
     void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintTexts (juce::Graphics& g) const;
 
-    qm::Editor& editor;
     const std::atomic<float>& grMax;
     const std::atomic<float>& compon;
     const std::atomic<float>& bypass;

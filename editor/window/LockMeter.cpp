@@ -1,9 +1,8 @@
 #include "editor/window/LockMeter.h"
 
-#include "editor/widgets/Editor.h"
+#include "dsp/ParamIds.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
-#include "processor/BassProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,7 @@ using namespace qm;
 
 constexpr float lowestHz = 30.0f;
 constexpr float highestHz = 400.0f;
-constexpr float crossoverHz = 150.0f; // where Low Lock splits the signal
+constexpr auto crossoverHz = (float) LowLock::crossoverHz;
 constexpr int numPoints = 81;          // of the spectrum and the low-end curve
 constexpr float peakFall = 0.86f;      // per tick
 constexpr float gainSmoothing = 0.35f; // share of the way to the newest gain per tick
@@ -44,63 +43,48 @@ juce::Path areaDownTo (juce::Path line, juce::Rectangle<float> area, float level
 }
 } // namespace
 
-LockMeter::LockMeter (BassProcessor& p, qm::Editor& panel, qm::Scope& capture)
-    : processor (p),
-      editor (panel),
-      scope (capture),
-      bypass (*p.parameters().getRawParameterValue (ids::bypass)),
-      lockBypass (*p.parameters().getRawParameterValue (ids::lowLockBypass)),
-      lock (*p.parameters().getRawParameterValue (ids::lowLock)),
-      lowGain (*p.parameters().getRawParameterValue (ids::lowGain))
+LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeState& params)
+    : feed (published),
+      bypass (*params.getRawParameterValue (ids::bypass)),
+      lockBypass (*params.getRawParameterValue (ids::lowLockBypass)),
+      lock (*params.getRawParameterValue (ids::lowLock)),
+      lowGain (*params.getRawParameterValue (ids::lowGain))
 {
-    for (size_t i = 0; i < window.size(); ++i)
-        window[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) fftSize);
-
     setInterceptsMouseClicks (false, false);
-    // In its place and showing the stage's history from the first frame on.
-    place();
+    // Showing the stage's history from the first frame on.
     copyHistory();
     startTimer (periodMs);
 }
 
 void LockMeter::timerCallback()
 {
-    place();
     analyse();
     copyHistory();
     repaint();
 }
 
-void LockMeter::place()
-{
-    const auto low = editor.sliderBounds (ids::lowGain);
-    const auto sub = editor.sliderBounds (ids::subFilter);
-    if (low.isEmpty() || sub.isEmpty())
-        return;
-    setBounds (low.getRight() + 26, low.getY() - 30, sub.getX() + sub.getWidth() / 2 - low.getRight() + 536,
-               low.getHeight() + 66);
-}
-
-// The newest samples of the output ring: the oldest of them sits half a ring after the write position.
+// The newest samples of the output ring, with peaks that fall slowly.
 void LockMeter::analyse()
 {
-    const int start = (scope.position.load() + fftSize) & qm::Scope::mask;
-    for (int i = 0; i < fftSize; ++i)
-        work[(size_t) i] = scope.output[(start + i) & qm::Scope::mask] * window[(size_t) i];
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
-
-    fft.performFrequencyOnlyForwardTransform (work.data());
+    analysis.analyse (feed.capture.output, feed.capture.position.load());
+    const float* amplitudes = analysis.amplitudes();
     for (size_t i = 0; i < spectrum.size(); ++i)
-        spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (work[i] / (float) (fftSize / 4), 0.0f));
+        spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
 }
 
 void LockMeter::copyHistory()
 {
-    history.pos = processor.lockHistPos.load();
-    std::copy (std::begin (processor.lockHistIn), std::end (processor.lockHistIn), history.in.begin());
-    std::copy (std::begin (processor.lockHistOut), std::end (processor.lockHistOut), history.out.begin());
-    std::copy (std::begin (processor.lockHistGain), std::end (processor.lockHistGain), history.gain.begin());
-    std::copy (std::begin (processor.lockHistRef), std::end (processor.lockHistRef), history.ref.begin());
+    const auto& source = feed.lockHistory;
+    history.pos = source.pos.load (std::memory_order_acquire);
+    const auto copy = [] (const LowLockHistory::Entries& from, std::array<float, History::size>& to)
+    {
+        std::transform (from.begin(), from.end(), to.begin(),
+                        [] (const std::atomic<float>& value) { return value.load (std::memory_order_relaxed); });
+    };
+    copy (source.in, history.in);
+    copy (source.out, history.out);
+    copy (source.gain, history.gain);
+    copy (source.ref, history.ref);
 
     gainShown += (finiteOr (history.newest (history.gain), gainShown) - gainShown) * gainSmoothing;
 }
@@ -113,7 +97,7 @@ float LockMeter::lowEndGainDb() const noexcept
 {
     if (off())
         return 0.0f;
-    return (idle() ? 0.0f : gainShown) + lowGain.load() + finiteOr (processor.lockAutoGain.load(), 0.0f);
+    return (idle() ? 0.0f : gainShown) + lowGain.load() + finiteOr (feed.lockAutoGain.load (std::memory_order_relaxed), 0.0f);
 }
 
 juce::String LockMeter::valueText() const
@@ -185,12 +169,13 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     g.fillRect (juce::Rectangle<float> (crossoverX, area.getY(), 1.0f, area.getHeight()));
 
     // The output spectrum, from -78 dB at the bottom to -12 dB at the top.
-    const auto binsPerHz = (float) fftSize / (float) processor.sampleRate;
+    const auto binsPerHz = (float) fftSize / (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
     juce::Path levels;
     for (int k = 0; k < numPoints; ++k)
     {
         const float hz = frequencyOf (k);
-        const float db = 20.0f * std::log10 (std::sqrt (powerAround (hz * binsPerHz)) + 1.0e-7f);
+        const auto power = (float) qm::powerAround (spectrum.data(), numBins, hz * binsPerHz);
+        const float db = 20.0f * std::log10 (std::sqrt (power) + 1.0e-7f);
         const juce::Point<float> p (xOf (area, hz),
                                     area.getBottom() - juce::jlimit (0.0f, 1.0f, (db - spectrumFloorDb) / spectrumSpanDb) * area.getHeight());
         k == 0 ? levels.startNewSubPath (p) : levels.lineTo (p);
@@ -226,25 +211,6 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     g.strokePath (curve, juce::PathStrokeType (2.0f));
     g.setColour (colour (kCream, 0x40));
     g.fillRect (juce::Rectangle<float> (area.getX(), zeroY, area.getWidth(), 1.0f));
-}
-
-// Power at a fractional bin: between two bins where the display is finer than the bins, the mean
-// over the bins a point covers where it is coarser.
-float LockMeter::powerAround (float bin) const noexcept
-{
-    const auto squared = [this] (int i) { return spectrum[(size_t) i] * spectrum[(size_t) i]; };
-    if (bin * 1.03f - bin / 1.03f < 1.5f)
-    {
-        const int j = juce::jlimit (1, numBins - 3, (int) std::floor (bin));
-        const float weight = juce::jlimit (0.0f, 1.0f, bin - (float) j);
-        return squared (j) + (squared (j + 1) - squared (j)) * weight;
-    }
-    const int lo = juce::jlimit (1, numBins - 2, (int) std::floor (bin / 1.03f));
-    const int hi = juce::jlimit (lo, numBins - 2, (int) std::ceil (bin * 1.03f));
-    float sum = 0.0f;
-    for (int i = lo; i <= hi; ++i)
-        sum += squared (i);
-    return sum / (float) (hi - lo + 1);
 }
 
 void LockMeter::paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const

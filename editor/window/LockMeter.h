@@ -1,32 +1,25 @@
 #pragma once
 
-#include "processor/LowLock.h"
+#include "dsp/SpectrumAnalysis.h"
+#include "processor/MeterFeed.h"
 
-#include <juce_dsp/juce_dsp.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-class BassProcessor;
-
-namespace qm
-{
-class Editor;
-struct Scope;
-}
-
 // What Low Lock does to the low end, beside its knobs: the output spectrum up to 400 Hz with the
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
-// normal note level, with the gain applied. Reads the processor on its own timer; writes nothing.
+// normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
+// writes nothing.
 class LockMeter : public juce::Component, private juce::Timer
 {
 public:
-    LockMeter (BassProcessor& processor, qm::Editor& editor, qm::Scope& scope);
+    LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
     void paint (juce::Graphics& g) override;
 
-    // One tick: place beside the knobs, analyse the output, copy the history, repaint.
+    // One tick: analyse the output, copy the history, repaint.
     void timerCallback() override;
 
     static constexpr int fftOrder = 12;
@@ -53,7 +46,6 @@ private:
         float newest (const std::array<float, size>& values) const noexcept { return at (values, size - 1); }
     };
 
-    void place();
     void analyse();
     void copyHistory();
 
@@ -63,23 +55,18 @@ private:
 
     // Low-end gain the stage applies now, in dB (0 while it is off).
     float lowEndGainDb() const noexcept;
-    float powerAround (float bin) const noexcept;
 
     void paintTitle (juce::Graphics& g, juce::Rectangle<float> row) const;
     void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) const;
     void paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const;
 
-    BassProcessor& processor;
-    qm::Editor& editor;
-    qm::Scope& scope;
+    const MeterFeed& feed;
     const std::atomic<float>& bypass;
     const std::atomic<float>& lockBypass;
     const std::atomic<float>& lock;
     const std::atomic<float>& lowGain;
 
-    juce::dsp::FFT fft { fftOrder };
-    std::array<float, fftSize> window {};
-    std::array<float, 2 * fftSize> work {};
+    qm::SpectrumAnalysis analysis { fftOrder };
     std::array<float, numBins> spectrum {};
     History history;
     float gainShown = 0.0f;

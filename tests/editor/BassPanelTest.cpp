@@ -12,6 +12,7 @@ class BassPanel : public ::testing::Test
 {
 protected:
     BassProcessor processor;
+    MeterFeed& feed = test::published (processor);
     std::unique_ptr<qm::Editor> panel = makeBassPanel (processor);
 
     void SetUp() override { panel->setVisible (true); }
@@ -60,7 +61,7 @@ TEST_F (BassPanel, ShowsEachEntryAsItsKindOfWidget)
 
 TEST_F (BassPanel, MeterReadsTheCompressorUnlessBypassed)
 {
-    processor.compGrHold = 7.5f;
+    feed.compGrHold = 7.5f;
     EXPECT_FLOAT_EQ (panel->meterValue(), 7.5f);
     test::setValue (processor.parameters(), ids::bypass, 1.0f);
     EXPECT_FLOAT_EQ (panel->meterValue(), 0.0f);
@@ -73,12 +74,12 @@ TEST_F (BassPanel, LearnButtonReadsListeningExactlyWhileListening)
 {
     auto& learn = *control ("learn").button;
     EXPECT_EQ (learn.getButtonText(), "Learn");
-    processor.learnState = LearnCapture::listening;
+    feed.learnState = LearnCapture::listening;
     panel->timerCallback();
     EXPECT_EQ (learn.getButtonText(), "Listening");
 
     // An empty status leaves the text; the parameter's return to "Learn" renames it.
-    processor.learnState = LearnCapture::ready;
+    feed.learnState = LearnCapture::ready;
     panel->timerCallback();
     EXPECT_EQ (learn.getButtonText(), "Listening");
     test::setValue (processor.parameters(), ids::learn, 1.0f);
@@ -118,8 +119,8 @@ TEST_F (BassPanel, RendersForInspection)
     const auto idle = test::snapshot (*panel);
     test::writeSnapshot (idle, "panel-default");
 
-    processor.compGrHold = 12.0f;
-    processor.learnState = LearnCapture::listening;
+    feed.compGrHold = 12.0f;
+    feed.learnState = LearnCapture::listening;
     panel->timerCallback();
     const auto busy = test::snapshot (*panel);
     test::writeSnapshot (busy, "panel-reducing-listening");
@@ -132,7 +133,7 @@ TEST_F (BassPanel, RendersForInspection)
 
 TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)
 {
-    processor.compGrHold = 6.0f;
+    feed.compGrHold = 6.0f;
     test::snapshot (*panel);
     panel->timerCallback();
 
@@ -141,8 +142,8 @@ TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)
         const ScopedAllocationCount counting;
         for (int i = 0; i < 60; ++i)
         {
-            processor.compGrHold = (float) (i % 25);
-            processor.learnState = i < 30 ? LearnCapture::listening : LearnCapture::idle;
+            feed.compGrHold = (float) (i % 25);
+            feed.learnState = i < 30 ? LearnCapture::listening : LearnCapture::idle;
             panel->timerCallback();
         }
         allocations = counting.count();

@@ -159,7 +159,7 @@ TEST_F (Painting, TimerRepaintsTheMeterOnlyAndTheHeaderWhenTheLatencyChanged)
 
     meter = 9.0f;
     panel->timerCallback();
-    processor.learnState = LearnCapture::listening;
+    test::published (processor).learnState = LearnCapture::listening;
     panel->timerCallback();
     const std::vector<juce::Rectangle<int>> meterOnly { meterRegion.getIntersection (panel->getLocalBounds()),
                                                         meterRegion.getIntersection (panel->getLocalBounds()) };

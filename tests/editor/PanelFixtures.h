@@ -4,6 +4,7 @@
 #include "editor/widgets/Editor.h"
 #include "processor/BassProcessor.h"
 #include "Mouse.h"
+#include "../Published.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

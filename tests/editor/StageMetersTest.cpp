@@ -19,15 +19,19 @@ protected:
     static constexpr int historyTop = 26, historyBottom = 162, historyHeight = 136;
 
     BassProcessor processor;
+    MeterFeed& feed = test::published (processor);
     std::unique_ptr<qm::Editor> panel = makeBassPanel (processor);
-    LockMeter lockMeter { processor, *panel, processor.scope };
-    CompMeter compMeter { processor, *panel };
+    LockMeter lockMeter { feed, processor.parameters() };
+    CompMeter compMeter { feed, processor.parameters() };
     juce::uint32 clock = 1000;
 
+    // At the sizes the window gives them beside this panel's knobs.
     void SetUp() override
     {
         panel->addAndMakeVisible (lockMeter);
         panel->addAndMakeVisible (compMeter);
+        lockMeter.setSize (276, 170);
+        compMeter.setSize (296, 154);
         compMeter.now = [this] { return clock; };
     }
 
@@ -36,7 +40,7 @@ protected:
     // One compressor meter tick, the given milliseconds after the last.
     void compTick (float grMaxDb, juce::uint32 afterMs = CompMeter::periodMs)
     {
-        processor.compGrMax.store (grMaxDb);
+        feed.compGrMax.store (grMaxDb);
         clock += afterMs;
         compMeter.timerCallback();
     }
@@ -64,32 +68,6 @@ protected:
     }
 };
 } // namespace
-
-// Beside their knobs on the 884 x 670 panel: Low Gain's knob is at (398, 96, 104, 104), Sub
-// Filter's at (190, 96) and Mix's at (190, 388).
-TEST_F (StageMeters, PlaceThemselvesBesideTheirKnobs)
-{
-    EXPECT_EQ (lockMeter.getBounds(), juce::Rectangle<int> (398 + 104 + 26, 96 - 30, 190 + 52 - 502 + 536, 104 + 66));
-    EXPECT_EQ (compMeter.getBounds(), juce::Rectangle<int> (190 + 52 + 266, 388 - 20, 296, 104 + 50));
-
-    compMeter.setBounds (0, 0, 10, 10);
-    compMeter.timerCallback();
-    EXPECT_EQ (compMeter.getX(), 508) << "and again on every tick";
-}
-
-TEST_F (StageMeters, StayWhereTheyAreWithoutTheirKnobs)
-{
-    qm::Editor bare (processor, processor.parameters(), { ids::lowGain, ids::threshold }, "Bass", "GR", [] { return 0.0f; }, 24.0f);
-    LockMeter withoutSub (processor, bare, processor.scope);
-    CompMeter withoutMix (processor, bare);
-    withoutSub.setBounds (1, 2, 3, 4);
-    withoutMix.setBounds (5, 6, 7, 8);
-
-    withoutSub.timerCallback();
-    withoutMix.timerCallback();
-    EXPECT_EQ (withoutSub.getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
-    EXPECT_EQ (withoutMix.getBounds(), juce::Rectangle<int> (5, 6, 7, 8));
-}
 
 TEST_F (StageMeters, NeedleRisesFasterThanItFalls)
 {
@@ -192,14 +170,14 @@ TEST_F (StageMeters, HistoryShowsSilenceBeforeAnyTick)
 TEST_F (StageMeters, HistoryScaleFollowsTheNormalNoteLevelOnceThereIsOne)
 {
     lockMeter.timerCallback();
-    std::fill (std::begin (processor.lockHistOut), std::end (processor.lockHistOut), -42.0f);
+    std::fill (feed.lockHistory.out.begin(), feed.lockHistory.out.end(), -42.0f);
     lockMeter.timerCallback();
 
     const int column = 250, bottom = historyBottom, height = historyHeight;
     const auto noReference = test::snapshot (lockMeter);
     EXPECT_NEAR (outputTop (noReference, column), bottom - 0.25 * height, 2.0) << "-42 dB on a -50..-18 dB scale";
 
-    std::fill (std::begin (processor.lockHistRef), std::end (processor.lockHistRef), -25.0f);
+    std::fill (feed.lockHistory.ref.begin(), feed.lockHistory.ref.end(), -25.0f);
     lockMeter.timerCallback();
     const auto withReference = test::snapshot (lockMeter);
     test::writeSnapshot (withReference, "lock-meter-reference");
@@ -227,13 +205,13 @@ TEST_F (StageMeters, LegendShowsOnlyWhenWiderThan440)
 TEST_F (StageMeters, SpectrumReadsAFullScaleSineAsOneAndDecays)
 {
     // A full-scale sine exactly on bin 64 of the 4096-point transform.
-    const double rate = processor.sampleRate;
+    const double rate = feed.capture.sampleRate.load();
     for (int i = 0; i < qm::Scope::size; ++i)
-        processor.scope.output[i] = (float) std::sin (juce::MathConstants<double>::twoPi * 64.0 * i / 4096.0);
+        feed.capture.output[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * 64.0 * i / 4096.0);
     lockMeter.timerCallback();
     EXPECT_NEAR (lockMeter.displaySpectrum()[64], 1.0f, 0.02f) << rate;
 
-    std::fill (std::begin (processor.scope.output), std::end (processor.scope.output), 0.0f);
+    std::fill (feed.capture.output.begin(), feed.capture.output.end(), 0.0f);
     const float peak = lockMeter.displaySpectrum()[64];
     lockMeter.timerCallback();
     EXPECT_FLOAT_EQ (lockMeter.displaySpectrum()[64], peak * 0.86f);
@@ -241,10 +219,10 @@ TEST_F (StageMeters, SpectrumReadsAFullScaleSineAsOneAndDecays)
 
 TEST_F (StageMeters, NonFiniteSamplesAndHistoryLeaveTheMetersFinite)
 {
-    processor.scope.output[100] = std::numeric_limits<float>::quiet_NaN();
-    processor.lockHistGain[5] = std::numeric_limits<float>::infinity();
-    processor.lockHistPos.store (6); // entry 5 is the newest
-    processor.compGrMax.store (std::numeric_limits<float>::quiet_NaN());
+    feed.capture.output[100] = std::numeric_limits<float>::quiet_NaN();
+    feed.lockHistory.gain[5] = std::numeric_limits<float>::infinity();
+    feed.lockHistory.pos.store (6); // entry 5 is the newest
+    feed.compGrMax.store (std::numeric_limits<float>::quiet_NaN());
 
     lockMeter.timerCallback();
     compMeter.timerCallback();
@@ -263,7 +241,7 @@ TEST_F (StageMeters, TicksAllocateNothingAfterTheFirst)
     const ScopedAllocationCount count;
     for (int i = 0; i < 30; ++i)
     {
-        processor.compGrMax.store ((float) (i % 12));
+        feed.compGrMax.store ((float) (i % 12));
         lockMeter.timerCallback();
         compMeter.timerCallback();
     }

@@ -136,7 +136,7 @@ TEST_F (Window, ANarrowPanelWidensToTheDrawersMinimum)
     ASSERT_LT (panelWidth, 850);
 
     processor.eqOpen.store (true);
-    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.scope, [] { return 48000.0; }, processor.eqOpen,
+    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.meters().capture, processor.eqOpen,
                          &processor.dynEq.soloBand, &processor.dynEq);
     EXPECT_EQ (drawer.getWidth(), 850);
     EXPECT_EQ (drawer.eqGraph().getWidth(), 850);
@@ -314,6 +314,45 @@ TEST_F (Window, StageWidgetsSitOnThePanelAndTheGraph)
         << "the drive range lies on top";
     EXPECT_EQ (window->harmonicZones().getBounds(), graph.getLocalBounds());
     EXPECT_EQ (window->driveRange().getBounds(), graph.getLocalBounds());
+}
+
+// Beside their knobs on the 884 x 670 panel: Low Gain's knob is at (398, 96, 104, 104), Sub
+// Filter's at (190, 96) and Mix's at (190, 388). The window's layout places them, from the first
+// frame on; their ticks only repaint.
+TEST_F (Window, MetersSitBesideTheirKnobs)
+{
+    const auto window = openWindow (false);
+    auto& lock = window->lockMeter();
+    auto& comp = window->compMeter();
+    const juce::Rectangle<int> lockPlace (398 + 104 + 26, 96 - 30, 190 + 52 - 502 + 536, 104 + 66);
+    const juce::Rectangle<int> compPlace (190 + 52 + 266, 388 - 20, 296, 104 + 50);
+    EXPECT_EQ (lock.getBounds(), lockPlace);
+    EXPECT_EQ (comp.getBounds(), compPlace);
+
+    const juce::Rectangle<int> elsewhere (0, 0, 10, 10);
+    lock.setBounds (elsewhere);
+    comp.setBounds (elsewhere);
+    lock.timerCallback();
+    comp.timerCallback();
+    EXPECT_EQ (lock.getBounds(), elsewhere) << "a tick does not move a meter";
+    EXPECT_EQ (comp.getBounds(), elsewhere);
+
+    processor.eqOpen.store (true);
+    window->layout();
+    EXPECT_EQ (lock.getBounds(), lockPlace) << "the window's layout does";
+    EXPECT_EQ (comp.getBounds(), compPlace);
+}
+
+TEST_F (Window, MetersStayWhereTheyAreWithoutTheirKnobs)
+{
+    const juce::StringArray noSubNorMix { ids::lowGain, ids::threshold };
+    BassWindow window (processor, std::make_unique<qm::Editor> (processor, tree, noSubNorMix, "Bass", "GR", [] { return 0.0f; }, 24.0f));
+    window.lockMeter().setBounds (1, 2, 3, 4);
+    window.compMeter().setBounds (5, 6, 7, 8);
+
+    window.layout();
+    EXPECT_EQ (window.lockMeter().getBounds(), juce::Rectangle<int> (1, 2, 3, 4));
+    EXPECT_EQ (window.compMeter().getBounds(), juce::Rectangle<int> (5, 6, 7, 8));
 }
 
 TEST_F (Window, DrawerAndBandPanelTicksAllocateNothingAfterTheFirst)

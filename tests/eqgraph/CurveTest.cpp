@@ -70,7 +70,7 @@ class CurveMatchesAudio : public Curve, public ::testing::WithParamInterface<dou
 
 TEST_P (CurveMatchesAudio, AtEveryProbeFrequency)
 {
-    processor.sampleRate = GetParam();
+    capture.sampleRate = GetParam();
     addBand (0, BandType::highPass, 35.0f, 0.0f, 2.0f);
     addBand (1, BandType::lowShelf, 90.0f, 4.0f);
     addBand (2, BandType::bell, 220.0f, -7.5f, 3.0f);

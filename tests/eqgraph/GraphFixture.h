@@ -4,6 +4,7 @@
 #include "processor/BassProcessor.h"
 #include "dsp/ParamIds.h"
 #include "../editor/Mouse.h"
+#include "../Published.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ class BandsFixture : public ::testing::Test
 protected:
     BassProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters();
+    qm::Scope& capture = test::published (processor).capture;
     juce::uint32 nowMs = 1000000;
     const qm::GraphPlot plot { width, height };
 
@@ -145,7 +147,7 @@ protected:
 class GraphFixture : public BandsFixture
 {
 protected:
-    qm::FreeEqGraph graph { tree, processor.scope, [this] { return processor.sampleRate; }, ids::eqPrefix };
+    qm::FreeEqGraph graph { tree, capture, ids::eqPrefix };
 
     GraphFixture()
     {

@@ -23,7 +23,7 @@ protected:
         model.clock = [this] { return nowMs; };
     }
 
-    double responseDb (double hz) const { return qm::EqCurve (bands, processor.sampleRate, {}, {}, false).db (hz); }
+    double responseDb (double hz) const { return qm::EqCurve (bands, capture.sampleRate.load(), {}, {}, false).db (hz); }
     juce::Point<float> onResponse (double hz) const { return { plot.xOf (hz), plot.yOfGain (responseDb (hz)) }; }
 
     void click (juce::Point<float> p)

@@ -10,10 +10,10 @@ namespace
 {
 constexpr double fs = 48000.0;
 
-void fillSine (float* ring, double hz, float amplitude)
+void fillSine (qm::Scope::Ring& ring, double hz, float amplitude)
 {
     for (int i = 0; i < qm::Scope::size; ++i)
-        ring[i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / fs);
+        ring[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / fs);
 }
 
 int nearestGridPoint (double hz)
@@ -51,12 +51,12 @@ class SpectrumPeak : public ::testing::TestWithParam<double>
 
 TEST_P (SpectrumPeak, SineShowsAtItsDisplayPosition)
 {
-    std::vector<float> ring ((size_t) qm::Scope::size);
-    fillSine (ring.data(), GetParam(), 0.5f);
+    qm::Scope::Ring ring {};
+    fillSine (ring, GetParam(), 0.5f);
     qm::Analyser analyser;
     auto display = silentDisplay();
     for (int i = 0; i < 12; ++i)
-        analyser.analyse (ring.data(), 1234, fs, display);
+        analyser.analyse (ring, 1234, fs, display);
 
     EXPECT_NEAR (peakIndex (display), nearestGridPoint (GetParam()), 1);
     if (GetParam() < 140.0) // narrow display points read the sine's own level
@@ -69,21 +69,21 @@ INSTANTIATE_TEST_SUITE_P (Frequencies, SpectrumPeak, ::testing::Values (41.2, 10
 
 TEST (Spectrum, RisesQuicklyAndFallsSlowly)
 {
-    std::vector<float> ring ((size_t) qm::Scope::size);
-    fillSine (ring.data(), 100.0, 0.5f);
+    qm::Scope::Ring ring {};
+    fillSine (ring, 100.0, 0.5f);
     qm::Analyser analyser;
     auto display = silentDisplay();
     const auto at = (size_t) nearestGridPoint (100.0);
 
-    analyser.analyse (ring.data(), 0, fs, display);
+    analyser.analyse (ring, 0, fs, display);
     const float firstStep = display[at] - qm::Analyser::floorDb;
     for (int i = 0; i < 20; ++i)
-        analyser.analyse (ring.data(), 0, fs, display);
+        analyser.analyse (ring, 0, fs, display);
     const float settled = display[at];
     EXPECT_NEAR (firstStep, 0.6f * (settled - qm::Analyser::floorDb), 1.0f);
 
     std::fill (ring.begin(), ring.end(), 0.0f);
-    analyser.analyse (ring.data(), 0, fs, display);
+    analyser.analyse (ring, 0, fs, display);
     const float silence = -180.0f + 3.0f * std::log2 (100.0f / 1000.0f); // the 1e-9 floor, tilted
     EXPECT_NEAR (settled - display[at], 0.18f * (settled - silence), 0.5f);
 }
@@ -95,8 +95,8 @@ class GraphSpectrum : public GraphFixture
 protected:
     void fillRings()
     {
-        fillSine (processor.scope.input, 100.0, 0.5f);
-        fillSine (processor.scope.harmonics, 300.0, 0.1f);
+        fillSine (capture.input, 100.0, 0.5f);
+        fillSine (capture.harmonics, 300.0, 0.1f);
     }
 };
 } // namespace

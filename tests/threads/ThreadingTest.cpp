@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <random>
 #include <thread>
 
@@ -15,7 +14,7 @@
 // saves and restores the state, runs the processor's timer jobs (its own and the sharing link's
 // timers also fire), plays the viewer's part on the shared file, opens, paints and closes the
 // editor, and copies what the editor's meters and graph read. Under ThreadSanitizer every data
-// race shows, beyond the plain arrays that the design lets readers copy without a lock.
+// race shows.
 //
 // One exception is made, for a fault of the framework (JUCE 7.0.5): a parameter notifies the
 // processor's listeners under its own lock, not the processor's, so a host thread notifying while
@@ -179,22 +178,33 @@ private:
     void closeEditor() { editor.reset(); }
 
     // The published values, the Low Lock history, the learn data, the equaliser's band values
-    // and the capture rings, copied as the meters and the graph copy them on their timers.
+    // and the capture rings with their sample rate, copied as the meters and the graph copy them
+    // on their timers.
     void readWhatTheEditorReads()
     {
-        float sum = processor.compGrHold + processor.compGrMax + processor.lockCutMax + processor.limGrMax
-                  + processor.lockAutoGain + (float) processor.lockHistPos + (float) processor.learnState;
+        const auto& feed = processor.meters();
+        const auto sumOf = [] (const auto& values, size_t count)
+        {
+            float total = 0.0f;
+            for (size_t i = 0; i < count; ++i)
+                total += values[i].load (std::memory_order_relaxed);
+            return total;
+        };
+
+        float sum = feed.compGrHold + feed.compGrMax + feed.lockCutMax + feed.limGrMax + feed.lockAutoGain
+                  + (float) feed.lockHistory.pos + (float) feed.learnState + (float) feed.capture.sampleRate;
         for (int b = 0; b < qm::DynEq::numBands; ++b)
             sum += processor.dynEq.gainChangeDb[b] + processor.dynEq.levelDb[b] + processor.dynEq.thresholdDb[b];
 
-        for (const float* history : { processor.lockHistIn, processor.lockHistOut, processor.lockHistGain, processor.lockHistRef })
-            sum += std::accumulate (history, history + LowLockHistory::size, 0.0f);
-        sum += std::accumulate (processor.learnDb, processor.learnDb + processor.learnCount.load(), 0.0f);
+        const auto& history = feed.lockHistory;
+        for (const auto* entries : { &history.in, &history.out, &history.gain, &history.ref })
+            sum += sumOf (*entries, entries->size());
+        sum += sumOf (feed.learnDb, (size_t) feed.learnCount.load());
 
-        const int oldest = processor.scope.position.load();
-        for (const float* ring : { processor.scope.input, processor.scope.output, processor.scope.harmonics })
+        const int oldest = feed.capture.position.load();
+        for (const auto* ring : { &feed.capture.input, &feed.capture.output, &feed.capture.harmonics })
             for (int i = 0; i < qm::Scope::size; ++i)
-                sum += ring[(oldest + i) & qm::Scope::mask];
+                sum += (*ring)[(size_t) ((oldest + i) & qm::Scope::mask)].load (std::memory_order_relaxed);
         readSomething += sum != 0.0f ? 1 : 0;
     }
 

@@ -52,7 +52,7 @@ bool OfflineRender::learn (juce::AudioFormatReader& input)
     constexpr double listeningSeconds = 5.0;
     ProgressBar progress ("learn", std::min (input.lengthInSamples, (juce::int64) (input.sampleRate * listeningSeconds)));
     juce::int64 position = 0;
-    while (processor.learnState.load() != LearnCapture::ready)
+    while (processor.meters().learnState.load() != LearnCapture::ready)
     {
         auto block = readBlock (input, position);
         if (block.getNumSamples() == 0)
@@ -62,13 +62,13 @@ bool OfflineRender::learn (juce::AudioFormatReader& input)
         progress.update (position);
     }
 
-    const bool complete = processor.learnState.load() == LearnCapture::ready;
+    const bool complete = processor.meters().learnState.load() == LearnCapture::ready;
     if (complete)
         processor.finishLearn();
 
     // An incomplete pass must not carry on into the render and finish there unanalysed.
     setParameter (*trigger, 0.0f);
-    processor.learnState.store (LearnCapture::idle);
+    processor.abandonLearn();
     return complete;
 }
 
@@ -89,9 +89,10 @@ RenderStats OfflineRender::render (juce::AudioFormatReader& input, juce::AudioFo
         stats.cpuSeconds += threadCpuSeconds() - start;
         stats.output.add (block);
 
-        stats.compressorMaxDb = std::max (stats.compressorMaxDb, processor.compGrMax.load());
-        stats.lowLockMaxDb = std::max (stats.lowLockMaxDb, processor.lockCutMax.load());
-        stats.limiterMaxDb = std::max (stats.limiterMaxDb, processor.limGrMax.load());
+        const auto& published = processor.meters();
+        stats.compressorMaxDb = std::max (stats.compressorMaxDb, published.compGrMax.load());
+        stats.lowLockMaxDb = std::max (stats.lowLockMaxDb, published.lockCutMax.load());
+        stats.limiterMaxDb = std::max (stats.limiterMaxDb, published.limGrMax.load());
 
         if (! output.writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
             throw RenderFailure ("writing the output failed");
