@@ -22,8 +22,19 @@ SpectrumAnalysis::SpectrumAnalysis (int order)
 void SpectrumAnalysis::analyse (const Scope::Ring& ring, int position) noexcept
 {
     const int oldest = position + Scope::size - length;
+    bool silent = true;
     for (int i = 0; i < length; ++i)
-        work[(size_t) i] = ring[(size_t) ((oldest + i) & Scope::mask)].load (std::memory_order_relaxed) * window[(size_t) i];
+    {
+        const float sample = ring[(size_t) ((oldest + i) & Scope::mask)].load (std::memory_order_relaxed);
+        silent = silent && sample == 0.0f;
+        work[(size_t) i] = sample * window[(size_t) i];
+    }
+    // Silence transforms to nothing at all: a host that plays silence costs no transform.
+    if (silent)
+    {
+        std::fill (work.begin(), work.end(), 0.0f);
+        return;
+    }
     std::fill (work.begin() + length, work.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform (work.data(), true);
 

@@ -69,7 +69,7 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     addAndMakeVisible (typeBox);
 
     setSize (collapsedWidth, stripHeight);
-    startTimer (periodMs);
+    startPaced (periodMs);
 }
 
 DynPanel::~DynPanel() { stopTimer(); }
@@ -80,6 +80,7 @@ void DynPanel::bind (int band)
     shown = band;
     if (shown < 0)
         return;
+    wakeUp();
 
     typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (params, idOf (Field::t), typeBox);
     dynAllowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
@@ -188,7 +189,10 @@ void DynPanel::clickAuto()
 void DynPanel::timerCallback()
 {
     if (shown < 0)
+    {
+        paced (false);
         return;
+    }
 
     const bool allowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
     if (allowed != dynAllowed)
@@ -197,7 +201,25 @@ void DynPanel::timerCallback()
         layout();
     }
     followAutoModes();
-    repaint();
+    const bool changed = shownChanged();
+    if (changed)
+        repaint();
+    paced (changed);
+}
+
+// Whether anything the strip and its bars draw from changed: the band's name line, its detector
+// level against the threshold, the share of its range in effect and the bars' automatic values.
+bool DynPanel::shownChanged()
+{
+    values.begin();
+    values.add (shown);
+    for (const auto field : { Field::f, Field::q, Field::t, Field::rng })
+        values.add (par (field));
+    values.add (dynamicShown());
+    values.add (dyn.levelDb[shown].load());
+    values.add (dyn.thresholdDb[shown].load());
+    values.add (dyn.gainChangeDb[shown].load());
+    return values.end();
 }
 
 // The AUTO switch and each bar's automatic mode follow the band's parameters.
@@ -243,12 +265,15 @@ void DynPanel::mouseDown (const juce::MouseEvent& e)
         goManual (false);
     stripDrag.emplace (access.find (idOf (Field::thr)));
     stripDrag->set (thresholdAt (e.position.x));
+    wakeUp();
 }
 
 void DynPanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (stripDrag.has_value())
-        stripDrag->set (thresholdAt (e.position.x));
+    if (! stripDrag.has_value())
+        return;
+    stripDrag->set (thresholdAt (e.position.x));
+    wakeUp();
 }
 
 void DynPanel::mouseUp (const juce::MouseEvent&) { stripDrag.reset(); }

@@ -3,6 +3,8 @@
 #include "dsp/Gesture.h"
 #include "dsp/ParamIds.h"
 #include "editor/widgets/MiniBar.h"
+#include "editor/widgets/PacedTimer.h"
+#include "editor/widgets/ShownValues.h"
 #include "eqgraph/ParamAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,7 +21,7 @@ struct DynEqMeters;
 // type, and the DYN switch; while the band is dynamic also its range, threshold, attack and
 // release, each set by hand or automatically (AUTO), with the band's detector level against its
 // threshold and the share of its range in effect right now.
-class DynPanel : public juce::Component, private juce::Timer
+class DynPanel : public juce::Component, private PacedTimer
 {
 public:
     DynPanel (juce::AudioProcessorValueTreeState& params, const DynEqMeters& dyn);
@@ -83,6 +85,7 @@ private:
     // The threshold a point of the strip stands for, across the threshold's range.
     float thresholdAt (float x) const;
     void followAutoModes();
+    bool shownChanged();
 
     // The automatic settings of the band at its frequency, as the equaliser derives them.
     float automaticAttackMs() const;
@@ -94,6 +97,7 @@ private:
     juce::AudioProcessorValueTreeState& params;
     const ParamAccess access;
     const DynEqMeters& dyn;
+    ShownValues values;
     int shown = -1;
     // The threshold's gesture while the strip is dragged, from press to release.
     std::optional<Gesture> stripDrag;

@@ -25,6 +25,7 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
       graph (params, capture, ids::eqPrefix),
       eqOpen (open)
 {
+    setOpaque (true); // the ground fills the whole drawer first
     addAndMakeVisible (*panel);
     addChildComponent (graph);
     graph.solo = soloBand;
@@ -35,14 +36,14 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
         addChildComponent (*dynPanel);
         for (int b = 0; b < DynEq::numBands; ++b)
         {
-            dynamicIds[b] = FreeEq::pid (b, ids::band::dynamic, ids::eqPrefix);
-            rangeIds[b] = FreeEq::pid (b, ids::band::range, ids::eqPrefix);
+            dynamicValues[b] = params.getRawParameterValue (FreeEq::pid (b, ids::band::dynamic, ids::eqPrefix));
+            rangeValues[b] = params.getRawParameterValue (FreeEq::pid (b, ids::band::range, ids::eqPrefix));
         }
         graph.liveDynGain = [dyn] (int b) { return dyn->gainChangeDb[b].load(); };
-        graph.dynRange = [this, &params] (int b)
+        graph.dynRange = [this] (int b)
         {
-            const auto* isDynamic = params.getRawParameterValue (dynamicIds[b]);
-            const auto* range = params.getRawParameterValue (rangeIds[b]);
+            const auto* isDynamic = dynamicValues[b];
+            const auto* range = rangeValues[b];
             return isDynamic != nullptr && range != nullptr && isDynamic->load() > 0.5f ? range->load() : 0.0f;
         };
         graph.onSelect = [this] (int band) { select (band); };

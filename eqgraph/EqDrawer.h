@@ -61,9 +61,10 @@ private:
     juce::TextButton toggle;
     std::atomic<bool>& eqOpen;
     std::unique_ptr<DynPanel> dynPanel;
-    // Each band's "dyn" and "rng" identifiers, for the graph's range hook.
-    juce::String dynamicIds[DynEq::numBands];
-    juce::String rangeIds[DynEq::numBands];
+    // Each band's "dyn" and "rng" values for the graph's range hook, found once: a lookup by
+    // identifier allocates, and the graph asks on every tick.
+    const std::atomic<float>* dynamicValues[DynEq::numBands] {};
+    const std::atomic<float>* rangeValues[DynEq::numBands] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqDrawer)
 };

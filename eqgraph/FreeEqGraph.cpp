@@ -41,7 +41,7 @@ FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope&
         bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (params, bypassId, bypassButton);
 
     setWantsKeyboardFocus (true);
-    startTimer (timerMs);
+    startPaced (timerMs);
 }
 
 void FreeEqGraph::resized()
@@ -56,12 +56,55 @@ double FreeEqGraph::curveDb (double freq, bool useRange) const
     return EqCurve (bands, rate(), liveDynGain, dynRange, useRange).db (freq);
 }
 
-void FreeEqGraph::compute()
+bool FreeEqGraph::compute()
 {
     analyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
     if (! overlays.empty())
         analyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
-    repaint();
+    return repaintWhatChanged();
+}
+
+// Repaints only what changed since the last look, as far as the timer can tell (what the mouse
+// changes repaints as it happens). The spectra, their overlays and the curves lie inside the plot
+// and move on their own while audio plays: a change of them alone repaints the plot. The bands'
+// settings move handles and tags as well, and like the solo and the bypass repaint the graph.
+bool FreeEqGraph::repaintWhatChanged()
+{
+    const auto addSpectrum = [this] (const DisplaySpectrum& levels)
+    {
+        for (const float level : levels)
+            inPlot.add (std::max (level, (float) GraphPlot::lowestLevelDb));
+    };
+    inPlot.begin();
+    addSpectrum (spectrum);
+    for (const auto& overlay : overlays)
+        inPlot.add (overlay.active != nullptr && overlay.active());
+    if (! overlays.empty())
+        addSpectrum (harmSpectrum);
+    for (int b = 0; b < ids::numBands; ++b)
+    {
+        inPlot.add (liveDynGain != nullptr ? liveDynGain (b) : 0.0f);
+        inPlot.add (dynRange != nullptr ? dynRange (b) : 0.0f);
+    }
+    inPlot.add ((float) rate());
+
+    everywhere.begin();
+    for (int b = 0; b < ids::numBands; ++b)
+    {
+        const auto s = bands.read (b);
+        everywhere.addAll (std::initializer_list<float> { (float) s.on, (float) s.bypassed, (float) s.type, (float) s.freq,
+                                                          (float) s.gain, (float) s.q });
+    }
+    everywhere.add (interaction.soloedBand());
+    everywhere.add (bypassButton.getToggleState());
+
+    const bool plotChanged = inPlot.end();
+    const bool changed = everywhere.end();
+    if (changed)
+        repaint();
+    else if (plotChanged)
+        repaint (plot().bounds());
+    return changed || plotChanged;
 }
 
 void FreeEqGraph::timerCallback()
@@ -70,8 +113,7 @@ void FreeEqGraph::timerCallback()
         onSelect (interaction.shownBand());
     interaction.tick (isMouseButtonDown (true));
     updateUndoButton();
-    if (isShowing())
-        compute();
+    paced (isShowing() && compute());
 }
 
 void FreeEqGraph::updateUndoButton()
@@ -85,7 +127,9 @@ FreeEqGraph::~FreeEqGraph() { interaction.endSolo(); }
 
 void FreeEqGraph::visibilityChanged()
 {
-    if (! isVisible())
+    if (isVisible())
+        wakeUp();
+    else
         interaction.hidden();
 }
 } // namespace qm

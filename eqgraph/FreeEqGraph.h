@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/Scope.h"
+#include "editor/widgets/PacedTimer.h"
 #include "editor/widgets/Palette.h"
+#include "editor/widgets/ShownValues.h"
 #include "eqgraph/Analyser.h"
 #include "eqgraph/EqCurve.h"
 #include "eqgraph/GraphBands.h"
@@ -25,7 +27,7 @@ class GraphPainter;
 // What the mouse, the wheel and the keys do is GraphInteraction's: the graph forwards them there,
 // and paints.
 class FreeEqGraph : public juce::Component,
-                    private juce::Timer
+                    private PacedTimer
 {
     // First, so that the hooks below can refer into them.
     GraphBands bands;
@@ -66,8 +68,9 @@ public:
     bool isBandOn (int band) const noexcept { return bands.isOn (band); }
     // What a press at a point would do: the layers on the graph leave the graph its targets.
     GraphInteraction::Target targetAt (juce::Point<float> p) const { return interaction.targetAt (p); }
-    // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint.
-    void compute();
+    // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint if
+    // what the graph shows changed; true when it did.
+    bool compute();
 
     const DisplaySpectrum& inputSpectrum() const noexcept { return spectrum; }
     const DisplaySpectrum& harmonicSpectrum() const noexcept { return harmSpectrum; }
@@ -93,9 +96,15 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     DisplaySpectrum spectrum;
     DisplaySpectrum harmSpectrum;
+    // What the graph last drew from: the spectra and curve inputs within the plot, and the bands'
+    // settings and the rest everywhere.
+    ShownValues inPlot { 2 * GraphPlot::gridPoints + 2 * ids::numBands + 8 };
+    ShownValues everywhere { 6 * ids::numBands + 2 };
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
+    bool repaintWhatChanged();
+    void edited();
     void updateUndoButton();
 
     juce::Rectangle<int> helpArea() const;

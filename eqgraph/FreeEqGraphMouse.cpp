@@ -24,6 +24,14 @@ juce::MouseCursor cursorFor (GraphInteraction::Target target)
 }
 } // namespace
 
+// What the user does repaints at once, and the timer keeps its pace for what follows from it (a
+// held solo that ends with the button, a wheel movement that comes to rest, the band shown).
+void FreeEqGraph::edited()
+{
+    repaint();
+    wakeUp();
+}
+
 void FreeEqGraph::mouseMove (const juce::MouseEvent& e)
 {
     if (interaction.move (e.position))
@@ -42,38 +50,38 @@ void FreeEqGraph::mouseDown (const juce::MouseEvent& e)
     if (isShowing())
         grabKeyboardFocus();
     interaction.press (e.position, e.mods, e.getNumberOfClicks());
-    repaint();
+    edited();
 }
 
 void FreeEqGraph::mouseDrag (const juce::MouseEvent& e)
 {
     interaction.drag (e.position);
-    repaint();
+    edited();
 }
 
 void FreeEqGraph::mouseUp (const juce::MouseEvent&)
 {
     interaction.release();
-    repaint();
+    edited();
 }
 
 void FreeEqGraph::mouseDoubleClick (const juce::MouseEvent& e)
 {
     interaction.doubleClick (e.position);
-    repaint();
+    edited();
 }
 
 void FreeEqGraph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     interaction.wheel (e.position, wheel.deltaY);
-    repaint();
+    edited();
 }
 
 bool FreeEqGraph::keyPressed (const juce::KeyPress& key)
 {
     if (! interaction.key (key))
         return false;
-    repaint();
+    edited();
     return true;
 }
 } // namespace qm

@@ -15,7 +15,10 @@ GraphBands::GraphBands (juce::AudioProcessorValueTreeState& tree, const juce::St
     const char* const names[numFields] = { field::on, field::frequency, field::gain, field::q, field::bypass, field::type };
     for (int b = 0; b < ids::numBands; ++b)
         for (int i = 0; i < numFields; ++i)
+        {
             fieldIds[b][i] = FreeEq::pid (b, names[i], prefix);
+            rawValues[b][i] = tree.getRawParameterValue (fieldIds[b][i]);
+        }
 }
 
 juce::RangedAudioParameter* GraphBands::param (int band, BandField field) const noexcept
@@ -25,7 +28,8 @@ juce::RangedAudioParameter* GraphBands::param (int band, BandField field) const 
 
 float GraphBands::get (int band, BandField field) const noexcept
 {
-    return validBand (band) ? access.value (idOf (band, field)) : 0.0f;
+    const auto* raw = validBand (band) ? rawValues[band][(int) field] : nullptr;
+    return raw != nullptr ? raw->load() : 0.0f;
 }
 
 BandSettings GraphBands::read (int band) const noexcept

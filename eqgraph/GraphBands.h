@@ -76,6 +76,9 @@ private:
 
     ParamAccess access;
     juce::String fieldIds[ids::numBands][numFields];
+    // Found once: the tree's parameters live as long as it does, and a lookup by identifier
+    // allocates, which the graph's ticks must not.
+    const std::atomic<float>* rawValues[ids::numBands][numFields] {};
     std::optional<Gesture> held[ids::numBands][numFields];
 };
 } // namespace qm

@@ -5,12 +5,19 @@
 GraphLayer::GraphLayer (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph)
     : access (parameters), graph (eqGraph)
 {
-    startTimer (periodMs);
+    startPaced (periodMs);
 }
 
 void GraphLayer::timerCallback()
 {
-    repaint();
+    shown.begin();
+    shown.add (hoverItem);
+    shown.add (dragItem);
+    addShown (shown);
+    const bool changed = shown.end();
+    if (changed)
+        repaint();
+    paced (changed);
 }
 
 void GraphLayer::fillGraph()
@@ -59,13 +66,19 @@ bool GraphLayer::hitTest (int x, int y)
 
 void GraphLayer::mouseMove (const juce::MouseEvent& e)
 {
-    hoverItem = itemTakenAt (e.position);
-    setMouseCursor (cursorFor (hoverItem));
-    repaint();
+    const int item = itemTakenAt (e.position);
+    setMouseCursor (cursorFor (item));
+    if (item != hoverItem)
+    {
+        hoverItem = item;
+        repaint();
+    }
 }
 
 void GraphLayer::mouseExit (const juce::MouseEvent&)
 {
+    if (hoverItem < 0)
+        return;
     hoverItem = -1;
     repaint();
 }

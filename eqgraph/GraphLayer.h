@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/Gesture.h"
+#include "editor/widgets/PacedTimer.h"
+#include "editor/widgets/ShownValues.h"
 #include "eqgraph/GraphPlot.h"
 #include "eqgraph/ParamAccess.h"
 
@@ -22,12 +24,12 @@ class FreeEqGraph;
 // zones, the mouse goes through to it, except on an item's own handle, which keeps the curve and
 // the edge zones. Elsewhere only the items take the mouse. An item is dragged inside one gesture,
 // from mouse-down to mouse-up, and holds the mouse wherever it goes meanwhile.
-class GraphLayer : public juce::Component, private juce::Timer
+class GraphLayer : public juce::Component, private qm::PacedTimer
 {
 public:
     static constexpr int periodMs = 50;
 
-    // A repaint, for what the host automates.
+    // A repaint when what the layer shows changed, as when the host automates it.
     void timerCallback() override;
 
     // The item under a point, or -1.
@@ -51,6 +53,8 @@ protected:
     virtual float dragValue (int item, juce::Point<float> p) const = 0;
     // Whether a point on an item lies on its handle, the part kept where the graph adds bands.
     virtual bool onHandle (int item, juce::Point<float> p) const = 0;
+    // Adds every value the layer's picture is drawn from, but the mouse's.
+    virtual void addShown (qm::ShownValues& shown) const = 0;
     // A double-click on an item; by default its parameter goes back to its default.
     virtual void doubleClicked (int item) const;
     virtual juce::MouseCursor cursorFor (int item) const;
@@ -74,5 +78,6 @@ private:
     qm::FreeEqGraph& graph;
     int dragItem = -1;
     int hoverItem = -1;
+    qm::ShownValues shown;
     std::optional<qm::Gesture> drag;
 };

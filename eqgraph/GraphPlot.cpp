@@ -9,8 +9,6 @@ namespace
 {
 const double logSpan = std::log (GraphPlot::highestHz / GraphPlot::lowestHz);
 constexpr double spanRatio = 666.6667; // highestHz / lowestHz, as the axis labels round it
-constexpr double analyserTopDb = -12.0;
-constexpr double analyserSpanDb = 84.0;
 } // namespace
 
 GraphPlot::GraphPlot (int graphWidth, int graphHeight)
@@ -56,7 +54,7 @@ double GraphPlot::gainAt (float y) const noexcept
 
 float GraphPlot::yOfLevel (float levelDb) const noexcept
 {
-    return top() + height() * (float) std::clamp ((-levelDb + analyserTopDb) / analyserSpanDb, 0.0, 1.0);
+    return top() + height() * (float) std::clamp ((highestLevelDb - levelDb) / (highestLevelDb - lowestLevelDb), 0.0, 1.0);
 }
 
 double GraphPlot::gridFreq (int i) noexcept

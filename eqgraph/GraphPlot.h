@@ -15,6 +15,9 @@ public:
     static constexpr double maxGainDb = 18.0;
     static constexpr int gridPoints = 300;
     static constexpr float edgeZone = 30.0f;
+    // The analyser's scale: levels at and below the lowest all lie on the plot's bottom edge.
+    static constexpr double highestLevelDb = -12.0;
+    static constexpr double lowestLevelDb = -96.0;
 
     GraphPlot (int graphWidth, int graphHeight);
 

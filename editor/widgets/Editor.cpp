@@ -51,14 +51,17 @@ Editor::Editor (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueT
         repaint();
     }
 
+    setOpaque (true); // the ground fills the whole panel first
     setSize (layout.width(), layout.height());
-    startTimer (timerIntervalMs);
+    startPaced (timerIntervalMs);
 }
 
 // No child may reach for the look while the members go.
 Editor::~Editor()
 {
     stopTimer();
+    for (const auto& mini : miniToggles)
+        mini.control->label.removeComponentListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/widgets/Layout.h"
 #include "editor/widgets/Look.h"
+#include "editor/widgets/PacedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,7 @@ namespace qm
 // The knob panel: built from a layout description (one short entry per control), every widget
 // bound to its parameter through an attachment, a logo column on the left, a header with the
 // title and the latency, section titles, and a meter on the right.
-class Editor : public juce::AudioProcessorEditor, public juce::Timer
+class Editor : public juce::AudioProcessorEditor, public PacedTimer, private juce::ComponentListener
 {
 public:
     using Section = Layout::Section;
@@ -66,6 +67,7 @@ public:
     void timerCallback() override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    // A mini toggle is placed by its caption and shown while its caption is.
     void addMiniToggle (const juce::String& controlId, const juce::String& paramId, const juce::String& text);
     void placeRings();
     void setNeonBackdrop (bool bright);
@@ -113,8 +115,10 @@ private:
     void buildMasterBypass (const juce::String& id);
     void layoutControl (Control& control, int left, int top);
     void undim (Control& control);
-    void updateStatuses();
-    void smoothMeter();
+    void componentMovedOrResized (juce::Component& caption, bool moved, bool resized) override;
+    void componentVisibilityChanged (juce::Component& caption) override;
+    bool updateStatuses();
+    bool smoothMeter();
 
     void paintHeader (juce::Graphics&);
     void paintSections (juce::Graphics&);

@@ -29,6 +29,7 @@ void Editor::resized()
 
     for (const auto& control : controls)
         layoutControl (*control, left + control->cellX, top + control->cellY);
+    placeRings();
 }
 
 // Caption on top; below it the knob (with its link toggle underneath), or a button or a combo box

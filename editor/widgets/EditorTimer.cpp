@@ -5,34 +5,47 @@
 #include "editor/widgets/SwitchAttachment.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm
 {
 namespace
 {
 constexpr float meterFall = 0.8f; // per tick, toward the current value
+// Closer than this share of full scale, the falling meter settles on the value: a ten-thousandth
+// of its height, which no pixel shows, where it would otherwise creep for seconds.
+constexpr float meterSettles = 1.0e-4f;
 } // namespace
 
+// Repaints only what changed: the header when the latency does, the meter when it moves.
 void Editor::timerCallback()
 {
-    if (processor.getLatencySamples() != lastLatency && getWidth() > 0 && getHeight() > 0)
+    const bool latencyChanged = processor.getLatencySamples() != lastLatency;
+    if (latencyChanged && getWidth() > 0 && getHeight() > 0)
         repaint (0, 0, getWidth(), std::min (getHeight(), Layout::headerHeight));
-    placeRings();
-    updateStatuses();
-    smoothMeter();
-    repaint (meterRect.getX() - 30, meterRect.getY() - 22,
-             std::max (0, meterRect.getWidth() + 60), std::max (0, meterRect.getHeight() + 44));
+    const bool statusChanged = updateStatuses();
+    const bool meterMoved = smoothMeter();
+    if (meterMoved)
+        repaint (meterRect.getX() - 30, meterRect.getY() - 22,
+                 std::max (0, meterRect.getWidth() + 60), std::max (0, meterRect.getHeight() + 44));
+    paced (latencyChanged || statusChanged || meterMoved);
 }
 
-// Rises at once, falls smoothly.
-void Editor::smoothMeter()
+// Rises at once, falls smoothly; true when the meter moved.
+bool Editor::smoothMeter()
 {
     const float v = std::max (meterValue != nullptr ? meterValue() : 0.0f, 0.0f);
-    meterShown = meterShown < v ? v : meterFall * meterShown + (1.0f - meterFall) * v;
+    float next = meterShown < v ? v : meterFall * meterShown + (1.0f - meterFall) * v;
+    if (std::abs (next - v) < meterSettles * meterMax)
+        next = v;
+    const bool moved = next != meterShown;
+    meterShown = next;
+    return moved;
 }
 
-void Editor::updateStatuses()
+bool Editor::updateStatuses()
 {
+    bool changed = false;
     for (const auto& status : statuses)
         for (const auto& control : controls)
         {
@@ -43,8 +56,10 @@ void Editor::updateStatuses()
             {
                 control->button->setButtonText (text);
                 control->button->repaint();
+                changed = true;
             }
         }
+    return changed;
 }
 
 void Editor::addMiniToggle (const juce::String& controlId, const juce::String& paramId, const juce::String& text)
@@ -62,8 +77,13 @@ void Editor::addMiniToggle (const juce::String& controlId, const juce::String& p
     auto attachment = attachSwitch (b, *p, [&b] (float v) { b.setToggleState (v > 0.5f, juce::dontSendNotification); });
     addAndMakeVisible (b);
     miniToggles.push_back ({ std::move (button), std::move (attachment), control });
+    control->label.addComponentListener (this);
     placeRings();
 }
+
+void Editor::componentMovedOrResized (juce::Component&, bool, bool) { placeRings(); }
+
+void Editor::componentVisibilityChanged (juce::Component&) { placeRings(); }
 
 // The first toggle of a control sits just right of its caption, a second one just left of it;
 // both move outward when the caption's text would reach them.

@@ -16,6 +16,9 @@ constexpr float colourChangeDb = 10.0f;
 constexpr juce::uint32 holdMs = 2000;
 constexpr float riseShare = 0.45f; // of the way to the target per tick
 constexpr float fallShare = 0.12f;
+// Closer than this, in dB, the needle settles on its target: no pixel shows the difference, and
+// the needle would otherwise creep for seconds.
+constexpr float needleSettlesDb = 0.001f;
 
 // From 12 o'clock: 0 dB at the right end, full scale at the left, with more room for small values.
 float angleOf (float db)
@@ -38,13 +41,21 @@ CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState&
       bypass (*params.getRawParameterValue (ids::bypass))
 {
     setInterceptsMouseClicks (false, false);
-    startTimer (periodMs);
+    startPaced (periodMs);
 }
 
+// Repaints only when the needle, the peak or the read-out changes.
 void CompMeter::timerCallback()
 {
     follow();
-    repaint();
+    shown.begin();
+    shown.add (needle);
+    shown.add (peak);
+    shown.add (off);
+    const bool changed = shown.end();
+    if (changed)
+        repaint();
+    paced (changed);
 }
 
 void CompMeter::follow()
@@ -58,6 +69,8 @@ void CompMeter::follow()
     }
 
     needle += (target - needle) * (target > needle ? riseShare : fallShare);
+    if (std::abs (target - needle) < needleSettlesDb)
+        needle = target;
 
     const auto time = now();
     if (target >= peak || time - peakTime > holdMs)

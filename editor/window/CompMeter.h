@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/widgets/PacedTimer.h"
+#include "editor/widgets/ShownValues.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -9,14 +12,14 @@ struct MeterFeed;
 
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
 // for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
-class CompMeter : public juce::Component, private juce::Timer
+class CompMeter : public juce::Component, private qm::PacedTimer
 {
 public:
     CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
     void paint (juce::Graphics& g) override;
 
-    // One tick: move the needle and the peak, repaint.
+    // One tick: move the needle and the peak, and repaint if either moved.
     void timerCallback() override;
 
     float needleDb() const noexcept { return needle; }
@@ -42,6 +45,7 @@ private:
     const std::atomic<float>& compon;
     const std::atomic<float>& bypass;
 
+    qm::ShownValues shown;
     float needle = 0.0f;
     float peak = 0.0f;
     juce::uint32 peakTime = 0;

@@ -36,6 +36,16 @@ bool HarmZones::shown() const
     return value (ids::harmonicsBypass) < 0.5f && value (ids::bypass) < 0.5f;
 }
 
+void HarmZones::addShown (qm::ShownValues& values) const
+{
+    for (const char* id : { ids::harmonicsBypass, ids::bypass, ids::harmonicsMix })
+        values.add (value (id));
+    for (const char* id : amountIds)
+        values.add (value (id));
+    for (const char* id : splitIds)
+        values.add (value (id));
+}
+
 juce::String HarmZones::parameterOf (int item) const
 {
     return isSplit (item) ? splitIds[item - firstSplit] : amountIds[item];

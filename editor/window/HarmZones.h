@@ -38,6 +38,7 @@ private:
     juce::String parameterOf (int item) const override;
     // A bar's amount follows the mouse's height, a split its frequency.
     float dragValue (int item, juce::Point<float> p) const override;
+    void addShown (qm::ShownValues& values) const override;
     // The splits' grips are handles; the bars are not.
     bool onHandle (int item, juce::Point<float>) const override { return isSplit (item); }
     // Clears a bar's amount; a split stays where it is.

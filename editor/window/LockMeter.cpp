@@ -14,9 +14,12 @@ using namespace qm;
 constexpr float lowestHz = 30.0f;
 constexpr float highestHz = 400.0f;
 constexpr auto crossoverHz = (float) LowLock::crossoverHz;
-constexpr int numPoints = 81;          // of the spectrum and the low-end curve
+constexpr int numPoints = LockMeter::numPoints;
 constexpr float peakFall = 0.86f;      // per tick
 constexpr float gainSmoothing = 0.35f; // share of the way to the newest gain per tick
+// Closer than this (in dB) the shown gain settles on the newest: no pixel shows the difference,
+// and the gain would otherwise creep on for seconds.
+constexpr float gainSettlesDb = 0.0005f;
 constexpr float spectrumFloorDb = -78.0f;
 constexpr float spectrumSpanDb = 66.0f;
 constexpr float noReference = -150.0f; // at or below: no normal note level learnt yet
@@ -53,14 +56,27 @@ LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeS
     setInterceptsMouseClicks (false, false);
     // Showing the stage's history from the first frame on.
     copyHistory();
-    startTimer (periodMs);
+    startPaced (periodMs);
 }
 
+// Repaints only when what the meter draws from changed.
 void LockMeter::timerCallback()
 {
     analyse();
     copyHistory();
-    repaint();
+
+    shown.begin();
+    for (int i = 0; i < History::size; ++i)
+        for (const auto* values : { &history.in, &history.out, &history.gain, &history.ref })
+            shown.add (history.at (*values, i));
+    shown.addAll (spectrumHeights);
+    shown.add (gainShown);
+    shown.add (idle());
+    shown.add (lowEndGainDb());
+    const bool changed = shown.end();
+    if (changed)
+        repaint();
+    paced (changed);
 }
 
 // The newest samples of the output ring, with peaks that fall slowly.
@@ -70,6 +86,15 @@ void LockMeter::analyse()
     const float* amplitudes = analysis.amplitudes();
     for (size_t i = 0; i < spectrum.size(); ++i)
         spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
+
+    // The output spectrum, from -78 dB at the bottom to -12 dB at the top.
+    const auto binsPerHz = (float) fftSize / (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
+    for (int k = 0; k < numPoints; ++k)
+    {
+        const auto power = (float) qm::powerAround (spectrum.data(), numBins, frequencyOf (k) * binsPerHz);
+        const float db = 20.0f * std::log10 (std::sqrt (power) + 1.0e-7f);
+        spectrumHeights[(size_t) k] = juce::jlimit (0.0f, 1.0f, (db - spectrumFloorDb) / spectrumSpanDb);
+    }
 }
 
 void LockMeter::copyHistory()
@@ -86,7 +111,10 @@ void LockMeter::copyHistory()
     copy (source.gain, history.gain);
     copy (source.ref, history.ref);
 
-    gainShown += (finiteOr (history.newest (history.gain), gainShown) - gainShown) * gainSmoothing;
+    const float newest = finiteOr (history.newest (history.gain), gainShown);
+    gainShown += (newest - gainShown) * gainSmoothing;
+    if (std::abs (newest - gainShown) < gainSettlesDb)
+        gainShown = newest;
 }
 
 bool LockMeter::off() const noexcept { return bypass.load() > 0.5f || lockBypass.load() > 0.5f; }
@@ -104,8 +132,8 @@ juce::String LockMeter::valueText() const
 {
     if (idle())
         return "OFF";
-    const float shown = std::abs (gainShown) < 0.05f ? 0.0f : gainShown;
-    return (shown > 0.05f ? "+" : "") + juce::String (shown, 1) + " dB";
+    const float gain = std::abs (gainShown) < 0.05f ? 0.0f : gainShown;
+    return (gain > 0.05f ? "+" : "") + juce::String (gain, 1) + " dB";
 }
 
 void LockMeter::paint (juce::Graphics& g)
@@ -168,16 +196,10 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     g.setColour (colour (kCyan, 0x59));
     g.fillRect (juce::Rectangle<float> (crossoverX, area.getY(), 1.0f, area.getHeight()));
 
-    // The output spectrum, from -78 dB at the bottom to -12 dB at the top.
-    const auto binsPerHz = (float) fftSize / (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
     juce::Path levels;
     for (int k = 0; k < numPoints; ++k)
     {
-        const float hz = frequencyOf (k);
-        const auto power = (float) qm::powerAround (spectrum.data(), numBins, hz * binsPerHz);
-        const float db = 20.0f * std::log10 (std::sqrt (power) + 1.0e-7f);
-        const juce::Point<float> p (xOf (area, hz),
-                                    area.getBottom() - juce::jlimit (0.0f, 1.0f, (db - spectrumFloorDb) / spectrumSpanDb) * area.getHeight());
+        const juce::Point<float> p (xOf (area, frequencyOf (k)), area.getBottom() - spectrumHeights[(size_t) k] * area.getHeight());
         k == 0 ? levels.startNewSubPath (p) : levels.lineTo (p);
     }
     g.setGradientFill (juce::ColourGradient (colour (kCyan, 0xcc), 0.0f, area.getY(), colour (kCyan, 0x2e), 0.0f,

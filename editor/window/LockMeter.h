@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/SpectrumAnalysis.h"
+#include "editor/widgets/PacedTimer.h"
+#include "editor/widgets/ShownValues.h"
 #include "processor/MeterFeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,19 +14,20 @@
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
 // normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
 // writes nothing.
-class LockMeter : public juce::Component, private juce::Timer
+class LockMeter : public juce::Component, private qm::PacedTimer
 {
 public:
     LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
     void paint (juce::Graphics& g) override;
 
-    // One tick: analyse the output, copy the history, repaint.
+    // One tick: analyse the output, copy the history, and repaint if what shows changed.
     void timerCallback() override;
 
     static constexpr int fftOrder = 12;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numBins = fftSize / 2 + 1;
+    static constexpr int numPoints = 81; // of the spectrum and the low-end curve
     static constexpr int periodMs = 33;
 
     // Linear amplitude per bin, peaks falling by a factor per tick; a full-scale sine reads about 1.
@@ -68,6 +71,9 @@ private:
 
     qm::SpectrumAnalysis analysis { fftOrder };
     std::array<float, numBins> spectrum {};
+    // The spectrum at the display's points, as shares of the display's height.
+    std::array<float, numPoints> spectrumHeights {};
     History history;
     float gainShown = 0.0f;
+    qm::ShownValues shown;
 };

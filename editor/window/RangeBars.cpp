@@ -31,6 +31,12 @@ RangeBars::RangeBars (juce::AudioProcessorValueTreeState& parameters, qm::FreeEq
     setMouseCursor (cursorFor (-1));
 }
 
+void RangeBars::addShown (qm::ShownValues& values) const
+{
+    for (const auto& id : { edgeIds[lowEdge], edgeIds[highEdge], enableId, bypassId })
+        values.add (value (id));
+}
+
 bool RangeBars::shown() const
 {
     return value (enableId) > 0.5f && value (bypassId) < 0.5f;

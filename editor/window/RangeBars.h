@@ -28,6 +28,7 @@ private:
     juce::String parameterOf (int edge) const override { return edgeIds[edge]; }
     // The frequency under the mouse, within the edge's limits.
     float dragValue (int edge, juce::Point<float> p) const override;
+    void addShown (qm::ShownValues& values) const override;
     // An edge's handle is its tab, at the top of the plot.
     bool onHandle (int edge, juce::Point<float> p) const override;
 

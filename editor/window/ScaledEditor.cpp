@@ -42,6 +42,7 @@ juce::File uiScaleFile()
 ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor)
     : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor))
 {
+    setOpaque (true); // the ground fills the whole window first
     addAndMakeVisible (*inner);
 
     button.setColour (juce::TextButton::buttonColourId, colour (kPanel));

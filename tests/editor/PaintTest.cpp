@@ -149,32 +149,34 @@ TEST_F (Painting, MeterRisesAtOnceAndFallsByAFifthOfTheGapPerTick)
     EXPECT_FLOAT_EQ (panel->meterShown, 6.4f);
 }
 
-TEST_F (Painting, TimerRepaintsTheMeterOnlyAndTheHeaderWhenTheLatencyChanged)
+TEST_F (Painting, TimerRepaintsTheMeterWhenItMovesAndTheHeaderWhenTheLatencyChanged)
 {
     test::snapshot (*panel); // the first paint takes note of the latency
     std::vector<juce::Rectangle<int>> areas;
     panel->setCachedComponentImage (new RepaintRecorder (areas));
     const auto m = panel->meterRect;
-    const juce::Rectangle<int> meterRegion (m.getX() - 30, m.getY() - 22, m.getWidth() + 60, m.getHeight() + 44);
+    const auto meterRegion = juce::Rectangle<int> (m.getX() - 30, m.getY() - 22, m.getWidth() + 60, m.getHeight() + 44)
+                                 .getIntersection (panel->getLocalBounds());
 
     meter = 9.0f;
     panel->timerCallback();
     test::published (processor).learnState = LearnCapture::listening;
     panel->timerCallback();
-    const std::vector<juce::Rectangle<int>> meterOnly { meterRegion.getIntersection (panel->getLocalBounds()),
-                                                        meterRegion.getIntersection (panel->getLocalBounds()) };
     ASSERT_GE (areas.size(), 2u);
-    EXPECT_EQ (areas.front(), meterOnly.front());
-    // The learn button's new status text repaints the button itself, nothing else.
-    for (const auto& area : areas)
-        EXPECT_TRUE (area == meterOnly.front() || area == panel->findControl ("learn")->button->getBounds()) << area.toString();
+    EXPECT_EQ (areas.front(), meterRegion);
+    // The learn button's new status text repaints the button itself; the meter, at rest, nothing.
+    for (size_t i = 1; i < areas.size(); ++i)
+        EXPECT_EQ (areas[i], panel->findControl ("learn")->button->getBounds()) << areas[i].toString();
 
     areas.clear();
-    processor.setLatencySamples (64);
     panel->timerCallback();
-    ASSERT_EQ (areas.size(), 2u);
-    EXPECT_EQ (areas[0], juce::Rectangle<int> (0, 0, 884, 48));
-    EXPECT_EQ (areas[1], meterOnly.front());
+    EXPECT_TRUE (areas.empty()) << "nothing changed, nothing repainted";
+
+    processor.setLatencySamples (64);
+    meter = 12.0f;
+    panel->timerCallback();
+    const std::vector<juce::Rectangle<int>> headerAndMeter { { 0, 0, 884, 48 }, meterRegion };
+    EXPECT_EQ (areas, headerAndMeter);
     panel->setCachedComponentImage (nullptr);
 }
 

@@ -148,6 +148,8 @@ class GraphFixture : public BandsFixture
 {
 protected:
     qm::FreeEqGraph graph { tree, capture, ids::eqPrefix };
+    const std::atomic<float>* dynamic[ids::numBands] {};
+    const std::atomic<float>* range[ids::numBands] {};
 
     GraphFixture()
     {
@@ -155,7 +157,12 @@ protected:
         graph.setVisible (true);
         graph.solo = &processor.dynEq.soloBand;
         graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
-        graph.dynRange = [this] (int b) { return get (b, field::dynamic) > 0.5f ? get (b, field::range) : 0.0f; };
+        for (int b = 0; b < ids::numBands; ++b)
+        {
+            dynamic[b] = tree.getRawParameterValue (qm::FreeEq::pid (b, field::dynamic, ids::eqPrefix));
+            range[b] = tree.getRawParameterValue (qm::FreeEq::pid (b, field::range, ids::eqPrefix));
+        }
+        graph.dynRange = [this] (int b) { return dynamic[b]->load() > 0.5f ? range[b]->load() : 0.0f; };
         graph.clock = [this] { return nowMs; };
     }
 
