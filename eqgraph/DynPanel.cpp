@@ -43,6 +43,7 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     dynButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
     dynButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
     dynButton.setClickingTogglesState (true);
+    dynButton.setTooltip ("Makes this band dynamic: it moves by its range as its region's level passes the threshold");
     dynButton.onClick = [this] { layout(); };
     addAndMakeVisible (dynButton);
 
@@ -51,6 +52,7 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     autoButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
     autoButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
     autoButton.onClick = [this] { clickAuto(); };
+    autoButton.setTooltip ("Lets the band set its threshold, attack and release from its frequency and level");
     addChildComponent (autoButton);
 
     thresholdBar.autoText = [this]
@@ -60,6 +62,10 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     { return shown < 0 ? juce::String() : juce::String (juce::roundToInt (automaticReleaseMs())) + " ms"; };
     for (auto* bar : { &rangeBar, &thresholdBar, &attackBar, &releaseBar })
         addChildComponent (bar);
+    rangeBar.setTooltip ("How far the band moves at most: down for a negative range, up for a positive one");
+    thresholdBar.setTooltip ("The level of the band's region above which it moves; drag the strip below to set it");
+    attackBar.setTooltip ("How soon the band moves when its region gets loud");
+    releaseBar.setTooltip ("How soon the band comes back when its region gets quiet");
 
     typeBox.addItemList ({ "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 1);
     typeBox.setColour (juce::ComboBox::backgroundColourId, colour (kBg));

@@ -57,6 +57,7 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
     toggle.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xe6));
     toggle.setColour (juce::TextButton::textColourOnId, colour (kBg));
     toggle.setClickingTogglesState (true);
+    toggle.setTooltip ("Opens and closes the equaliser");
     toggle.setToggleState (eqOpen.load(), juce::dontSendNotification);
     toggle.onClick = [this]
     {

@@ -28,6 +28,7 @@ FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope&
     updateUndoButton();
 
     bypassButton.setClickingTogglesState (true);
+    bypassButton.setTooltip ("Switches the whole equaliser out, to compare");
     bypassButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
     bypassButton.setColour (juce::TextButton::buttonOnColourId, colour (kBlue));
     bypassButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));

@@ -48,6 +48,7 @@ public:
         std::unique_ptr<juce::TextButton> button;
         std::unique_ptr<juce::ParameterAttachment> attachment;
         Control* control = nullptr;
+        juce::String id; // of the parameter it switches
     };
 
     // A live text that the processor puts on a control's button while it is not empty.
@@ -72,6 +73,10 @@ public:
     void placeRings();
     void setNeonBackdrop (bool bright);
 
+    // What hovering shows on every widget of a parameter: its knob, fader, combo box or toggle, the
+    // link toggle or mini toggle that switches it, or the master bypass.
+    void setTooltip (juce::StringRef id, const juce::String& tip);
+
     // The first control showing that parameter, or null.
     Control* findControl (juce::StringRef id) const;
 
@@ -88,6 +93,7 @@ public:
     std::vector<std::unique_ptr<Control>> controls;
     std::vector<MiniRef> miniToggles;
     std::unique_ptr<juce::TextButton> masterBypass;
+    juce::String masterBypassId;
     std::unique_ptr<juce::ParameterAttachment> masterAttachment;
     juce::Rectangle<int> knobArea;
     juce::Image logo;

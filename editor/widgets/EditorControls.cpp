@@ -215,5 +215,25 @@ void Editor::buildMasterBypass (const juce::String& id)
     button.setColour (juce::TextButton::textColourOnId, colour (kWhite));
     addAndMakeVisible (button);
     masterAttachment = attachSwitch (button, *p, [&button] (float v) { button.setToggleState (v > 0.5f, juce::dontSendNotification); });
+    masterBypassId = id;
+}
+
+void Editor::setTooltip (juce::StringRef id, const juce::String& tip)
+{
+    for (const auto& control : controls)
+    {
+        if (control->id == id)
+            for (auto* widget : std::initializer_list<juce::SettableTooltipClient*> { control->slider.get(), control->combo.get(),
+                                                                                     control->hasLinkToggle ? nullptr : control->button.get() })
+                if (widget != nullptr)
+                    widget->setTooltip (tip);
+        if (control->hasLinkToggle && control->linkParam->paramID == id)
+            control->button->setTooltip (tip);
+    }
+    for (const auto& mini : miniToggles)
+        if (mini.id == id)
+            mini.button->setTooltip (tip);
+    if (masterBypass != nullptr && masterBypassId == id)
+        masterBypass->setTooltip (tip);
 }
 } // namespace qm

@@ -76,7 +76,7 @@ void Editor::addMiniToggle (const juce::String& controlId, const juce::String& p
     auto& b = *button;
     auto attachment = attachSwitch (b, *p, [&b] (float v) { b.setToggleState (v > 0.5f, juce::dontSendNotification); });
     addAndMakeVisible (b);
-    miniToggles.push_back ({ std::move (button), std::move (attachment), control });
+    miniToggles.push_back ({ std::move (button), std::move (attachment), control, paramId });
     control->label.addComponentListener (this);
     placeRings();
 }

@@ -1,11 +1,10 @@
 #include "editor/window/BassPanel.h"
 
+#include "editor/widgets/Palette.h"
 #include "processor/BassProcessor.h"
 
 namespace
 {
-constexpr juce::uint32 kHarmAccent = 0xffff9f43;
-constexpr juce::uint32 kDriveAccent = 0xffc77dff;
 constexpr float grFullScale = 24.0f;
 constexpr float grTickStep = 6.0f;
 
@@ -18,6 +17,32 @@ void accent (qm::Editor& panel, const juce::String& id, juce::uint32 argb)
         control->slider->repaint();
     }
 }
+
+// What each control does, in a player's words, shown when the mouse rests on it.
+const std::pair<const char*, const char*> tooltips[] = {
+    { ids::bypass, "Passes the bass through untouched, to compare" },
+    { ids::subFilter, "Removes the rumble below this frequency" },
+    { ids::lowLock, "Evens out the low end note by note: how much of each note's excess over the normal note level it takes off" },
+    { ids::lowLockBypass, "Switches Low Lock out and back in" },
+    { ids::lowGain, "Lifts or cuts the low end below 150 Hz" },
+    { ids::lowAutoGain, "Keeps the low end as loud on average as it came in, while Low Lock turns notes down" },
+    { ids::compressor, "Switches the compressor on and off" },
+    { ids::mode, "A starting point for the compressor: its style, ratio, timing and mix" },
+    { ids::threshold, "The level above which the compressor turns the bass down" },
+    { ids::ratio, "How strongly the compressor turns down what goes over the threshold" },
+    { ids::attack, "How soon the compressor acts on a note; click to bring it in" },
+    { ids::release, "How soon the compressor lets go after a note; click to bring it in" },
+    { ids::mix, "Blends the compressed bass with the untouched bass" },
+    { ids::sideChainHpf, "Keeps the lowest notes from pushing the compressor harder than the rest" },
+    { ids::learn, "Listens to five seconds of your playing and sets threshold, ratio, attack and release" },
+    { ids::harmonicsMix, "How much of the harmonics shown in the zones on the graph is added" },
+    { ids::harmonicsBypass, "Switches the harmonics out and back in" },
+    { ids::drive, "Saturates the band of frequencies set by the purple edges on the graph" },
+    { ids::driveBypass, "Switches the drive out and back in" },
+    { ids::limiter, "Keeps every peak at or under the ceiling" },
+    { ids::ceiling, "The highest level the output reaches while the limiter is on" },
+    { ids::output, "The level of what leaves the plug-in" },
+};
 } // namespace
 
 juce::StringArray bassPanelLayout()
@@ -53,9 +78,11 @@ std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor)
         return feed.learnState.load() == LearnCapture::listening ? listening : juce::String();
     } });
 
-    accent (*panel, ids::harmonicsMix, kHarmAccent);
-    accent (*panel, ids::drive, kDriveAccent);
+    accent (*panel, ids::harmonicsMix, qm::kDynOrange);
+    accent (*panel, ids::drive, qm::kPurple);
     panel->addMiniToggle (ids::lowGain, ids::lowAutoGain, "AUTO");
+    for (const auto& [id, tip] : tooltips)
+        panel->setTooltip (id, tip);
     panel->placeRings();
     return panel;
 }

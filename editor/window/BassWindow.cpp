@@ -6,16 +6,32 @@
 
 namespace
 {
-constexpr juce::uint32 kHarmonicsColour = 0xffff9f43;
-constexpr juce::uint32 kDriveColour = 0xffc77dff;
-
-// The harmonics stage is working: on, not bypassed, and with some zone turned up.
-bool harmonicsAudible (juce::AudioProcessorValueTreeState& tree)
+// Whether the harmonics stage is working: on, not bypassed, and with some zone turned up. Asked on
+// every tick of the graph, so its parameters are found once.
+struct HarmonicsAudible
 {
-    const auto value = [&tree] (const char* id) { return tree.getRawParameterValue (id)->load(); };
-    return value (ids::harmonicsMix) > 0.5f && value (ids::harmonicsBypass) < 0.5f && value (ids::bypass) < 0.5f
-        && value (ids::harmonicZone1) + value (ids::harmonicZone2) + value (ids::harmonicZone3) + value (ids::harmonicZone4) > 0.5f;
-}
+    explicit HarmonicsAudible (juce::AudioProcessorValueTreeState& tree)
+        : mix (tree.getRawParameterValue (ids::harmonicsMix)),
+          bypassed (tree.getRawParameterValue (ids::harmonicsBypass)),
+          pluginBypassed (tree.getRawParameterValue (ids::bypass)),
+          zones { tree.getRawParameterValue (ids::harmonicZone1), tree.getRawParameterValue (ids::harmonicZone2),
+                  tree.getRawParameterValue (ids::harmonicZone3), tree.getRawParameterValue (ids::harmonicZone4) }
+    {
+    }
+
+    bool operator()() const
+    {
+        float zoneTotal = 0.0f;
+        for (const auto* zone : zones)
+            zoneTotal += zone->load();
+        return mix->load() > 0.5f && bypassed->load() < 0.5f && pluginBypassed->load() < 0.5f && zoneTotal > 0.5f;
+    }
+
+    const std::atomic<float>* mix;
+    const std::atomic<float>* bypassed;
+    const std::atomic<float>* pluginBypassed;
+    const std::atomic<float>* zones[4];
+};
 
 // Low Lock's meter right of Low Gain's knob, reaching well past the middle of the panel; empty
 // when the panel shows no Low Gain or Sub Filter knob.
@@ -50,7 +66,7 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
                     &owner.dynEq.soloBand, &owner.dynEq),
       lockMeterWidget (owner.meters(), owner.parameters()),
       compMeterWidget (owner.meters(), owner.parameters()),
-      rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, kDriveColour, "DRIVE"),
+      rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, qm::kPurple, "DRIVE"),
       harmZones (owner.parameters(), eqGraph())
 {
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
@@ -63,8 +79,7 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
     for (auto* layer : std::initializer_list<GraphLayer*> { &harmZones, &rangeBars })
         eqGraph().addAndMakeVisible (layer);
 
-    auto& tree = owner.parameters();
-    eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },
+    eqGraph().overlays.push_back ({ qm::kDynOrange, HarmonicsAudible (owner.parameters()),
                                     [] { return juce::String ("HARMONICS"); } });
 }
 

@@ -25,6 +25,7 @@ public:
     juce::TextButton& scaleButton() noexcept { return button; }
 
     static constexpr int barHeight = 26;
+    static constexpr int tooltipDelayMs = 700;
 
 private:
     void apply();
@@ -32,6 +33,8 @@ private:
 
     std::unique_ptr<juce::AudioProcessorEditor> inner;
     juce::TextButton button;
+    // Shows the tip of whatever the mouse rests on, inside the window.
+    juce::TooltipWindow tooltips { this, tooltipDelayMs };
     float scale = 1.0f;
     bool busy = false;
 

@@ -1,4 +1,5 @@
 #include "DemoBassLine.h"
+#include "RealWindow.h"
 #include "XErrors.h"
 #include "processor/BassProcessor.h"
 
@@ -89,46 +90,6 @@ struct Phase
     double cpuShare = 0.0; // of one core
 };
 
-// Runs the message loop through a list of steps, each a length of time and what to do when it
-// is over, then stops the loop.
-class Steps : private juce::Timer
-{
-public:
-    struct Step
-    {
-        int milliseconds;
-        std::function<void()> after;
-    };
-
-    explicit Steps (std::vector<Step> list) : steps (std::move (list)) {}
-
-    void run()
-    {
-        startNext();
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
-
-private:
-    void startNext()
-    {
-        if (next == steps.size())
-        {
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-            return;
-        }
-        startTimer (steps[next].milliseconds);
-    }
-
-    void timerCallback() override
-    {
-        stopTimer();
-        steps[next++].after();
-        startNext();
-    }
-
-    std::vector<Step> steps;
-    size_t next = 0;
-};
 } // namespace
 
 // At rest the window paints nothing once its meters and spectra have settled, whether the host's
@@ -164,7 +125,7 @@ TEST (QuietWindow, PaintsNothingAtRestAndWhatMovesWhilePlaying)
                        (cpuSeconds() - cpuAtStart) / (juce::Time::getMillisecondCounterHiRes() / 1000.0 - wallAtStart) };
     };
 
-    Steps ({ { 3000, startMeasuring }, // the window opens and settles with the transport stopped
+    test::Steps ({ { 3000, startMeasuring }, // the window opens and settles with the transport stopped
              { 10000, [&] { stopped = measured(); player.startThread(); } },
              { 4000, startMeasuring }, // the meters settle on silence
              { 2000, [&] { silence = measured(); player.source = &bassLine; } },
