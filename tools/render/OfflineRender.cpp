@@ -22,9 +22,8 @@ OfflineRender::OfflineRender (BassProcessor& p, int size) : processor (p), block
 void OfflineRender::prepare (double sampleRate, int numChannels)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = set;
     if (! processor.setBusesLayout (layout))
         throw RenderFailure ("the processor refuses " + std::to_string (numChannels) + " channels");
 
