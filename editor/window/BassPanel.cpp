@@ -56,6 +56,7 @@ std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor)
     accent (*panel, ids::harmonicsMix, kHarmAccent);
     accent (*panel, ids::drive, kDriveAccent);
     panel->addMiniToggle (ids::lowGain, ids::lowAutoGain, "AUTO");
+    panel->addMiniToggle (ids::sideChainHpf, ids::sideChainKey, "EXT");
     panel->placeRings();
     return panel;
 }
