@@ -31,16 +31,35 @@ Settings withEqualiser (Settings s)
     return s;
 }
 
-void processorBlock (benchmark::State& state, const Settings& settings)
+// The compressor keyed from a stereo sidechain.
+Settings withExternalKey (Settings s)
+{
+    s.emplace_back ("sckey", 1.0f);
+    return s;
+}
+
+// With a key, the sidechain is enabled in stereo and carries a kick every half second.
+void processorBlock (benchmark::State& state, const Settings& settings, bool keyed)
 {
     BassProcessor processor;
+    if (keyed)
+    {
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        if (! processor.setBusesLayout (layout))
+        {
+            state.SkipWithError ("the processor refuses a stereo sidechain");
+            return;
+        }
+    }
     for (const auto& [id, value] : settings)
         if (auto* p = processor.parameters().getParameter (id))
             p->setValueNotifyingHost (p->convertTo0to1 (value));
     processor.prepareToPlay (bench::sampleRate, bench::blockSize);
 
-    // A bass line of two alternating notes with uneven levels.
-    juce::AudioBuffer<float> source (2, bench::blockSize * 64);
+    // A bass line of two alternating notes with uneven levels, and the kicks.
+    const int channels = keyed ? 4 : 2;
+    juce::AudioBuffer<float> source (channels, bench::blockSize * 64);
     for (int i = 0; i < source.getNumSamples(); ++i)
     {
         const int note = i / 6000;
@@ -48,14 +67,17 @@ void processorBlock (benchmark::State& state, const Settings& settings)
         const auto v = (float) ((note % 3 == 0 ? 0.8 : 0.3) * std::sin (2.0 * 3.141592653589793 * f * i / bench::sampleRate));
         source.setSample (0, i, v);
         source.setSample (1, i, 0.9f * v);
+        const double t = (i % 24000) / bench::sampleRate;
+        for (int c = 2; c < channels; ++c)
+            source.setSample (c, i, (float) (0.8 * std::exp (-t / 0.1) * std::sin (2.0 * 3.141592653589793 * 60.0 * t)));
     }
 
-    juce::AudioBuffer<float> buffer (2, bench::blockSize);
+    juce::AudioBuffer<float> buffer (channels, bench::blockSize);
     juce::MidiBuffer midi;
     int offset = 0;
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, source, c, offset, bench::blockSize);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -65,7 +87,9 @@ void processorBlock (benchmark::State& state, const Settings& settings)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processorBlock, bypass, bypassed);
-BENCHMARK_CAPTURE (processorBlock, defaults, defaults);
-BENCHMARK_CAPTURE (processorBlock, full_chain, fullChain);
-BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq, withEqualiser (fullChain));
+BENCHMARK_CAPTURE (processorBlock, bypass, bypassed, false);
+BENCHMARK_CAPTURE (processorBlock, defaults, defaults, false);
+BENCHMARK_CAPTURE (processorBlock, full_chain, fullChain, false);
+BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq, withEqualiser (fullChain), false);
+BENCHMARK_CAPTURE (processorBlock, external_key, withExternalKey (defaults), true);
+BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq_external_key, withExternalKey (withEqualiser (fullChain)), true);

@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr int sideChainBus = 1; // the second input bus
+
 float value (const std::atomic<float>* p) noexcept { return p->load(); }
 bool isOn (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
 } // namespace
@@ -40,14 +42,16 @@ BassProcessor::MainParams::MainParams (juce::AudioProcessorValueTreeState& t)
       output (t.getRawParameterValue (ids::output)),
       lowLockBypass (t.getRawParameterValue (ids::lowLockBypass)),
       harmonicsBypass (t.getRawParameterValue (ids::harmonicsBypass)),
-      driveBypass (t.getRawParameterValue (ids::driveBypass))
+      driveBypass (t.getRawParameterValue (ids::driveBypass)),
+      sideChainKey (t.getRawParameterValue (ids::sideChainKey))
 {
 }
 
 BassProcessor::BassProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
 #if JUCE_MAJOR_VERSION < 8
       qm::ForwardedVST3Extensions (gainReductionInfo),
 #endif
@@ -65,9 +69,14 @@ BassProcessor::~BassProcessor()
 
 bool BassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+    const auto key = layouts.getChannelSet (true, sideChainBus);
+    return in == out && monoOrStereo (out) && (key.isDisabled() || monoOrStereo (key));
 }
 
 void BassProcessor::prepareToPlay (double newSampleRate, int)
@@ -91,7 +100,8 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = std::min (buffer.getNumChannels(), 2);
+    const int bassChannels = bassChannelsOf (buffer);
+    const int numChannels = std::min (bassChannels, 2);
     float* const* channels = buffer.getArrayOfWritePointers();
 
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
@@ -106,6 +116,7 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     else
     {
         readControls();
+        listenForKey (buffer, bassChannels);
         if (numChannels > 0)
         {
             chunks::forEach (numSamples, [&] (int from, int length)
@@ -130,6 +141,19 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     feed.capture.writeOutput (channels, numChannels, numSamples);
     dynEq.audition (channels, numChannels, numSamples);
+}
+
+// While the sidechain bus is enabled, its channels follow the bass's in the block's buffer.
+int BassProcessor::bassChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int all = buffer.getNumChannels();
+    return getChannelCountOfBus (true, sideChainBus) > 0 ? std::min (all, getMainBusNumInputChannels()) : all;
+}
+
+void BassProcessor::listenForKey (const juce::AudioBuffer<float>& buffer, int bassChannels) noexcept
+{
+    const int keyChannels = std::min (buffer.getNumChannels() - bassChannels, getChannelCountOfBus (true, sideChainBus));
+    compressorKey.begin (isOn (params.sideChainKey), buffer.getArrayOfReadPointers() + bassChannels, keyChannels);
 }
 
 void BassProcessor::readControls()
@@ -176,7 +200,8 @@ void BassProcessor::runChain (float* left, float* right, int length, int from) n
         lowLock.process (left, right, length);
     }
     learnCapture.listen (left, right, length);
-    compressor.process (left, right, length);
+    const auto key = compressorKey.over ({ left, right }, from);
+    compressor.process (left, right, key.left, key.right, length);
     if (harmonicZones.active())
     {
         float harmonics[chunks::length];

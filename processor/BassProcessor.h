@@ -12,6 +12,7 @@
 #include "processor/Limiter.h"
 #include "processor/LowLock.h"
 #include "processor/MeterFeed.h"
+#include "processor/SideChainKey.h"
 #include "processor/SubFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -105,6 +106,7 @@ private:
         std::atomic<float>* lowLockBypass;
         std::atomic<float>* harmonicsBypass;
         std::atomic<float>* driveBypass;
+        std::atomic<float>* sideChainKey;
     };
 
     juce::AudioProcessorValueTreeState tree;
@@ -116,6 +118,7 @@ private:
 
     SubFilter subFilter;
     LowLock lowLock { feed.lockHistory };
+    SideChainKey compressorKey;
     Compressor compressor;
     LearnCapture learnCapture { feed.learnState, feed.learnCount, feed.learnDb };
     HarmonicZones harmonicZones;
@@ -128,7 +131,9 @@ private:
     MainParams params { tree };
 
     void announceValuesToLv2Host();
+    int bassChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept;
     void readControls();
+    void listenForKey (const juce::AudioBuffer<float>& buffer, int bassChannels) noexcept;
     void runChain (float* left, float* right, int length, int from) noexcept;
     void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;

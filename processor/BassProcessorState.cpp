@@ -7,9 +7,17 @@ namespace
 {
 constexpr const char* eqOpenProperty = "eqOpen";
 
+// A key from another track belongs to the session at hand: a state that does not choose it (one
+// saved before there was a key) listens to the bass itself, as it did when it was saved.
+bool defaultsWhenUnmentioned (const juce::String& id)
+{
+    return id == ids::sideChainKey;
+}
+
 // Left alone, the framework resets a parameter that the block does not mention to its default, and
 // hands a "value" of "nan" straight to the parameter and on to the audio thread. Entries without a
-// numeric value are dropped, and every parameter that then has no entry keeps its current value.
+// numeric value are dropped, and every parameter that then has no entry keeps its current value,
+// but for those that go to their default.
 void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
     static const juce::Identifier idProperty ("id"), valueProperty ("value"), paramType ("PARAM");
@@ -24,9 +32,11 @@ void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValu
     for (auto* parameter : tree.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             if (! state.getChildWithProperty (idProperty, ranged->paramID).isValid())
-                state.appendChild (juce::ValueTree (paramType, { { idProperty, ranged->paramID },
-                                                                 { valueProperty, tree.getRawParameterValue (ranged->paramID)->load() } }),
-                                   nullptr);
+            {
+                const float value = defaultsWhenUnmentioned (ranged->paramID) ? ranged->convertFrom0to1 (ranged->getDefaultValue())
+                                                                              : tree.getRawParameterValue (ranged->paramID)->load();
+                state.appendChild (juce::ValueTree (paramType, { { idProperty, ranged->paramID }, { valueProperty, value } }), nullptr);
+            }
 }
 } // namespace
 

@@ -102,13 +102,13 @@ void Compressor::derive (const Controls& controls)
 }
 
 // The passes around the recurrences pay for 256-bit vectors.
-void Compressor::process (float* left, float* right, int numSamples) noexcept
+void Compressor::process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length) { vec::wide ([&]
     {
         float* const l = left + from;
         float* const r = right + from;
-        SideChain detect = sideChainOver (l, r);
+        SideChain detect = sideChainOver (keyLeft + from, keyRight + from);
         float factors[chunks::length];
         this->factors (detect, factors, length);
         lowPassLeft = detect.lowPassLeft;

@@ -7,7 +7,8 @@
 #include <cmath>
 
 // One gain for both channels, in four styles, with make-up and dry/wet mix. The gain follows a
-// detector signal, the larger of the two channels high-passed at the side-chain frequency.
+// detector signal, the larger of the two channels of a key high-passed at the side-chain
+// frequency; the key is the signal itself unless another one is given.
 class Compressor
 {
 public:
@@ -36,8 +37,10 @@ public:
 
     void begin (const Controls& controls);
 
-    // Both channels in place: the side chain, the gains, and the gains applied.
-    void process (float* left, float* right, int numSamples) noexcept;
+    // Both channels in place: the side chain of the key's two channels, the gains, and the gains
+    // applied. The key may be the channels themselves.
+    void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept { process (left, right, left, right, numSamples); }
 
     // The two halves of process, for a detector signal of one's own. sideChain gives the detector
     // signal of a stretch of both channels; gains turns a detector signal into the factor that

@@ -44,5 +44,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout BassProcessor::layout()
     addChoice (l, ids::driveBypass, "Drive (bypass)", activeBypass, 0);
 
     qm::DynEq::addParams (l, ids::eqPrefix, "EQ");
+
+    // Last, so that hosts and saved states find every older parameter at its place.
+    addChoice (l, ids::sideChainKey, "SC Key", { "Internal", "External" }, 0);
     return l;
 }

@@ -413,6 +413,53 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
     }
 }
 
+// A key from elsewhere drives the gains, which fall on the signal: the samples are those of the
+// key's side chain and gains taken one sample at a time, applied to the signal, for every style.
+TEST (Compressor, KeyedStretchesFollowTheKeyNotTheSignal)
+{
+    std::vector<float> signal[2], key[2];
+    for (int i = 0; i < 4000; ++i)
+    {
+        const double bass = 0.3 * std::sin (2.0 * pi * 55.0 * i / rate);
+        signal[0].push_back ((float) bass);
+        signal[1].push_back ((float) (0.8 * bass));
+        const double burst = (i / 500) % 2 == 0 ? 0.9 : 0.01;
+        key[0].push_back ((float) (burst * std::sin (2.0 * pi * 180.0 * i / rate)));
+        key[1].push_back ((float) (0.5 * burst * std::sin (2.0 * pi * 240.0 * i / rate)));
+    }
+
+    for (int style = Compressor::clean; style <= Compressor::fet; ++style)
+    {
+        SCOPED_TRACE (testing::Message() << "style " << style);
+        const auto controls = controlsFor (style, -30.0f, 8.0f, 2.0f);
+        Compressor single, keyed, selfKeyed;
+        for (auto* c : { &single, &keyed, &selfKeyed })
+            c->prepare (rate);
+        std::vector<float> expected[2] { signal[0], signal[1] };
+        std::vector<float> actual[2] { signal[0], signal[1] };
+        std::vector<float> unkeyed[2] { signal[0], signal[1] };
+
+        for (size_t from = 0; from < signal[0].size(); from += 37)
+        {
+            const int length = (int) std::min<size_t> (37, signal[0].size() - from);
+            for (auto* c : { &single, &keyed, &selfKeyed })
+                c->begin (controls);
+            keyed.process (actual[0].data() + from, actual[1].data() + from, key[0].data() + from, key[1].data() + from, length);
+            selfKeyed.process (unkeyed[0].data() + from, unkeyed[1].data() + from, length);
+            for (size_t i = from; i < from + (size_t) length; ++i)
+            {
+                const float frame[2] { key[0][i], key[1][i] };
+                const float gain = gainFor (single, detectorOf (single, frame));
+                for (int c = 0; c < 2; ++c)
+                    expected[c][i] *= gain;
+            }
+        }
+        EXPECT_EQ (actual[0], expected[0]);
+        EXPECT_EQ (actual[1], expected[1]);
+        EXPECT_NE (actual[0], unkeyed[0]) << "the key, not the signal, sets the gains";
+    }
+}
+
 namespace
 {
 

@@ -99,6 +99,12 @@ std::vector<Expected> equaliserTable()
     return rows;
 }
 
+// Added after the equaliser, so that the older parameters keep their places.
+std::vector<Expected> laterTable()
+{
+    return { choice ("sckey", "SC Key", { "Internal", "External" }, 0) };
+}
+
 void expectParameter (juce::AudioProcessorParameter& param, const Expected& e)
 {
     SCOPED_TRACE (e.id.toStdString());
@@ -139,12 +145,12 @@ TEST (Parameters, MatchTheTablesInHostOrder)
 {
     BassProcessor processor;
     auto expected = mainTable();
-    const auto eq = equaliserTable();
-    expected.insert (expected.end(), eq.begin(), eq.end());
+    for (const auto& table : { equaliserTable(), laterTable() })
+        expected.insert (expected.end(), table.begin(), table.end());
 
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 145);
-    ASSERT_EQ (expected.size(), 145u);
+    ASSERT_EQ (params.size(), 146);
+    ASSERT_EQ (expected.size(), 146u);
     for (size_t i = 0; i < expected.size(); ++i)
         expectParameter (*params[(int) i], expected[i]);
 }

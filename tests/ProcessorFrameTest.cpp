@@ -8,7 +8,7 @@ using Set = juce::AudioChannelSet;
 
 struct LayoutCase
 {
-    Set in, out;
+    Set in, out, key;
     bool supported;
 };
 
@@ -40,37 +40,56 @@ protected:
 };
 } // namespace
 
+// The main buses match in mono or stereo; the sidechain is off, mono or stereo.
 TEST (ProcessorBuses, AcceptsOnlyMatchingMonoOrStereo)
 {
     BassProcessor processor;
     const LayoutCase cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::disabled(), Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::createLCR(), false },
+        { Set::mono(), Set::mono(), Set::quadraphonic(), false },
+        { Set::mono(), Set::stereo(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), Set::stereo(), false },
     };
     for (const auto& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
+        layout.inputBuses.add (c.key);
         layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+            << c.in.getDescription() << " -> " << c.out.getDescription() << ", key " << c.key.getDescription();
     }
 }
 
-TEST (ProcessorBuses, DefaultIsStereoInputAndOutputBus)
+// Existing sessions see the buses they always had: the stereo main pair, and a stereo sidechain
+// that is off until a host turns it on.
+TEST (ProcessorBuses, DefaultIsStereoInputAndOutputBusWithTheSidechainOff)
 {
     BassProcessor processor;
-    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (true), 2);
     ASSERT_EQ (processor.getBusCount (false), 1);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
+
+    const auto* key = processor.getBus (true, 1);
+    EXPECT_EQ (key->getName(), "Sidechain");
+    EXPECT_FALSE (key->isEnabled());
+    EXPECT_FALSE (key->isEnabledByDefault());
+    EXPECT_EQ (key->getDefaultLayout(), Set::stereo());
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
 }
 
 TEST (ProcessorAnswers, FixedValues)

@@ -28,17 +28,29 @@ const Setting changes[] = {
     { "sub", 45.0f }, { "hz1", 3000.0f }, { "drvlo", 120.0f }, { "drvhi", 9000.0f },
     { "fq1q", 1.0f }, { "fq2f", 300.0f }, { "style", 0.0f }, { "style", 2.0f }, { "style", 3.0f },
     { "fq5on", 1.0f }, { "fq5g", 2.0f }, { "bypass", 1.0f }, { "bypass", 0.0f },
+    { "sckey", 0.0f }, { "sckey", 1.0f },
 };
 
-long allocationsWhileProcessing (int numChannels)
+// The bass's channels, and with the sidechain enabled (keyed from it) the key's after them.
+long allocationsWhileProcessing (int bassChannels, const juce::AudioChannelSet& key = juce::AudioChannelSet::disabled())
 {
     BassProcessor processor;
+    if (! key.isDisabled())
+    {
+        const auto bass = juce::AudioChannelSet::canonicalChannelSet (bassChannels);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (bass);
+        layout.inputBuses.add (key);
+        layout.outputBuses.add (bass);
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        test::setParam (processor, ids::sideChainKey, 1.0f);
+    }
     for (const auto& s : everythingOn)
         test::setParam (processor, s.id, s.value);
     processor.prepareToPlay (48000.0, 512);
     processor.dynEq.soloBand.store (1);
 
-    juce::AudioBuffer<float> buffer (numChannels, 512);
+    juce::AudioBuffer<float> buffer (bassChannels + key.size(), 512);
     juce::Random random (1);
     juce::MidiBuffer midi;
     long total = 0;
@@ -77,4 +89,12 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 {
     for (int channels : { 1, 2 })
         EXPECT_EQ (allocationsWhileProcessing (channels), 0) << channels << " channel(s)";
+}
+
+TEST (RealtimeSafety, ProcessBlockKeyedFromTheSidechainNeverAllocates)
+{
+    using Set = juce::AudioChannelSet;
+    const std::pair<int, Set> routings[] = { { 2, Set::stereo() }, { 2, Set::mono() }, { 1, Set::stereo() }, { 1, Set::mono() } };
+    for (const auto& [bassChannels, key] : routings)
+        EXPECT_EQ (allocationsWhileProcessing (bassChannels, key), 0) << bassChannels << " bass channel(s), " << key.getDescription() << " key";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace
@@ -70,7 +71,7 @@ struct StateFixture : testing::Test
 TEST (State, HasAllParameters)
 {
     BassProcessor p;
-    EXPECT_EQ (snapshot (p).values.size(), 145u);
+    EXPECT_EQ (snapshot (p).values.size(), 146u);
 }
 
 TEST_F (StateFixture, RoundTripRestoresEveryParameterAndTheDrawerFlag)
@@ -104,7 +105,7 @@ TEST_F (StateFixture, BlockLayout)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Deepline");
     EXPECT_EQ (xml->getStringAttribute ("eqOpen"), source.eqOpen ? "1" : "0");
-    EXPECT_EQ (xml->getNumChildElements(), 145);
+    EXPECT_EQ (xml->getNumChildElements(), 146);
 }
 
 TEST_F (StateFixture, MalformedBlocksChangeNothing)
@@ -200,6 +201,32 @@ TEST_F (StateFixture, MissingOrNonNumericValuesKeepTheCurrentValue)
     EXPECT_EQ (test::getParam (target, ids::threshold), thrBefore);
     EXPECT_EQ (test::getParam (target, ids::ratio), ratioBefore);
     EXPECT_EQ (test::getParam (target, ids::attack), test::getParam (source, ids::attack));
+}
+
+// The sidechain key belongs to the session at hand: a state that does not mention it, as every
+// state saved before the key existed, loads with the internal key whatever the key was.
+TEST_F (StateFixture, KeyIsInternalUnlessTheStateChoosesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<float> savedKey;
+        float expectedKey;
+    };
+    const Case cases[] = { { "saved external", 1.0f, 1.0f }, { "saved internal", 0.0f, 0.0f }, { "saved before the key", {}, 0.0f } };
+    for (const auto& c : cases)
+    {
+        test::setParam (source, ids::sideChainKey, c.savedKey.value_or (1.0f));
+        const auto xml = juce::parseXML (xmlText (saved (source)));
+        ASSERT_NE (xml, nullptr);
+        if (! c.savedKey.has_value())
+            xml->removeChildElement (xml->getChildByAttribute ("id", ids::sideChainKey), true);
+
+        test::setParam (target, ids::sideChainKey, 1.0f);
+        restore (target, wrapped (xml->toString (juce::XmlElement::TextFormat().singleLine())));
+        EXPECT_EQ (test::getParam (target, ids::sideChainKey), c.expectedKey) << c.name;
+        EXPECT_EQ (test::getParam (target, ids::threshold), test::getParam (source, ids::threshold)) << c.name;
+    }
 }
 
 // Random bytes and mutations of real blocks: nothing may crash, and the processor ends either

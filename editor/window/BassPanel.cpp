@@ -34,6 +34,7 @@ const std::pair<const char*, const char*> tooltips[] = {
     { ids::release, "How soon the compressor lets go after a note; click to bring it in" },
     { ids::mix, "Blends the compressed bass with the untouched bass" },
     { ids::sideChainHpf, "Keeps the lowest notes from pushing the compressor harder than the rest" },
+    { ids::sideChainKey, "Lets the signal on the plug-in's sidechain input drive the compressor, to duck the bass under a kick" },
     { ids::learn, "Listens to five seconds of your playing and sets threshold, ratio, attack and release" },
     { ids::harmonicsMix, "How much of the harmonics shown in the zones on the graph is added" },
     { ids::harmonicsBypass, "Switches the harmonics out and back in" },
@@ -81,6 +82,7 @@ std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor)
     accent (*panel, ids::harmonicsMix, qm::kDynOrange);
     accent (*panel, ids::drive, qm::kPurple);
     panel->addMiniToggle (ids::lowGain, ids::lowAutoGain, "AUTO");
+    panel->addMiniToggle (ids::sideChainHpf, ids::sideChainKey, "EXT");
     for (const auto& [id, tip] : tooltips)
         panel->setTooltip (id, tip);
     panel->placeRings();

@@ -11,6 +11,7 @@ struct Files
     {
         writeTone (scratch.file ("tone.wav"), 48000.0, 2, 4800);
         writeTone (scratch.file ("three.wav"), 48000.0, 3, 4800);
+        writeTone (scratch.file ("tone44k.wav"), 44100.0, 1, 4410);
         scratch.file ("text.wav").replaceWithText ("this is not audio\n");
         scratch.file ("noise.mp3").replaceWithData ("\xff\xfb\x90\x00garbage", 11);
         scratch.file ("garbage.state").replaceWithText ("<?xml version=\"1.0\"?><Deepline/>");
@@ -93,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OutputFolderMissing", { "@tone.wav", "--out", "@nowhere/out.wav" }, "folder does not exist" },
         ErrorCase { "StateFolderMissing", { "@tone.wav", "--out", "@out.wav", "--save-state", "@nowhere/s.state" }, "folder does not exist" },
         ErrorCase { "UnknownOption", { "@tone.wav", "--out", "@out.wav", "--fast" }, "unknown option --fast" },
-        ErrorCase { "NoInput", { "--out", "@out.wav" }, "no input file" }),
+        ErrorCase { "NoInput", { "--out", "@out.wav" }, "no input file" },
+        ErrorCase { "MissingKey", { "@tone.wav", "--out", "@out.wav", "--key", "@missing.wav" }, "key file not found" },
+        ErrorCase { "KeyNotAudio", { "@tone.wav", "--out", "@out.wav", "--key", "@text.wav" }, "not a WAV, AIFF or FLAC" },
+        ErrorCase { "KeyThreeChannels", { "@tone.wav", "--out", "@out.wav", "--key", "@three.wav" }, "only mono and stereo" },
+        ErrorCase { "KeyAtAnotherRate", { "@tone.wav", "--out", "@out.wav", "--key", "@tone44k.wav" }, "is at 44100 Hz, the input at 48000 Hz" },
+        ErrorCase { "KeyWithoutFile", { "@tone.wav", "--out", "@out.wav", "--key" }, "--key needs a value" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

@@ -100,7 +100,7 @@ TEST_F (BassPanel, HarmonicsAndDriveKnobsCarryTheirAccents)
 
 TEST_F (BassPanel, LowGainHasTheAutoToggle)
 {
-    ASSERT_EQ (panel->miniToggles.size(), 1u);
+    ASSERT_EQ (panel->miniToggles.size(), 2u);
     const auto& mini = panel->miniToggles[0];
     EXPECT_EQ (mini.control, &control ("lowgain"));
     EXPECT_EQ (mini.button->getButtonText(), "AUTO");
@@ -109,6 +109,28 @@ TEST_F (BassPanel, LowGainHasTheAutoToggle)
     test::click (*panel, mini.button->getBounds().getCentre());
     EXPECT_EQ (test::valueOf (processor.parameters(), ids::lowAutoGain), 0.0f);
     EXPECT_FALSE (mini.button->getToggleState());
+}
+
+// The key's toggle sits on the caption row of SC HPF, right of the caption and inside the panel's
+// knob area, unlit for the internal key; a click keys the compressor from the sidechain and back.
+TEST_F (BassPanel, SideChainHpfHasTheExternalKeyToggle)
+{
+    ASSERT_EQ (panel->miniToggles.size(), 2u);
+    const auto& mini = panel->miniToggles[1];
+    const auto& caption = control ("sc").label;
+    EXPECT_EQ (mini.control, &control ("sc"));
+    EXPECT_EQ (mini.button->getButtonText(), "EXT");
+    EXPECT_EQ (mini.button->getY(), caption.getY() + 2);
+    EXPECT_GT (mini.button->getX(), caption.getX() + caption.getWidth() / 2);
+    EXPECT_FALSE (mini.button->getBounds().intersects (control ("sc").slider->getBounds().withTrimmedTop (20)));
+    EXPECT_FALSE (mini.button->getToggleState()) << "the key is internal by default";
+
+    for (const float expected : { 1.0f, 0.0f })
+    {
+        test::click (*panel, mini.button->getBounds().getCentre());
+        EXPECT_EQ (test::valueOf (processor.parameters(), ids::sideChainKey), expected);
+        EXPECT_EQ (mini.button->getToggleState(), expected > 0.5f);
+    }
 }
 
 // Renders for people to look at: the panel as it opens, and while the compressor reduces by
@@ -129,6 +151,22 @@ TEST_F (BassPanel, RendersForInspection)
     const auto top = panel->meterRect.getCentre().withY (panel->meterRect.getY() + 20);
     EXPECT_EQ (idle.getPixelAt (top.x, top.y), qm::colour (qm::kPanel));
     EXPECT_EQ (busy.getPixelAt (top.x, top.y), qm::colour (qm::kCyan));
+}
+
+// Keyed from the sidechain: the toggle lit in the mini toggles' orange, the meter showing the
+// keyed reduction.
+TEST_F (BassPanel, RendersTheExternalKeyForInspection)
+{
+    test::setValue (processor.parameters(), ids::sideChainKey, 1.0f);
+    feed.compGrHold = 15.0f;
+    panel->timerCallback();
+    const auto image = test::snapshot (*panel);
+    test::writeSnapshot (image, "panel-external-key");
+
+    const auto toggle = panel->miniToggles[1].button->getBounds();
+    EXPECT_TRUE (test::close (image.getPixelAt (toggle.getX() + 3, toggle.getCentreY()), qm::colour (qm::kDynOrange), 24));
+    const auto top = panel->meterRect.getCentre().withY (panel->meterRect.getY() + 20);
+    EXPECT_EQ (image.getPixelAt (top.x, top.y), qm::colour (qm::kCyan));
 }
 
 TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)

@@ -386,6 +386,49 @@ TEST_F (Window, ClosingTheEditorEndsAnAudition)
     EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
 }
 
+// The meters read what the compressor publishes, so they show a reduction keyed from the
+// sidechain: a quiet bass, and a kick on the key in the middle of its burst.
+TEST_F (Window, MetersShowTheReductionKeyedFromTheSidechain)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    test::setValue (tree, ids::sideChainKey, 1.0f);
+    test::setValue (tree, ids::threshold, -40.0f);
+    test::setValue (tree, ids::ratio, 10.0f);
+    processor.prepareToPlay (48000.0, 480);
+
+    juce::AudioBuffer<float> buffer (4, 480);
+    juce::MidiBuffer midi;
+    for (int block = 0, n = 0; block < 110; ++block)
+    {
+        for (int i = 0; i < 480; ++i, ++n)
+        {
+            const float bass = 0.06f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * n / 48000.0);
+            const float kick = block < 100 ? 0.0f : 0.15f * (float) std::sin (juce::MathConstants<double>::twoPi * 60.0 * n / 48000.0);
+            for (int c = 0; c < 4; ++c)
+                buffer.setSample (c, i, c < 2 ? bass : kick);
+        }
+        processor.processBlock (buffer, midi);
+    }
+    const float reduction = processor.meters().compGrHold.load();
+    ASSERT_TRUE (reduction > 6.0f && reduction < 20.0f) << reduction << " dB: well within the needle's scale";
+
+    processor.eqOpen.store (false);
+    const auto editor = hostEditor();
+    auto& window = *dynamic_cast<BassWindow*> (editor->getChildComponent (0));
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        window.compMeter().timerCallback();
+        window.knobPanel().timerCallback();
+    }
+    EXPECT_NEAR (window.compMeter().needleDb(), reduction, 0.1f);
+    EXPECT_NEAR (window.knobPanel().meterShown, reduction, 0.1f);
+    test::writeSnapshot (test::snapshot (*editor), "window-external-key");
+}
+
 TEST_F (Window, Renders)
 {
     addBand (0, qm::FreeEq::highPass, 35.0f);

@@ -30,12 +30,11 @@ juce::AudioFormat* formatForExtension (const juce::File& file)
             return format;
     return nullptr;
 }
-} // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::File& file, const std::string& role)
 {
     if (! file.existsAsFile())
-        throw RenderFailure ("input file not found: " + pathOf (file));
+        throw RenderFailure (role + " file not found: " + pathOf (file));
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
     if (reader == nullptr)
@@ -45,6 +44,21 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
                              + " channels; only mono and stereo are supported");
     if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
         throw RenderFailure (pathOf (file) + " has an unusable sample rate");
+    return reader;
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
+{
+    return openAudio (file, "input");
+}
+
+std::unique_ptr<juce::AudioFormatReader> openKey (const juce::File& file, double inputSampleRate)
+{
+    auto reader = openAudio (file, "key");
+    if (reader->sampleRate != inputSampleRate)
+        throw RenderFailure ("key file " + pathOf (file) + " is at " + juce::String (reader->sampleRate).toStdString()
+                             + " Hz, the input at " + juce::String (inputSampleRate).toStdString() + " Hz; they must match");
     return reader;
 }
 

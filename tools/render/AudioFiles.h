@@ -9,6 +9,9 @@
 // (missing, not audio of these formats, unusable channel count or rate).
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file);
 
+// Opens the sidechain's file as openInput does; it must also be at the input's sample rate.
+std::unique_ptr<juce::AudioFormatReader> openKey (const juce::File& file, double inputSampleRate);
+
 // Throws RenderFailure unless an audio file can be written there: a supported extension and an
 // existing folder. Called before any work so that a bad output path costs nothing.
 void checkOutputTarget (const juce::File& file);

@@ -34,7 +34,11 @@ void configure (BassProcessor& processor, const RenderOptions& options)
 {
     if (options.stateToLoad != juce::File())
         loadState (processor, options.stateToLoad);
-    applySettings (processor, options.settings);
+    // A key is given to be heard: it keys the compressor unless a --set says otherwise.
+    auto settings = options.settings;
+    if (options.key != juce::File())
+        settings.insert (settings.begin(), { ids::sideChainKey, "External" });
+    applySettings (processor, settings);
 }
 
 void learnFromStart (OfflineRender& render, BassProcessor& processor, juce::AudioFormatReader& reader)
@@ -57,11 +61,12 @@ int run (const RenderOptions& options)
     // The demo input is checked through the same path as a user's file once it is written.
     const auto inputFile = options.demo ? writeDemoInput (options.output) : options.input;
     const auto reader = openInput (inputFile);
+    const auto key = options.key != juce::File() ? openKey (options.key, reader->sampleRate) : nullptr;
 
     BassProcessor processor;
     configure (processor, options);
 
-    OfflineRender render (processor, options.blockSize);
+    OfflineRender render (processor, options.blockSize, key.get());
     const auto channels = (int) reader->numChannels;
     render.prepare (reader->sampleRate, channels);
     if (options.learn)

@@ -17,18 +17,24 @@ double threadCpuSeconds()
 }
 } // namespace
 
-OfflineRender::OfflineRender (BassProcessor& p, int size) : processor (p), blockSize (size) {}
+OfflineRender::OfflineRender (BassProcessor& p, int size, juce::AudioFormatReader* keyReader)
+    : processor (p), blockSize (size), key (keyReader)
+{
+}
 
 void OfflineRender::prepare (double sampleRate, int numChannels)
 {
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    const auto setOf = [] (int channels) { return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
+    const int keyChannels = key != nullptr ? (int) key->numChannels : 0;
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = setOf (numChannels);
+    layout.inputBuses.getReference (1) = key != nullptr ? setOf (keyChannels) : juce::AudioChannelSet::disabled();
     if (! processor.setBusesLayout (layout))
-        throw RenderFailure ("the processor refuses " + std::to_string (numChannels) + " channels");
+        throw RenderFailure ("the processor refuses " + std::to_string (numChannels) + " channels with a key of "
+                             + std::to_string (keyChannels));
 
-    buffer.setSize (numChannels, blockSize);
+    bassChannels = numChannels;
+    buffer.setSize (numChannels + keyChannels, blockSize);
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -39,9 +45,27 @@ juce::AudioBuffer<float> OfflineRender::readBlock (juce::AudioFormatReader& inpu
     const auto count = (int) std::min<juce::int64> (blockSize, input.lengthInSamples - position);
     if (count <= 0)
         return {};
-    if (! input.read (&buffer, 0, count, position, true, true))
+    juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), count);
+    auto bass = bassOf (block);
+    if (! input.read (&bass, 0, count, position, true, true))
         throw RenderFailure ("reading the input failed at sample " + std::to_string (position));
-    return { buffer.getArrayOfWritePointers(), buffer.getNumChannels(), count };
+    if (key != nullptr)
+        readKey (position, count);
+    return block;
+}
+
+void OfflineRender::readKey (juce::int64 position, int numSamples)
+{
+    juce::AudioBuffer<float> keyChannels (buffer.getArrayOfWritePointers() + bassChannels, (int) key->numChannels, numSamples);
+    keyChannels.clear();
+    const auto available = (int) juce::jlimit<juce::int64> (0, numSamples, key->lengthInSamples - position);
+    if (available > 0 && ! key->read (&keyChannels, 0, available, position, true, true))
+        throw RenderFailure ("reading the key failed at sample " + std::to_string (position));
+}
+
+juce::AudioBuffer<float> OfflineRender::bassOf (juce::AudioBuffer<float>& block) const
+{
+    return { block.getArrayOfWritePointers(), bassChannels, block.getNumSamples() };
 }
 
 bool OfflineRender::learn (juce::AudioFormatReader& input)
@@ -83,18 +107,19 @@ RenderStats OfflineRender::render (juce::AudioFormatReader& input, juce::AudioFo
         if (block.getNumSamples() == 0)
             break;
 
-        stats.input.add (block);
+        const auto bass = bassOf (block);
+        stats.input.add (bass);
         const auto start = threadCpuSeconds();
         processor.processBlock (block, midi);
         stats.cpuSeconds += threadCpuSeconds() - start;
-        stats.output.add (block);
+        stats.output.add (bass);
 
         const auto& published = processor.meters();
         stats.compressorMaxDb = std::max (stats.compressorMaxDb, published.compGrMax.load());
         stats.lowLockMaxDb = std::max (stats.lowLockMaxDb, published.lockCutMax.load());
         stats.limiterMaxDb = std::max (stats.limiterMaxDb, published.limGrMax.load());
 
-        if (! output.writeFromAudioSampleBuffer (block, 0, block.getNumSamples()))
+        if (! output.writeFromAudioSampleBuffer (bass, 0, bass.getNumSamples()))
             throw RenderFailure ("writing the output failed");
         position += block.getNumSamples();
         progress.update (position);

@@ -55,6 +55,7 @@ RenderOptions parseArguments (const juce::StringArray& args)
         else if (arg == "--set")                  options.settings.push_back (parseSetting (value()));
         else if (arg == "--state")                options.stateToLoad = fileFromArgument (value());
         else if (arg == "--save-state")           options.stateToSave = fileFromArgument (value());
+        else if (arg == "--key")                  options.key = fileFromArgument (value());
         else if (arg == "--out" || arg == "-o")   options.output = fileFromArgument (value());
         else if (arg.startsWith ("-"))
             throw RenderFailure ("unknown option " + arg.toStdString() + " (see --help)");
@@ -96,6 +97,9 @@ juce::String usageText()
            "                      (repeatable, e.g. --set thr=-24 --set style=FET)\n"
            "  --state FILE        restore a saved state before the --set values\n"
            "  --save-state FILE   write the state after rendering\n"
+           "  --key FILE          feed FILE (mono or stereo, at the input's sample rate) to the\n"
+           "                      sidechain and key the compressor from it (sckey=External,\n"
+           "                      unless a --set says otherwise); silence follows its end\n"
            "  --learn             listen to the first 5 s, apply the learned compressor\n"
            "                      settings, then render the whole file with them\n"
            "  --block N           block size, 1 to 65536 (default 512)\n"

@@ -20,6 +20,7 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter id, value text
     juce::File stateToLoad;
     juce::File stateToSave;
+    juce::File key; // the sidechain's signal
 };
 
 // Throws RenderFailure for an unknown option, a missing value, a malformed --set or a block size

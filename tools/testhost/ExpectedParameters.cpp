@@ -15,15 +15,20 @@ ExpectedParameter choice (int index, const char* name, int numItems, int default
 }
 } // namespace
 
+float hostNormalised (float plain, float start, float end, float skew, bool skewed)
+{
+    return juce::NormalisableRange<float> (start, end, 0.0f, skewed ? skew : 1.0f).convertTo0to1 (plain);
+}
+
 float ExpectedParameter::normalisedDefault (bool skewed) const
 {
-    return juce::NormalisableRange<float> (start, end, 0.0f, skewed ? skew : 1.0f).convertTo0to1 (plainDefault);
+    return hostNormalised (plainDefault, start, end, skew, skewed);
 }
 
 std::vector<ExpectedParameter> expectedParameters()
 {
     // Host order: 32 main parameters, the equaliser bypass, six fields per band for bands 1-8,
-    // then eight more fields per band for bands 1-8.
+    // then eight more fields per band for bands 1-8, then the sidechain key.
     return {
         choice (0, "Bypass", 2, 0),
         ranged (1, "Sub Filter", 20.0f, 80.0f, 1.0f, 30.0f),
@@ -50,5 +55,6 @@ std::vector<ExpectedParameter> expectedParameters()
         ranged (83, "EQ 1 Threshold", -70.0f, 0.0f, 1.0f, -30.0f),
         ranged (139, "EQ 8 Threshold", -70.0f, 0.0f, 1.0f, -30.0f),
         choice (144, "EQ 8 Auto Attack", 2, 1),
+        choice (145, "SC Key", 2, 0),
     };
 }

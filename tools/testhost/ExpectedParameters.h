@@ -11,12 +11,14 @@ struct ExpectedParameter
     const char* name;
     float start, end, skew, plainDefault; // a choice: 0 to items - 1, skew 1, the default item
 
-    // VST3 carries the plug-in's own (skewed) normalised value; an LV2 host sees the plain range
-    // and normalises it linearly.
     float normalisedDefault (bool skewed) const;
 };
 
-constexpr int expectedParameterCount = 145;
+// A plain value as a host carries it: VST3 the plug-in's own (skewed) normalised value; an LV2 host
+// sees the plain range and normalises it linearly.
+float hostNormalised (float plain, float start, float end, float skew, bool skewed);
+
+constexpr int expectedParameterCount = 146;
 // The VST3 and LV2 wrappers add a host bypass parameter of their own, also named "Bypass".
 constexpr int wrapperParameterCount = 1;
 

@@ -1,9 +1,9 @@
 #include "GainReductionQuery.h"
 
 #include "PluginLoader.h"
+#include "Vst3Component.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <juce_audio_processors/format_types/pslextensions/ipslcontextinfo.h>
@@ -45,12 +45,6 @@ struct BareHost : public FUnknown
     tresult PLUGIN_API queryInterface (const TUID, void** obj) override { *obj = nullptr; return kNoInterface; }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
-};
-
-struct ComponentVisitor : public juce::ExtensionsVisitor
-{
-    Vst::IComponent* component = nullptr;
-    void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
 };
 
 bool report (bool ok, const juce::String& what)
@@ -111,10 +105,9 @@ bool checkController (Vst::IEditController& controller)
 
 int queryGainReduction (juce::AudioPluginInstance& instance)
 {
-    ComponentVisitor visitor;
-    instance.getExtensions (visitor);
+    auto* component = vst3Component (instance);
     TUID controllerClass {};
-    if (! report (visitor.component != nullptr && visitor.component->getControllerClassId (controllerClass) == kResultOk,
+    if (! report (component != nullptr && component->getControllerClassId (controllerClass) == kResultOk,
                   "hosted VST3 component names its edit controller"))
         return 1;
 
@@ -128,7 +121,7 @@ int queryGainReduction (juce::AudioPluginInstance& instance)
         return 1;
 
     Held<Vst::IConnectionPoint> controllerPoint { query<Vst::IConnectionPoint> (controller.p, Vst::IConnectionPoint::iid) };
-    Held<Vst::IConnectionPoint> componentPoint { query<Vst::IConnectionPoint> (visitor.component, Vst::IConnectionPoint::iid) };
+    Held<Vst::IConnectionPoint> componentPoint { query<Vst::IConnectionPoint> (component, Vst::IConnectionPoint::iid) };
     bool ok = report (controllerPoint && componentPoint && controllerPoint->connect (componentPoint.p) == kResultOk,
                       "edit controller connected to the hosted component");
     if (ok)

@@ -2,13 +2,13 @@
 #include "ExpectedParameters.h"
 #include "PluginLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
 namespace
 {
 constexpr float defaultTolerance = 1.0e-4f;
-constexpr int settleBlocks = 4;   // parameter changes reach the plug-in with the next block
 constexpr int checkedBlocks = 16;
 
 bool report (bool passed, const char* check, const juce::String& detail)
@@ -17,25 +17,20 @@ bool report (bool passed, const char* check, const juce::String& detail)
     return passed;
 }
 
-// The wrapper's own bypass is also named "Bypass" (and comes first in LV2's sorted list): it is
-// never the one meant here.
-bool isWrapperBypass (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* parameter)
+// A buffer for every channel the instance has, as a host gives it: the main bus's two, and a bus
+// the plug-in requires (LV2 describes its sidechain as required) after them.
+juce::AudioBuffer<float> hostBuffer (juce::AudioPluginInstance& instance)
 {
-    return parameter == instance.getBypassParameter();
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (256) == name && ! isWrapperBypass (instance, parameter))
-            return parameter;
-    return nullptr;
+    juce::AudioBuffer<float> buffer (std::max ({ 2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels() }), hostBlockSize);
+    buffer.clear();
+    return buffer;
 }
 
 // A low sine on the left, noise on the right: different content per channel catches swapped or
-// summed channels as well as any change of level.
+// summed channels as well as any change of level. Any further channel is silent.
 void fillTestSignal (juce::AudioBuffer<float>& buffer, int blockNumber)
 {
+    buffer.clear();
     juce::Random noise (blockNumber + 1);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
@@ -47,7 +42,7 @@ void fillTestSignal (juce::AudioBuffer<float>& buffer, int blockNumber)
 
 void processSilence (juce::AudioPluginInstance& instance, int blocks)
 {
-    juce::AudioBuffer<float> buffer (2, hostBlockSize);
+    auto buffer = hostBuffer (instance);
     juce::MidiBuffer midi;
     for (int b = 0; b < blocks; ++b)
     {
@@ -66,6 +61,21 @@ bool setAndSettle (juce::AudioPluginInstance& instance, const char* name, float 
     return true;
 }
 } // namespace
+
+// The wrapper's own bypass is also named "Bypass" (and comes first in LV2's sorted list): it is
+// never the one meant here.
+bool isWrapperBypass (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* parameter)
+{
+    return parameter == instance.getBypassParameter();
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (256) == name && ! isWrapperBypass (instance, parameter))
+            return parameter;
+    return nullptr;
+}
 
 void prepareForChecks (juce::AudioPluginInstance& instance)
 {
@@ -107,7 +117,7 @@ bool checkBypassIsBitExact (juce::AudioPluginInstance& instance)
     if (! setAndSettle (instance, "Bypass", 1.0f))
         return report (false, "bypass", "no parameter named Bypass");
 
-    juce::AudioBuffer<float> input (2, hostBlockSize), buffer (2, hostBlockSize);
+    auto input = hostBuffer (instance), buffer = hostBuffer (instance);
     juce::MidiBuffer midi;
     int differing = 0;
     for (int b = 0; b < checkedBlocks; ++b)
@@ -126,7 +136,7 @@ bool checkBypassIsBitExact (juce::AudioPluginInstance& instance)
 
 bool checkAudioProcesses (juce::AudioPluginInstance& instance)
 {
-    juce::AudioBuffer<float> buffer (2, hostBlockSize);
+    auto buffer = hostBuffer (instance);
     juce::MidiBuffer midi;
     double sumOfSquares = 0.0;
     bool finite = true;

@@ -12,6 +12,10 @@ bool checkBypassIsBitExact (juce::AudioPluginInstance& instance);
 bool checkAudioProcesses (juce::AudioPluginInstance& instance);
 bool checkStateRoundTrip (juce::AudioPluginInstance& instance);
 
+// The plug-in's own parameter of that name (not the wrapper's bypass), or null.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+bool isWrapperBypass (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* parameter);
+
 // Prepares the instance for the checks that process audio (stereo, the host's rate and block).
 void prepareForChecks (juce::AudioPluginInstance& instance);
 

@@ -2,6 +2,7 @@
 #include "GainReductionQuery.h"
 #include "HostChecks.h"
 #include "PluginLoader.h"
+#include "SideChainCheck.h"
 
 #include <iostream>
 
@@ -16,6 +17,7 @@ int usage()
     std::cerr << "Usage: deepline-testhost check vst3 BUNDLE.vst3\n"
                  "       deepline-testhost check lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
+                 "       deepline-testhost sidechain vst3 BUNDLE.vst3 | sidechain lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost gain-reduction BUNDLE.vst3\n"
                  "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
     return exitUsageError;
@@ -56,7 +58,7 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
 int run (const juce::StringArray& args)
 {
     const auto command = args[0];
-    const bool pluginCommand = (command == "check" || command == "params") && args.size() >= 3
+    const bool pluginCommand = (command == "check" || command == "params" || command == "sidechain") && args.size() >= 3
                                && (args[1] == "vst3" || args[1] == "lv2") && (args[1] == "lv2" || args.size() == 3);
     if (command == "gain-reduction" && args.size() == 2)
     {
@@ -82,6 +84,8 @@ int run (const juce::StringArray& args)
         printParameters (*instance);
         return exitPassed;
     }
+    if (command == "sidechain")
+        return checkSideChain (*instance, args[1] == "vst3") ? exitPassed : exitFailed;
     return runChecks (*instance, args[1] == "vst3");
 }
 } // namespace

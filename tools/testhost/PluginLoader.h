@@ -13,3 +13,4 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& uri, con
 
 constexpr double hostSampleRate = 48000.0;
 constexpr int hostBlockSize = 512;
+constexpr int settleBlocks = 4; // parameter changes reach the plug-in with the next block
