@@ -1,6 +1,7 @@
 #include "editor/window/ScaledEditor.h"
 
 #include "editor/widgets/Palette.h"
+#include "processor/UserDataFolder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,14 +31,7 @@ void saveScale (float factor)
 int scaled (int size, float factor) { return (int) std::nearbyint ((float) size * factor); }
 } // namespace
 
-juce::File uiScaleFile()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-#if JUCE_MAC
-    folder = folder.getChildFile ("Application Support");
-#endif
-    return folder.getChildFile ("Quillmoor").getChildFile ("window-size.txt");
-}
+juce::File uiScaleFile() { return userDataFolder().getChildFile ("window-size.txt"); }
 
 ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor)
     : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor))
