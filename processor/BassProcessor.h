@@ -12,6 +12,8 @@
 #include "processor/Limiter.h"
 #include "processor/LowLock.h"
 #include "processor/MeterFeed.h"
+#include "processor/Presets.h"
+#include "processor/SoundSettings.h"
 #include "processor/SubFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,7 +26,8 @@ class BassProcessor : public juce::AudioProcessor,
 #if JUCE_MAJOR_VERSION < 8
                       public qm::ForwardedVST3Extensions,
 #endif
-                      private juce::Timer
+                      private juce::Timer,
+                      private Recall::Listener
 {
 public:
     BassProcessor();
@@ -46,10 +49,11 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The factory presets. A host may choose one from any thread but the audio thread.
+    int getNumPrograms() override { return Presets::numFactory(); }
+    int getCurrentProgram() override { return presetList.currentProgram(); }
+    void setCurrentProgram (int index) override { presetList.chooseFactory (index); }
+    const juce::String getProgramName (int index) override { return Presets::factoryName (index); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -60,6 +64,9 @@ public:
 #endif
 
     juce::AudioProcessorValueTreeState& parameters() noexcept { return tree; }
+    Presets& presets() noexcept { return presetList; }
+    // Tells its listeners when a preset has replaced the settings.
+    Recall& recall() noexcept { return settingsRecall; }
 
     // The timer's two jobs, callable directly by offline renders and tests that run no message loop.
     void applyModePreset();
@@ -108,6 +115,8 @@ private:
     };
 
     juce::AudioProcessorValueTreeState tree;
+    Recall settingsRecall { tree };
+    Presets presetList { tree, settingsRecall };
     MeterFeed feed;
     double sampleRate = 48000.0;
     int lastMode = -1;
@@ -133,6 +142,7 @@ private:
     void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;
     void timerCallback() override;
+    void settingsRecalled() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassProcessor)
 };
