@@ -5,6 +5,7 @@
 #include "dsp/host/GainReductionInfo.h"
 #include "dsp/ParamIds.h"
 #include "dsp/share/SpectrumShare.h"
+#include "processor/AbSlots.h"
 #include "processor/Compressor.h"
 #include "processor/Drive.h"
 #include "processor/HarmonicZones.h"
@@ -65,7 +66,8 @@ public:
 
     juce::AudioProcessorValueTreeState& parameters() noexcept { return tree; }
     Presets& presets() noexcept { return presetList; }
-    // Tells its listeners when a preset has replaced the settings.
+    AbSlots& abSlots() noexcept { return slots; }
+    // Tells its listeners when a preset or a slot has replaced the settings.
     Recall& recall() noexcept { return settingsRecall; }
 
     // The timer's two jobs, callable directly by offline renders and tests that run no message loop.
@@ -117,6 +119,7 @@ private:
     juce::AudioProcessorValueTreeState tree;
     Recall settingsRecall { tree };
     Presets presetList { tree, settingsRecall };
+    AbSlots slots { tree, settingsRecall };
     MeterFeed feed;
     double sampleRate = 48000.0;
     int lastMode = -1;

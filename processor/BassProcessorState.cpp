@@ -35,6 +35,7 @@ void BassProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto state = tree.copyState();
     state.setProperty (eqOpenProperty, eqOpen.load(), nullptr);
     presetList.saveTo (state);
+    slots.saveTo (state);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -50,6 +51,7 @@ void BassProcessor::setStateInformation (const void* data, int sizeInBytes)
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     presetList.takeFrom (restored);
+    slots.takeFrom (restored);
     keepUnmentionedParameters (restored, tree);
 
     eqOpen.store (restored.getProperty (eqOpenProperty, true));

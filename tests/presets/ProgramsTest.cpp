@@ -8,12 +8,13 @@
 
 namespace
 {
-// A state as the plug-in wrote it before it had presets: no program, no preset name.
+// A state as the plug-in wrote it before it had presets: no program, no preset name, no A/B slot.
 juce::MemoryBlock withoutPresets (const juce::MemoryBlock& block)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    for (const char* attribute : { "program", "userPreset" })
+    for (const char* attribute : { "program", "userPreset", "abSlot" })
         xml->removeAttribute (attribute);
+    xml->deleteAllChildElementsWithTagName ("SLOT");
     juce::MemoryBlock old;
     juce::AudioProcessor::copyXmlToBinary (*xml, old);
     return old;
@@ -125,12 +126,14 @@ TEST (Programs, AStateFromBeforePresetsLoadsAsItAlwaysDid)
     test::setParam (source, ids::bypass, 1.0f);
     source.eqOpen = false;
     target.setCurrentProgram (7);
+    target.abSlots().swap();
 
     test::restore (target, withoutPresets (test::saved (source)));
 
     EXPECT_TRUE (test::snapshot (target) == test::snapshot (source)) << "every parameter and the drawer flag";
     EXPECT_EQ (target.getCurrentProgram(), 0);
     EXPECT_FALSE (target.presets().isUserPreset());
+    EXPECT_FALSE (target.abSlots().onB());
 }
 
 // The mark on the preset's name: shown once a sound parameter differs from the preset, gone when
