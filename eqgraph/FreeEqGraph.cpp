@@ -74,6 +74,12 @@ void FreeEqGraph::timerCallback()
         compute();
 }
 
+void FreeEqGraph::forgetUndo()
+{
+    interaction.forgetUndo();
+    updateUndoButton();
+}
+
 void FreeEqGraph::updateUndoButton()
 {
     const bool canUndo = interaction.canUndo();

@@ -68,6 +68,8 @@ public:
     GraphInteraction::Target targetAt (juce::Point<float> p) const { return interaction.targetAt (p); }
     // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint.
     void compute();
+    // The settings were replaced as a whole (a preset, an A/B switch): no undo step applies.
+    void forgetUndo();
 
     const DisplaySpectrum& inputSpectrum() const noexcept { return spectrum; }
     const DisplaySpectrum& harmonicSpectrum() const noexcept { return harmSpectrum; }

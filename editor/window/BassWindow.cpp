@@ -51,8 +51,11 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
       lockMeterWidget (owner.meters(), owner.parameters()),
       compMeterWidget (owner.meters(), owner.parameters()),
       rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, kDriveColour, "DRIVE"),
-      harmZones (owner.parameters(), eqGraph())
+      harmZones (owner.parameters(), eqGraph()),
+      recall (owner.recall())
 {
+    recall.addListener (this);
+
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
         knobPanel().addAndMakeVisible (meter);
     // The drawer laid itself out before the meters existed: they take their places now, in time for
@@ -67,6 +70,11 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
     eqGraph().overlays.push_back ({ kHarmonicsColour, [&tree] { return harmonicsAudible (tree); },
                                     [] { return juce::String ("HARMONICS"); } });
 }
+
+BassWindow::~BassWindow() { recall.removeListener (this); }
+
+// The graph's undo steps were taken from settings that a preset or a slot has now replaced.
+void BassWindow::settingsRecalled() { eqGraph().forgetUndo(); }
 
 void BassWindow::resized()
 {
