@@ -1,6 +1,7 @@
 #include "editor/window/BassWindow.h"
 
 #include "editor/window/BassPanel.h"
+#include "editor/window/PresetBar.h"
 #include "editor/window/ScaledEditor.h"
 #include "processor/BassProcessor.h"
 
@@ -90,5 +91,5 @@ void BassWindow::placeMeters()
 
 juce::AudioProcessorEditor* BassProcessor::createEditor()
 {
-    return new qm::ScaledEditor (*this, std::make_unique<BassWindow> (*this, makeBassPanel (*this)));
+    return new qm::ScaledEditor (*this, std::make_unique<BassWindow> (*this, makeBassPanel (*this)), std::make_unique<PresetBar> (*this));
 }

@@ -33,10 +33,13 @@ int scaled (int size, float factor) { return (int) std::nearbyint ((float) size 
 
 juce::File uiScaleFile() { return userDataFolder().getChildFile ("window-size.txt"); }
 
-ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor)
-    : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor))
+ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor,
+                            std::unique_ptr<juce::Component> leftBar)
+    : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor)), bar (std::move (leftBar))
 {
     addAndMakeVisible (*inner);
+    if (bar != nullptr)
+        addAndMakeVisible (*bar);
 
     button.setColour (juce::TextButton::buttonColourId, colour (kPanel));
     button.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xb2));
@@ -73,7 +76,12 @@ void ScaledEditor::paint (juce::Graphics& g)
     g.fillRect (0, barHeight - 1, getWidth(), 1);
 }
 
-void ScaledEditor::resized() { button.setBounds (getWidth() - 50, 4, 44, 18); }
+void ScaledEditor::resized()
+{
+    button.setBounds (getWidth() - 50, 4, 44, 18);
+    if (bar != nullptr)
+        bar->setBounds (6, 4, std::max (0, button.getX() - 12), 18);
+}
 
 void ScaledEditor::childBoundsChanged (juce::Component* child)
 {
