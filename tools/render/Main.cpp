@@ -34,6 +34,8 @@ void configure (BassProcessor& processor, const RenderOptions& options)
 {
     if (options.stateToLoad != juce::File())
         loadState (processor, options.stateToLoad);
+    if (options.preset.isNotEmpty())
+        choosePreset (processor, options.preset);
     applySettings (processor, options.settings);
 }
 
