@@ -16,6 +16,7 @@ int usage()
     std::cerr << "Usage: deepline-testhost check vst3 BUNDLE.vst3\n"
                  "       deepline-testhost check lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
+                 "       deepline-testhost programs vst3 BUNDLE.vst3 | programs lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost gain-reduction BUNDLE.vst3\n"
                  "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
     return exitUsageError;
@@ -49,6 +50,7 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
     ok = checkBypassIsBitExact (instance) && ok;
     ok = checkAudioProcesses (instance) && ok;
     ok = checkStateRoundTrip (instance) && ok;
+    ok = checkPrograms (instance) && ok;
     instance.releaseResources();
     return ok ? exitPassed : exitFailed;
 }
@@ -56,7 +58,7 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
 int run (const juce::StringArray& args)
 {
     const auto command = args[0];
-    const bool pluginCommand = (command == "check" || command == "params") && args.size() >= 3
+    const bool pluginCommand = (command == "check" || command == "params" || command == "programs") && args.size() >= 3
                                && (args[1] == "vst3" || args[1] == "lv2") && (args[1] == "lv2" || args.size() == 3);
     if (command == "gain-reduction" && args.size() == 2)
     {
@@ -80,6 +82,11 @@ int run (const juce::StringArray& args)
     if (command == "params")
     {
         printParameters (*instance);
+        return exitPassed;
+    }
+    if (command == "programs")
+    {
+        printPrograms (*instance);
         return exitPassed;
     }
     return runChecks (*instance, args[1] == "vst3");
