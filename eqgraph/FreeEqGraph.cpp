@@ -117,6 +117,12 @@ void FreeEqGraph::timerCallback()
     paced (isShowing() && compute());
 }
 
+void FreeEqGraph::forgetUndo()
+{
+    interaction.forgetUndo();
+    updateUndoButton();
+}
+
 void FreeEqGraph::updateUndoButton()
 {
     const bool canUndo = interaction.canUndo();

@@ -71,6 +71,8 @@ public:
     // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint if
     // what the graph shows changed; true when it did.
     bool compute();
+    // The settings were replaced as a whole (a preset, an A/B switch): no undo step applies.
+    void forgetUndo();
 
     const DisplaySpectrum& inputSpectrum() const noexcept { return spectrum; }
     const DisplaySpectrum& harmonicSpectrum() const noexcept { return harmSpectrum; }

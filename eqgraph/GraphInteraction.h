@@ -80,6 +80,8 @@ public:
 
     bool canUndo() const;
     void undo();
+    // Forgets every undo step.
+    void forgetUndo() noexcept { undoSteps.clear(); }
 
     // What the painting shows.
     int pressedBand() const noexcept { return pressed; }

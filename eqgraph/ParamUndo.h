@@ -31,6 +31,9 @@ public:
     // its own gesture. Returns false when there was nothing to restore.
     bool undo (juce::AudioProcessorValueTreeState& params);
 
+    // Drops every snapshot, when the settings were replaced as a whole and no step applies any more.
+    void clear() noexcept { stack.clear(); }
+
     const juce::StringArray& identifiers() const noexcept { return ids; }
     size_t size() const noexcept { return stack.size(); }
 

@@ -59,6 +59,7 @@ BassProcessor::BassProcessor()
       bassHeartbeat (qm::bassTable(), qm::drawIdentity()),
       gainReductionInfo ([this] { return isOn (params.bypass) ? 0.0f : feed.compGrHold.load (std::memory_order_relaxed); })
 {
+    settingsRecall.addListener (this);
     startTimer (100);
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/host/GainReductionInfo.h"
 #include "dsp/ParamIds.h"
 #include "dsp/share/SpectrumShare.h"
+#include "processor/AbSlots.h"
 #include "processor/Compressor.h"
 #include "processor/Drive.h"
 #include "processor/HarmonicZones.h"
@@ -12,7 +13,9 @@
 #include "processor/Limiter.h"
 #include "processor/LowLock.h"
 #include "processor/MeterFeed.h"
+#include "processor/Presets.h"
 #include "processor/SideChainKey.h"
+#include "processor/SoundSettings.h"
 #include "processor/SubFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,7 +28,8 @@ class BassProcessor : public juce::AudioProcessor,
 #if JUCE_MAJOR_VERSION < 8
                       public qm::ForwardedVST3Extensions,
 #endif
-                      private juce::Timer
+                      private juce::Timer,
+                      private Recall::Listener
 {
 public:
     BassProcessor();
@@ -47,10 +51,11 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The factory presets. A host may choose one from any thread but the audio thread.
+    int getNumPrograms() override { return Presets::numFactory(); }
+    int getCurrentProgram() override { return presetList.currentProgram(); }
+    void setCurrentProgram (int index) override { presetList.chooseFactory (index); }
+    const juce::String getProgramName (int index) override { return Presets::factoryName (index); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -61,6 +66,10 @@ public:
 #endif
 
     juce::AudioProcessorValueTreeState& parameters() noexcept { return tree; }
+    Presets& presets() noexcept { return presetList; }
+    AbSlots& abSlots() noexcept { return slots; }
+    // Tells its listeners when a preset or a slot has replaced the settings.
+    Recall& recall() noexcept { return settingsRecall; }
 
     // The timer's two jobs, callable directly by offline renders and tests that run no message loop.
     void applyModePreset();
@@ -110,6 +119,9 @@ private:
     };
 
     juce::AudioProcessorValueTreeState tree;
+    Recall settingsRecall { tree };
+    Presets presetList { tree, settingsRecall };
+    AbSlots slots { tree, settingsRecall };
     MeterFeed feed;
     double sampleRate = 48000.0;
     int lastMode = -1;
@@ -138,6 +150,7 @@ private:
     void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;
     void timerCallback() override;
+    void settingsRecalled() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassProcessor)
 };

@@ -44,6 +44,8 @@ void BassProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = tree.copyState();
     state.setProperty (eqOpenProperty, eqOpen.load(), nullptr);
+    presetList.saveTo (state);
+    slots.saveTo (state);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -58,6 +60,8 @@ void BassProcessor::setStateInformation (const void* data, int sizeInBytes)
     juce::ValueTree restored (tree.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
+    presetList.takeFrom (restored);
+    slots.takeFrom (restored);
     keepUnmentionedParameters (restored, tree);
 
     eqOpen.store (restored.getProperty (eqOpenProperty, true));

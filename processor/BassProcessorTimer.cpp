@@ -66,6 +66,10 @@ void BassProcessor::applyModePreset()
     write (tree, ids::sideChainHpf, preset.sideChainHz);
 }
 
+// Recalled settings bring their own compressor values: their mode is adopted as it stands, as a
+// restored one is, so that the mode's preset does not overwrite them.
+void BassProcessor::settingsRecalled() { lastMode = (int) std::lround (params.mode->load()); }
+
 void BassProcessor::finishLearn()
 {
     if (feed.learnState.load() != LearnCapture::ready)

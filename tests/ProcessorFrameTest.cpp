@@ -102,11 +102,9 @@ TEST (ProcessorAnswers, FixedValues)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_GE (processor.getNumPrograms(), 13);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    processor.setCurrentProgram (3);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_EQ (processor.meters().capture.sampleRate.load(), 48000.0);
     EXPECT_TRUE (processor.eqOpen.load());

@@ -1,6 +1,7 @@
 #include "editor/window/BassWindow.h"
 
 #include "editor/window/BassPanel.h"
+#include "editor/window/PresetBar.h"
 #include "editor/window/ScaledEditor.h"
 #include "processor/BassProcessor.h"
 
@@ -67,8 +68,11 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
       lockMeterWidget (owner.meters(), owner.parameters()),
       compMeterWidget (owner.meters(), owner.parameters()),
       rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, qm::kPurple, "DRIVE"),
-      harmZones (owner.parameters(), eqGraph())
+      harmZones (owner.parameters(), eqGraph()),
+      recall (owner.recall())
 {
+    recall.addListener (this);
+
     for (auto* meter : std::initializer_list<juce::Component*> { &lockMeterWidget, &compMeterWidget })
         knobPanel().addAndMakeVisible (meter);
     // The drawer laid itself out before the meters existed: they take their places now, in time for
@@ -82,6 +86,11 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
     eqGraph().overlays.push_back ({ qm::kDynOrange, HarmonicsAudible (owner.parameters()),
                                     [] { return juce::String ("HARMONICS"); } });
 }
+
+BassWindow::~BassWindow() { recall.removeListener (this); }
+
+// The graph's undo steps were taken from settings that a preset or a slot has now replaced.
+void BassWindow::settingsRecalled() { eqGraph().forgetUndo(); }
 
 void BassWindow::resized()
 {
@@ -97,5 +106,5 @@ void BassWindow::placeMeters()
 
 juce::AudioProcessorEditor* BassProcessor::createEditor()
 {
-    return new qm::ScaledEditor (*this, std::make_unique<BassWindow> (*this, makeBassPanel (*this)));
+    return new qm::ScaledEditor (*this, std::make_unique<BassWindow> (*this, makeBassPanel (*this)), std::make_unique<PresetBar> (*this));
 }

@@ -5,17 +5,21 @@
 #include "editor/window/LockMeter.h"
 #include "editor/window/RangeBars.h"
 #include "eqgraph/EqDrawer.h"
+#include "processor/SoundSettings.h"
 
 #include <memory>
 
 class BassProcessor;
 
 // The plug-in's window: the drawer with this plug-in's knob panel, and the stage widgets beside
-// the knobs and on the graph.
-class BassWindow : public qm::EqDrawer
+// the knobs and on the graph. When a preset or an A/B switch replaces the settings, the graph's
+// undo steps go with them.
+class BassWindow : public qm::EqDrawer,
+                   private Recall::Listener
 {
 public:
     BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs);
+    ~BassWindow() override;
 
     // The drawer's layout, then the meters beside their stages' knobs.
     void resized() override;
@@ -27,11 +31,13 @@ public:
 
 private:
     void placeMeters();
+    void settingsRecalled() override;
 
     LockMeter lockMeterWidget;
     CompMeter compMeterWidget;
     RangeBars rangeBars;
     HarmZones harmZones;
+    Recall& recall;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BassWindow)
 };

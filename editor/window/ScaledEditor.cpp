@@ -1,6 +1,7 @@
 #include "editor/window/ScaledEditor.h"
 
 #include "editor/widgets/Palette.h"
+#include "processor/UserDataFolder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -30,20 +31,16 @@ void saveScale (float factor)
 int scaled (int size, float factor) { return (int) std::nearbyint ((float) size * factor); }
 } // namespace
 
-juce::File uiScaleFile()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-#if JUCE_MAC
-    folder = folder.getChildFile ("Application Support");
-#endif
-    return folder.getChildFile ("Quillmoor").getChildFile ("window-size.txt");
-}
+juce::File uiScaleFile() { return userDataFolder().getChildFile ("window-size.txt"); }
 
-ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor)
-    : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor))
+ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> innerEditor,
+                            std::unique_ptr<juce::Component> leftBar)
+    : juce::AudioProcessorEditor (owner), inner (std::move (innerEditor)), bar (std::move (leftBar))
 {
     setOpaque (true); // the ground fills the whole window first
     addAndMakeVisible (*inner);
+    if (bar != nullptr)
+        addAndMakeVisible (*bar);
 
     button.setColour (juce::TextButton::buttonColourId, colour (kPanel));
     button.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xb2));
@@ -80,7 +77,12 @@ void ScaledEditor::paint (juce::Graphics& g)
     g.fillRect (0, barHeight - 1, getWidth(), 1);
 }
 
-void ScaledEditor::resized() { button.setBounds (getWidth() - 50, 4, 44, 18); }
+void ScaledEditor::resized()
+{
+    button.setBounds (getWidth() - 50, 4, 44, 18);
+    if (bar != nullptr)
+        bar->setBounds (6, 4, std::max (0, button.getX() - 12), 18);
+}
 
 void ScaledEditor::childBoundsChanged (juce::Component* child)
 {

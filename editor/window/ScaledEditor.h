@@ -11,11 +11,13 @@ juce::File uiScaleFile();
 
 // What the host receives: the real editor, scaled by 100, 85 or 75 %, under a thin top bar whose
 // button steps through the sizes. The size is kept for every instance in uiScaleFile(), and the
-// wrapper follows when the inner editor changes its own size.
+// wrapper follows when the inner editor changes its own size. Another bar, given or not, fills the
+// top bar left of the button, unscaled.
 class ScaledEditor : public juce::AudioProcessorEditor
 {
 public:
-    ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> inner);
+    ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::AudioProcessorEditor> inner,
+                  std::unique_ptr<juce::Component> leftBar = nullptr);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -35,6 +37,7 @@ private:
     juce::TextButton button;
     // Shows the tip of whatever the mouse rests on, inside the window.
     juce::TooltipWindow tooltips { this, tooltipDelayMs };
+    std::unique_ptr<juce::Component> bar;
     float scale = 1.0f;
     bool busy = false;
 

@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "ChoiceUnknownText", { "@tone.wav", "--out", "@out.wav", "--set", "mode=Loud" }, "not one of" },
         ErrorCase { "BadValueAfterGoodOnes", { "@tone.wav", "--out", "@out.wav", "--set", "thr=-20", "--set", "lim=2" }, "not one of" },
         ErrorCase { "SetWithoutValue", { "@tone.wav", "--out", "@out.wav", "--set", "thr=" }, "id=value" },
+        ErrorCase { "UnknownPreset", { "@tone.wav", "--out", "@out.wav", "--preset", "Nope" }, "no preset named 'Nope'; the presets are Default, " },
         ErrorCase { "MissingStateFile", { "@tone.wav", "--out", "@out.wav", "--state", "@missing.state" }, "cannot read state file" },
         ErrorCase { "StateFileNotAState", { "@tone.wav", "--out", "@out.wav", "--state", "@text.wav" }, "holds no Deepline state" },
         ErrorCase { "StateFileWithoutBinaryHeader", { "@tone.wav", "--out", "@out.wav", "--state", "@garbage.state" }, "holds no Deepline state" },

@@ -105,6 +105,25 @@ TEST_F (RenderFiles, RestoredStateIsTheSavedOne)
     EXPECT_NE (a, d); // the settings did reach the saved state
 }
 
+// A factory preset by name, in any letter case, with the --set values applied over it.
+TEST_F (RenderFiles, APresetComesBeforeTheSetValues)
+{
+    writeTone (input, 48000.0, 2, 4800);
+    const auto state = scratch.file ("preset.state");
+    ASSERT_EQ (runRender ({ input.getFullPathName(), "--out", output.getFullPathName(), "--preset", "slap CONTROL",
+                            "--set", "ratio=7", "--save-state", state.getFullPathName() }).exitCode, 0);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (state.loadFileAsData (saved));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto value = [&xml] (const char* id) { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
+    EXPECT_EQ (xml->getIntAttribute ("program"), 4);
+    EXPECT_DOUBLE_EQ (value ("ratio"), 7.0) << "the --set value wins";
+    EXPECT_DOUBLE_EQ (value ("att"), 0.5) << "the preset's attack, not its mode's";
+    EXPECT_DOUBLE_EQ (value ("lock"), 60.0);
+}
+
 TEST_F (RenderFiles, DemoWritesItsInputAndOutputAndASummary)
 {
     const auto demoOut = scratch.file ("demo-out.wav");

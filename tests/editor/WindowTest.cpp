@@ -457,3 +457,35 @@ TEST_F (Window, Renders)
     EXPECT_EQ (small->getWidth(), 663);
     test::writeSnapshot (test::snapshot (*small), "window-75");
 }
+
+// A program or an A/B switch replaces the settings as a whole: the graph's undo steps, taken from
+// the settings before, go with them.
+TEST_F (Window, AProgramOrASlotSwitchForgetsTheGraphsUndoSteps)
+{
+    const auto window = openWindow (true);
+    auto& graph = window->eqGraph();
+    const auto dragFirstBand = [&graph]
+    {
+        const auto at = graph.centre (0);
+        const auto to = at.translated (-40.0f, 10.0f);
+        graph.mouseDown (test::mouseEvent (graph, at, at, false, juce::ModifierKeys::leftButtonModifier));
+        graph.mouseDrag (test::mouseEvent (graph, to, at, true, juce::ModifierKeys::leftButtonModifier));
+        graph.mouseUp (test::mouseEvent (graph, to, at, true));
+        graph.timerCallback();
+    };
+    const std::pair<const char*, std::function<void()>> replacements[] = {
+        { "program", [this] { processor.setCurrentProgram (3); } },
+        { "slot", [this] { processor.abSlots().swap(); } },
+    };
+    for (const auto& [name, replace] : replacements)
+    {
+        addBand (0, qm::FreeEq::bell, 1000.0f, 3.0f);
+        dragFirstBand();
+        ASSERT_TRUE (graph.undoButton.isEnabled()) << name;
+
+        replace();
+        EXPECT_FALSE (graph.undoButton.isEnabled()) << name;
+        graph.timerCallback();
+        EXPECT_FALSE (graph.undoButton.isEnabled()) << name;
+    }
+}

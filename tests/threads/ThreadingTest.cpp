@@ -10,11 +10,11 @@
 #include <thread>
 
 // One processor used the way a host and its editor use it at once: the audio thread runs blocks
-// without pause while a host thread automates parameters, and the message thread automates too,
-// saves and restores the state, runs the processor's timer jobs (its own and the sharing link's
-// timers also fire), plays the viewer's part on the shared file, opens, paints and closes the
-// editor, and copies what the editor's meters and graph read. Under ThreadSanitizer every data
-// race shows.
+// without pause while a host thread automates parameters and now and then chooses a program, and
+// the message thread automates too, saves and restores the state, runs the processor's timer jobs
+// (its own and the sharing link's timers also fire), switches the A/B slots, plays the viewer's
+// part on the shared file, opens, paints and closes the editor, and copies what the editor's
+// meters and graph read. Under ThreadSanitizer every data race shows.
 //
 // One exception is made, for a fault of the framework (JUCE 7.0.5): a parameter notifies the
 // processor's listeners under its own lock, not the processor's, so a host thread notifying while
@@ -88,6 +88,8 @@ struct HostThread
         std::mt19937 random (2);
         while (! stop.load())
         {
+            if (random() % 50 == 0)
+                processor.setCurrentProgram ((int) (random() % (unsigned) processor.getNumPrograms()));
             automateOne (processor, random, random() % 4 == 0);
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
@@ -149,11 +151,14 @@ private:
             earlierState = now;
     }
 
-    // The processor's timer does these two; a learn pass now and then gives the second work.
+    // The processor's timer does these two; a learn pass now and then gives the second work. An
+    // A/B switch writes every sound parameter at once.
     void runTimerJobs()
     {
         if (random() % 20 == 0)
             automate (*processor.parameters().getParameter (ids::learn), 1.0f, true);
+        if (random() % 10 == 0)
+            processor.abSlots().swap();
         processor.applyModePreset();
         processor.finishLearn();
     }

@@ -34,6 +34,8 @@ void configure (BassProcessor& processor, const RenderOptions& options)
 {
     if (options.stateToLoad != juce::File())
         loadState (processor, options.stateToLoad);
+    if (options.preset.isNotEmpty())
+        choosePreset (processor, options.preset);
     // A key is given to be heard: it keys the compressor unless a --set says otherwise.
     auto settings = options.settings;
     if (options.key != juce::File())

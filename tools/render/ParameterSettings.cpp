@@ -90,6 +90,21 @@ void saveState (BassProcessor& processor, const juce::File& file)
     writeFileSafely (file, [&data] (juce::OutputStream& stream) { return stream.write (data.getData(), data.getSize()); });
 }
 
+void choosePreset (BassProcessor& processor, const juce::String& name)
+{
+    juce::StringArray names;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        if (processor.getProgramName (i).equalsIgnoreCase (name.trim()))
+        {
+            processor.setCurrentProgram (i);
+            return;
+        }
+        names.add (processor.getProgramName (i));
+    }
+    throw RenderFailure ("no preset named " + quoted (name) + "; the presets are " + names.joinIntoString (", ").toStdString());
+}
+
 void applySettings (BassProcessor& processor,
                     const std::vector<std::pair<juce::String, juce::String>>& settings)
 {

@@ -20,6 +20,10 @@ void setParameter (juce::RangedAudioParameter& parameter, float plainValue);
 void loadState (BassProcessor& processor, const juce::File& file);
 void saveState (BassProcessor& processor, const juce::File& file);
 
+// Chooses a factory preset by its name (in any letter case), as a host chooses a program. Throws
+// RenderFailure, naming the presets, when none has that name.
+void choosePreset (BassProcessor& processor, const juce::String& name);
+
 // Applies the --set values as a user would make them: a new mode first, with its preset (as the
 // plug-in's timer applies it), then every other value, so explicit settings win over the preset.
 void applySettings (BassProcessor& processor,

@@ -54,6 +54,7 @@ RenderOptions parseArguments (const juce::StringArray& args)
         else if (arg == "--block")                options.blockSize = parseBlockSize (value());
         else if (arg == "--set")                  options.settings.push_back (parseSetting (value()));
         else if (arg == "--state")                options.stateToLoad = fileFromArgument (value());
+        else if (arg == "--preset")               options.preset = value();
         else if (arg == "--save-state")           options.stateToSave = fileFromArgument (value());
         else if (arg == "--key")                  options.key = fileFromArgument (value());
         else if (arg == "--out" || arg == "-o")   options.output = fileFromArgument (value());
@@ -96,6 +97,8 @@ juce::String usageText()
            "  --set ID=VALUE      set a parameter, in its own units; a choice by index or text\n"
            "                      (repeatable, e.g. --set thr=-24 --set style=FET)\n"
            "  --state FILE        restore a saved state before the --set values\n"
+           "  --preset NAME       choose a factory preset after the state, before the --set\n"
+           "                      values (e.g. --preset \"Start Here\")\n"
            "  --save-state FILE   write the state after rendering\n"
            "  --key FILE          feed FILE (mono or stereo, at the input's sample rate) to the\n"
            "                      sidechain and key the compressor from it (sckey=External,\n"

@@ -18,6 +18,7 @@ struct RenderOptions
     bool help = false;
     int blockSize = defaultBlockSize;
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter id, value text
+    juce::String preset;
     juce::File stateToLoad;
     juce::File stateToSave;
     juce::File key; // the sidechain's signal

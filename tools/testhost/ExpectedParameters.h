@@ -19,7 +19,13 @@ struct ExpectedParameter
 float hostNormalised (float plain, float start, float end, float skew, bool skewed);
 
 constexpr int expectedParameterCount = 146;
-// The VST3 and LV2 wrappers add a host bypass parameter of their own, also named "Bypass".
-constexpr int wrapperParameterCount = 1;
+// The VST3 and LV2 wrappers add a host bypass parameter of their own, also named "Bypass"; for a
+// plug-in with programs the VST3 wrapper adds a program parameter, named "Program", too.
+constexpr int wrapperParameterCount (bool isVst3) { return isVst3 ? 2 : 1; }
+constexpr const char* wrapperProgramParameterName = "Program";
+
+// Deepline's factory presets, which hosts list as programs: at least this many, each named
+// differently.
+constexpr int minimumProgramCount = 12;
 
 std::vector<ExpectedParameter> expectedParameters();

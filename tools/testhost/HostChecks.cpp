@@ -63,16 +63,16 @@ bool setAndSettle (juce::AudioPluginInstance& instance, const char* name, float 
 } // namespace
 
 // The wrapper's own bypass is also named "Bypass" (and comes first in LV2's sorted list): it is
-// never the one meant here.
-bool isWrapperBypass (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* parameter)
+// never the one meant here. Nor is the VST3 wrapper's program parameter.
+bool isWrapperParameter (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* parameter)
 {
-    return parameter == instance.getBypassParameter();
+    return parameter == instance.getBypassParameter() || parameter->getName (256) == wrapperProgramParameterName;
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
 {
     for (auto* parameter : instance.getParameters())
-        if (parameter->getName (256) == name && ! isWrapperBypass (instance, parameter))
+        if (parameter->getName (256) == name && ! isWrapperParameter (instance, parameter))
             return parameter;
     return nullptr;
 }
@@ -87,10 +87,10 @@ void prepareForChecks (juce::AudioPluginInstance& instance)
 bool checkParameters (juce::AudioPluginInstance& instance, bool isVst3)
 {
     const auto& parameters = instance.getParameters();
-    const auto expectedCount = expectedParameterCount + wrapperParameterCount;
+    const auto expectedCount = expectedParameterCount + wrapperParameterCount (isVst3);
     if (parameters.size() != expectedCount || instance.getBypassParameter() == nullptr)
         return report (false, "parameters", "found " + juce::String (parameters.size()) + ", expected "
-                                               + juce::String (expectedCount) + " with the wrapper's bypass");
+                                               + juce::String (expectedCount) + " with the wrapper's own");
 
     for (const auto& expected : expectedParameters())
     {
@@ -185,10 +185,49 @@ void printParameters (juce::AudioPluginInstance& instance)
     const auto& parameters = instance.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
     {
-        if (isWrapperBypass (instance, parameters[i]))
+        if (isWrapperParameter (instance, parameters[i]))
             continue;
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[i]);
         std::cout << i << "\t" << parameters[i]->getName (256) << "\t" << juce::String (parameters[i]->getDefaultValue(), 6)
                   << "\t" << (hosted != nullptr ? hosted->getParameterID() : juce::String()) << "\n";
     }
+}
+
+bool checkPrograms (juce::AudioPluginInstance& instance)
+{
+    const int count = instance.getNumPrograms();
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+        names.addIfNotAlreadyThere (instance.getProgramName (i));
+    names.removeEmptyStrings();
+    if (count < minimumProgramCount || names.size() != count)
+        return report (false, "programs", juce::String (count) + " programs, " + juce::String (names.size())
+                                             + " distinct names; expected at least " + juce::String (minimumProgramCount));
+
+    const auto valuesNow = [&instance]
+    {
+        juce::Array<float> values;
+        for (auto* parameter : instance.getParameters())
+            values.add (parameter->getValue());
+        return values;
+    };
+    const auto before = valuesNow();
+    const int chosen = count - 1;
+    instance.setCurrentProgram (chosen);
+    bool changed = false;
+    for (const auto until = juce::Time::getMillisecondCounter() + 3000; ! changed && juce::Time::getMillisecondCounter() < until;)
+    {
+        processSilence (instance, 1);
+        changed = valuesNow() != before;
+        juce::Thread::sleep (5);
+    }
+    return report (changed, "programs", juce::String (count) + " programs with distinct names; choosing \""
+                                           + instance.getProgramName (chosen) + "\" " + (changed ? "changed" : "did not change")
+                                           + " the parameters");
+}
+
+void printPrograms (juce::AudioPluginInstance& instance)
+{
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        std::cout << i << "\t" << instance.getProgramName (i) << "\n";
 }

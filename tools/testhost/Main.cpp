@@ -18,6 +18,7 @@ int usage()
                  "       deepline-testhost check lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost sidechain vst3 BUNDLE.vst3 | sidechain lv2 URI [LV2_FOLDER...]\n"
+                 "       deepline-testhost programs vst3 BUNDLE.vst3 | programs lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost gain-reduction BUNDLE.vst3\n"
                  "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
     return exitUsageError;
@@ -51,6 +52,7 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
     ok = checkBypassIsBitExact (instance) && ok;
     ok = checkAudioProcesses (instance) && ok;
     ok = checkStateRoundTrip (instance) && ok;
+    ok = checkPrograms (instance) && ok;
     instance.releaseResources();
     return ok ? exitPassed : exitFailed;
 }
@@ -58,7 +60,7 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
 int run (const juce::StringArray& args)
 {
     const auto command = args[0];
-    const bool pluginCommand = (command == "check" || command == "params" || command == "sidechain") && args.size() >= 3
+    const bool pluginCommand = (command == "check" || command == "params" || command == "sidechain" || command == "programs") && args.size() >= 3
                                && (args[1] == "vst3" || args[1] == "lv2") && (args[1] == "lv2" || args.size() == 3);
     if (command == "gain-reduction" && args.size() == 2)
     {
@@ -86,6 +88,11 @@ int run (const juce::StringArray& args)
     }
     if (command == "sidechain")
         return checkSideChain (*instance, args[1] == "vst3") ? exitPassed : exitFailed;
+    if (command == "programs")
+    {
+        printPrograms (*instance);
+        return exitPassed;
+    }
     return runChecks (*instance, args[1] == "vst3");
 }
 } // namespace
