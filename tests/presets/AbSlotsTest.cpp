@@ -51,9 +51,11 @@ TEST_F (AbFixture, SwitchingRestoresEachSlotExactly)
 
 TEST_F (AbFixture, OtherParametersStayAsTheyAre)
 {
-    test::setParam (processor, ids::bypass, 1.0f);
+    for (const char* id : { ids::bypass, ids::sideChainKey })
+        test::setParam (processor, id, 1.0f);
     slots.swap();
-    EXPECT_EQ (test::getParam (processor, ids::bypass), 1.0f);
+    for (const char* id : { ids::bypass, ids::sideChainKey })
+        EXPECT_EQ (test::getParam (processor, id), 1.0f) << id;
 }
 
 TEST_F (AbFixture, TheOtherSlotIsKeptInTheSavedState)

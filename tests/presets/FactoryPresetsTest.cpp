@@ -78,41 +78,6 @@ std::string caseName (size_t index)
     return juce::String (table[index].name).retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").toStdString();
 }
 
-// A processor with one more parameter than the plug-in has today, added later and not a sound
-// setting, as the sidechain key's routing will be.
-class LaterProcessor : public juce::AudioProcessor
-{
-public:
-    LaterProcessor() : tree (*this, nullptr, "Deepline", layout()) {}
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
-    {
-        auto l = BassProcessor::layout();
-        l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "sckey", 1 }, "SC Key",
-                                                             juce::StringArray { "Internal", "External" }, 0));
-        return l;
-    }
-
-    const juce::String getName() const override { return "Later"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 class EveryPreset : public ::testing::TestWithParam<size_t>
 {
 };
@@ -198,24 +163,22 @@ TEST_P (EveryPreset, KeepsItsCompressorAfterTheModeTimer)
 }
 
 // Loading sets every sound parameter, named or at its default, and leaves the rest alone: the
-// master bypass, the learn trigger and a parameter added after the table.
+// master bypass, the learn trigger and the sidechain key's routing, added after the table.
 TEST_P (EveryPreset, SetsTheSoundAndLeavesEveryOtherParameterAlone)
 {
     const auto index = GetParam();
-    LaterProcessor processor;
-    auto& tree = processor.tree;
-    Recall recall (tree);
-    Presets presets (tree, recall);
+    BassProcessor processor;
+    auto& tree = processor.parameters();
     std::mt19937 random (7 + (unsigned) index);
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
-    for (const char* id : { "sckey", ids::bypass, ids::learn })
+    for (const char* id : { ids::sideChainKey, ids::bypass, ids::learn })
         tree.getParameter (id)->setValueNotifyingHost (1.0f);
 
-    presets.chooseFactory ((int) index);
+    processor.presets().chooseFactory ((int) index);
 
     EXPECT_TRUE (sound::matches (tree, sound::completed (tree, table[index].settings))) << table[index].name;
-    for (const char* id : { "sckey", ids::bypass, ids::learn })
+    for (const char* id : { ids::sideChainKey, ids::bypass, ids::learn })
         EXPECT_EQ (tree.getParameter (id)->getValue(), 1.0f) << table[index].name << ": " << id;
 }
 
