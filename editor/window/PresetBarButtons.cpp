@@ -35,7 +35,7 @@ void StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 PresetNameButton::PresetNameButton() : juce::Button ("Presets")
 {
     usePanelColour (*this);
-    setTooltip ("Presets");
+    setTooltip ("Choose a preset, or save or delete your own");
 }
 
 void PresetNameButton::show (const juce::String& name, bool modified)

@@ -489,3 +489,32 @@ TEST_F (Window, AProgramOrASlotSwitchForgetsTheGraphsUndoSteps)
         EXPECT_FALSE (graph.undoButton.isEnabled()) << name;
     }
 }
+
+// Whatever a user can press or turn in the window, a band's panel included, says what it does when
+// the mouse rests on it.
+TEST_F (Window, EveryControlHasATooltip)
+{
+    addBand (2, qm::FreeEq::bell, 700.0f, -3.0f);
+    setBand (2, field::dynamic, 1.0f);
+    processor.eqOpen.store (true);
+    const auto editor = hostEditor();
+    pressBand (*dynamic_cast<BassWindow*> (editor->getChildComponent (0)), 2);
+
+    int controls = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (! component.isVisible())
+            return;
+        auto* client = dynamic_cast<juce::SettableTooltipClient*> (&component);
+        if (client != nullptr && (dynamic_cast<juce::Button*> (&component) != nullptr || dynamic_cast<juce::Slider*> (&component) != nullptr))
+        {
+            ++controls;
+            EXPECT_TRUE (client->getTooltip().isNotEmpty())
+                << typeid (component).name() << " \"" << component.getName() << "\" at " << component.getScreenBounds().toString();
+        }
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (*editor);
+    EXPECT_GT (controls, 30);
+}
