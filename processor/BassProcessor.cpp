@@ -60,7 +60,7 @@ BassProcessor::BassProcessor()
       gainReductionInfo ([this] { return isOn (params.bypass) ? 0.0f : feed.compGrHold.load (std::memory_order_relaxed); })
 {
     settingsRecall.addListener (this);
-    startTimer (100);
+    startTimer (timerMs);
 }
 
 BassProcessor::~BassProcessor()

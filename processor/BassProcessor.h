@@ -85,6 +85,9 @@ public:
     std::atomic<bool> eqOpen { true };
 
 private:
+    // The message-thread work: a mode's settings, the end of a learn, the LV2 host's first values.
+    static constexpr int timerMs = 100;
+
     struct MainParams
     {
         explicit MainParams (juce::AudioProcessorValueTreeState& tree);

@@ -41,7 +41,7 @@ SpectrumShare::SpectrumShare (const Scope& s, juce::String l, SpectraTable* t)
       identity (drawIdentity())
 {
     claim();
-    startTimer (50);
+    startTimer (publishMs);
 }
 
 SpectrumShare::~SpectrumShare()

@@ -21,6 +21,7 @@ public:
     static constexpr int bandsPublished = 8;
     static constexpr int fftOrder = 13;
     static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int publishMs = 50; // the slot's heartbeat, spectra and settings, 20 times a second
 
     SpectrumShare (const Scope& scope, juce::String label, SpectraTable* table = spectraTable());
     ~SpectrumShare() override;
