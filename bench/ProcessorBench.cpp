@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "processor/BassProcessor.h"
+#include "tests/KickBursts.h"
 
 #include <cmath>
 #include <string>
@@ -60,6 +61,7 @@ void processorBlock (benchmark::State& state, const Settings& settings, bool key
     // A bass line of two alternating notes with uneven levels, and the kicks.
     const int channels = keyed ? 4 : 2;
     juce::AudioBuffer<float> source (channels, bench::blockSize * 64);
+    constexpr test::KickBursts kicks { 0, 24000 };
     for (int i = 0; i < source.getNumSamples(); ++i)
     {
         const int note = i / 6000;
@@ -67,9 +69,8 @@ void processorBlock (benchmark::State& state, const Settings& settings, bool key
         const auto v = (float) ((note % 3 == 0 ? 0.8 : 0.3) * std::sin (2.0 * 3.141592653589793 * f * i / bench::sampleRate));
         source.setSample (0, i, v);
         source.setSample (1, i, 0.9f * v);
-        const double t = (i % 24000) / bench::sampleRate;
         for (int c = 2; c < channels; ++c)
-            source.setSample (c, i, (float) (0.8 * std::exp (-t / 0.1) * std::sin (2.0 * 3.141592653589793 * 60.0 * t)));
+            source.setSample (c, i, kicks.at (i));
     }
 
     juce::AudioBuffer<float> buffer (channels, bench::blockSize);

@@ -1,4 +1,5 @@
 #include "CaseNames.h"
+#include "KickBursts.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"
 
@@ -21,19 +22,10 @@ constexpr int samplesPerBlock = 480;
 constexpr double bassHz = 100.0;
 constexpr int window = 480;
 
-// Kicks: 150 ms bursts of a decaying 60 Hz sine, the first once the chain has settled.
-constexpr int kickLength = 7200;
+// The kicks, the first once the chain has settled.
 constexpr int firstKick = 28800;
 constexpr int numKicks = 4;
-
-float kickAt (int n, int period)
-{
-    const int sinceFirst = n - firstKick;
-    if (sinceFirst < 0 || sinceFirst % period >= kickLength)
-        return 0.0f;
-    const double t = (sinceFirst % period) / rate;
-    return (float) (0.8 * std::exp (-t / 0.1) * std::sin (2.0 * pi * 60.0 * t));
-}
+constexpr int kickLength = test::KickBursts::length;
 
 // What the sidechain carries: the kicks on every channel, on the right one only, the kicks after
 // a burst of non-finite samples, or nothing.
@@ -43,7 +35,7 @@ float keyAt (Key feed, int n, int period)
 {
     if (feed == Key::kicksAfterNonFinite && n >= 14400 && n < 14440)
         return n % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
-    return feed == Key::silent ? 0.0f : kickAt (n, period);
+    return feed == Key::silent ? 0.0f : test::KickBursts { firstKick, period }.at (n);
 }
 
 struct Session

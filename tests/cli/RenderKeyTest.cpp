@@ -1,4 +1,5 @@
 #include "RenderRunner.h"
+#include "../KickBursts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,10 @@ constexpr int window = 480; // one period of the 100 Hz bass
 
 // Kicks: 150 ms bursts of a decaying 60 Hz sine every 0.5 s from 0.5 s on; the key file holds
 // three of them and ends at 1.75 s, a while before the bass does.
-constexpr int firstKick = 24000;
-constexpr int kickPeriod = 24000;
-constexpr int kickLength = 7200;
+constexpr test::KickBursts kickTrack { 24000, 24000 };
+constexpr int firstKick = kickTrack.first;
+constexpr int kickPeriod = kickTrack.period;
+constexpr int kickLength = test::KickBursts::length;
 constexpr int numKicks = 3;
 constexpr int keyLength = 84000;
 constexpr int bassLength = 3 * 48000;
@@ -30,15 +32,9 @@ juce::AudioBuffer<float> bass()
 juce::AudioBuffer<float> kicks (int numChannels)
 {
     juce::AudioBuffer<float> samples (numChannels, keyLength);
-    samples.clear();
-    for (int k = 0; k < numKicks; ++k)
-        for (int i = 0; i < kickLength; ++i)
-        {
-            const double t = i / rate;
-            const auto v = (float) (0.8 * std::exp (-t / 0.1) * std::sin (juce::MathConstants<double>::twoPi * 60.0 * t));
-            for (int c = 0; c < numChannels; ++c)
-                samples.setSample (c, firstKick + k * kickPeriod + i, v);
-        }
+    for (int i = 0; i < keyLength; ++i)
+        for (int c = 0; c < numChannels; ++c)
+            samples.setSample (c, i, kickTrack.at (i));
     return samples;
 }
 

@@ -3,6 +3,7 @@
 #include "HostChecks.h"
 #include "PluginLoader.h"
 #include "Vst3Component.h"
+#include "tests/KickBursts.h"
 
 #include <cmath>
 #include <iostream>
@@ -19,24 +20,16 @@ constexpr int window = 480;
 
 // The kicks: 150 ms bursts of a decaying 60 Hz sine every 0.6 s, the first once the compressor has
 // settled on the bass.
-constexpr int kickLength = 7200;
-constexpr int kickPeriod = 28800;
-constexpr int firstKick = kickPeriod;
+constexpr test::KickBursts kickTrack { 28800, 28800 };
+constexpr int kickLength = test::KickBursts::length;
+constexpr int kickPeriod = kickTrack.period;
+constexpr int firstKick = kickTrack.first;
 constexpr int numKicks = 4;
 constexpr int totalSamples = firstKick + numKicks * kickPeriod;
 
 constexpr float requiredDuckingDb = 6.0f;
 constexpr float recoveryToleranceDb = 1.0f;
 constexpr float internalToleranceDb = 0.5f;
-
-float kickAt (int n)
-{
-    const int sinceFirst = n - firstKick;
-    if (sinceFirst < 0 || sinceFirst % kickPeriod >= kickLength)
-        return 0.0f;
-    const double t = (sinceFirst % kickPeriod) / hostSampleRate;
-    return (float) (0.8 * std::exp (-t / 0.1) * std::sin (twoPi * 60.0 * t));
-}
 
 bool setByName (juce::AudioPluginInstance& instance, const char* name, float normalised)
 {
@@ -101,7 +94,7 @@ std::vector<float> play (juce::AudioPluginInstance& instance)
             const int n = start + i;
             const auto bass = bassAmplitude * (float) std::sin (twoPi * bassHz * n / hostSampleRate);
             for (int c = 0; c < 4; ++c)
-                buffer.setSample (c, i, c < 2 ? bass : kickAt (n));
+                buffer.setSample (c, i, c < 2 ? bass : kickTrack.at (n));
         }
         instance.processBlock (buffer, midi);
         output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + hostBlockSize);
