@@ -56,8 +56,10 @@ void ScaledEditor::apply()
 {
     const juce::ScopedValueSetter<bool> applying (busy, true);
 
-    inner->setBounds (0, 0, inner->getWidth(), inner->getHeight());
-    inner->setTransform (juce::AffineTransform::scale (scale).translated (0.0f, (float) barHeight));
+    // Scaled about its top-left corner below the strip: at full size that is no transform at all,
+    // so the opaque window hides the ground beneath it from every repaint.
+    inner->setBounds (0, barHeight, inner->getWidth(), inner->getHeight());
+    inner->setTransform (juce::AffineTransform::scale (scale, scale, 0.0f, (float) barHeight));
     button.setButtonText (juce::String (percentOf (scale)) + "%");
     setSize (scaled (inner->getWidth(), scale), scaled (inner->getHeight(), scale) + barHeight);
     button.toFront (false);

@@ -80,13 +80,9 @@ TEST_F (ScaledEditorTest, InnerEditorIsScaledBelowTheBar)
 {
     store ("85");
     auto editor = open();
-    const auto transform = innerOf (*editor).getTransform();
-
-    float x = 100.0f, y = 100.0f;
-    transform.transformPoint (x, y);
-    EXPECT_FLOAT_EQ (x, 85.0f);
-    EXPECT_FLOAT_EQ (y, 85.0f + qm::ScaledEditor::barHeight);
-    EXPECT_EQ (innerOf (*editor).getPosition(), juce::Point<int> (0, 0));
+    const auto at = editor->getLocalPoint (&innerOf (*editor), juce::Point<float> (100.0f, 100.0f));
+    EXPECT_FLOAT_EQ (at.x, 85.0f);
+    EXPECT_FLOAT_EQ (at.y, 85.0f + qm::ScaledEditor::barHeight);
     EXPECT_EQ (editor->scaleButton().getBounds(), juce::Rectangle<int> (editor->getWidth() - 50, 4, 44, 18));
 }
 
@@ -135,7 +131,11 @@ TEST_F (ScaledEditorTest, FollowsTheInnerEditorsSize)
         innerOf (*editor).setSize (884, 670 + 324);
 
         EXPECT_NEAR (editor->getHeight() - closedHeight, 324.0f * factor, 1.0f) << percent;
-        EXPECT_EQ (innerOf (*editor).getTransform(), juce::AffineTransform::scale (factor).translated (0.0f, 26.0f));
+        auto& inner = innerOf (*editor);
+        const auto shown = editor->getLocalArea (&inner, inner.getLocalBounds().toFloat());
+        EXPECT_FLOAT_EQ (shown.getY(), 26.0f) << percent;
+        EXPECT_NEAR (shown.getWidth(), 884.0f * factor, 1.0e-3f) << percent;
+        EXPECT_NEAR (shown.getHeight(), 994.0f * factor, 1.0e-3f) << percent;
     }
 }
 

@@ -24,6 +24,8 @@ class PaintCounter : public juce::Component
 public:
     explicit PaintCounter (juce::Component& content)
     {
+        // Covered whole by the content, as a host's wrapper is by an opaque editor.
+        setOpaque (content.isOpaque());
         addAndMakeVisible (content);
         setSize (content.getWidth(), content.getHeight());
     }
