@@ -6,13 +6,6 @@
 
 namespace
 {
-struct TextCase
-{
-    const char* name;
-    std::string text;
-    bool safe;
-};
-
 std::string repeated (const std::string& s, int times)
 {
     std::string out;
@@ -24,6 +17,18 @@ std::string repeated (const std::string& s, int times)
 const std::string root = "<Deepline eqOpen=\"1\"><PARAM id=\"thr\" value=\"-18.0\"/></Deepline>";
 constexpr int deep = 200000;
 
+// A text, or the start of one that goes on with a unit repeated `deep` times. The deep texts run to
+// megabytes: they are built by the test that reads them, not for every run of the test program.
+struct TextCase
+{
+    const char* name;
+    std::string head;
+    bool safe;
+    std::string deepUnit {};
+
+    std::string text() const { return head + repeated (deepUnit, deepUnit.empty() ? 0 : deep); }
+};
+
 // Nesting the parser would recurse into, hidden from a reading that does not follow quotes,
 // comments, CDATA sections, processing instructions and character encodings.
 const TextCase textCases[] = {
@@ -31,15 +36,15 @@ const TextCase textCases[] = {
     { "CommentsAndInstructionsAnywhere", "<!-- a --><?pi x?><Deepline <!--c--> a=\"1\"><?x?><!--<a>--><b/></Deepline>", true },
     { "CdataAndReferences", "<Deepline a='&amp;&LT;&#60;&#x3c;\"'><![CDATA[<a><a><a>]]>&quot;text&gt;</Deepline>", true },
     { "MultiByteText", "<Deepline name=\"B\xc3\xa4ss \xe2\x82\xac \xf0\x9f\x8e\xb8\"/>", true },
-    { "TextAfterTheRootIsNeverRead", root + repeated ("<a>", deep), true },
+    { "TextAfterTheRootIsNeverRead", root, true, "<a>" },
     { "SixtyFourLevels", repeated ("<a>", 64) + repeated ("</a>", 64), true },
     { "SixtyFiveLevels", repeated ("<a>", 65) + repeated ("</a>", 65), false },
-    { "Deep", "<Deepline>" + repeated ("<a>", deep), false },
-    { "CloseInsideAttributeValues", "<Deepline>" + repeated ("<a b=\"/>\">", deep), false },
-    { "CloseInsideSingleQuotes", "<Deepline>" + repeated ("<a b='</a>'>", deep), false },
-    { "CloseInsideComments", "<Deepline>" + repeated ("<a><!--/>-->", deep), false },
-    { "CloseInsideCdata", "<Deepline>" + repeated ("<a><![CDATA[</a>]]>", deep), false },
-    { "CloseInsideInstructions", "<Deepline>" + repeated ("<a><?x </a> ?>", deep), false },
+    { "Deep", "<Deepline>", false, "<a>" },
+    { "CloseInsideAttributeValues", "<Deepline>", false, "<a b=\"/>\">" },
+    { "CloseInsideSingleQuotes", "<Deepline>", false, "<a b='</a>'>" },
+    { "CloseInsideComments", "<Deepline>", false, "<a><!--/>-->" },
+    { "CloseInsideCdata", "<Deepline>", false, "<a><![CDATA[</a>]]>" },
+    { "CloseInsideInstructions", "<Deepline>", false, "<a><?x </a> ?>" },
     { "InstructionBeforeText", "<Deepline><a><?x?>text</a></Deepline>", false },
     { "InstructionBeforeCommentAndReference", "<Deepline>text<?x?> <!--c--> &amp;</Deepline>", false },
     { "DocumentTypeDeclaration", "<!DOCTYPE d [<!ENTITY e \"<a>\">]><Deepline>&e;</Deepline>", false },
@@ -65,7 +70,8 @@ class StateText : public ::testing::TestWithParam<TextCase>
 TEST_P (StateText, IsHandedToTheParserOnlyWhenPlainAndShallow)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (stateXml::isSafe (c.text.data(), c.text.size()), c.safe);
+    const auto text = c.text();
+    EXPECT_EQ (stateXml::isSafe (text.data(), text.size()), c.safe);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StateText, ::testing::ValuesIn (textCases),
