@@ -45,6 +45,7 @@ function(deepline_layer name)
   # the compiler may inline and specialise calls inside the plug-in as it sees fit.
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE 0
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)

@@ -16,9 +16,9 @@ class DynEqTest : public EqFixture
 protected:
     void set (int band, const char* name, float value) { setBand (tree, band, name, value); }
 
-    void run (std::vector<float>* channels, int blockSize = 512)
+    void run (std::vector<float>* channels, int blockLength = 512)
     {
-        runBlocks ([this] (float* const* c, int, int s) { processBlock (eq, c, s); }, channels, 2, blockSize);
+        runBlocks ([this] (float* const* c, int, int s) { processBlock (eq, c, s); }, channels, 2, blockLength);
     }
 
     // A dynamic bell at 3 kHz: a 3 kHz cosine puts one full period in every 16-sample chunk, so

@@ -31,10 +31,10 @@ constexpr int randomBlocks = 48;
 std::vector<SweepCase> sweepCases()
 {
     std::vector<SweepCase> cases;
-    for (double rate : rates)
+    for (double sampleRate : rates)
         for (int channels : { 1, 2 })
             for (Values values : { Values::minimum, Values::maximum, Values::random })
-                cases.push_back ({ rate, channels, values });
+                cases.push_back ({ sampleRate, channels, values });
     return cases;
 }
 
@@ -81,7 +81,7 @@ void setRandom (BassProcessor& p, std::mt19937& random)
 }
 
 // Bass notes, noise, silence and overs well above full scale, so every stage sees work and rest.
-void fillInput (juce::AudioBuffer<float>& buffer, int numSamples, double rate, std::mt19937& random, long long& phase)
+void fillInput (juce::AudioBuffer<float>& buffer, int numSamples, double sampleRate, std::mt19937& random, long long& phase)
 {
     const float levels[] = { 0.0f, 1.0e-4f, 0.3f, 1.0f, 4.0f };
     const float level = levels[random() % std::size (levels)];
@@ -89,7 +89,7 @@ void fillInput (juce::AudioBuffer<float>& buffer, int numSamples, double rate, s
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto tone = (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) (phase + i) / rate);
+        const auto tone = (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) (phase + i) / sampleRate);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.setSample (c, i, level * (0.7f * tone + 0.3f * noise (random)));
     }

@@ -68,13 +68,13 @@ protected:
     // capture rings and the dynamic band's published gain are real.
     void playBass()
     {
-        constexpr double fs = 48000.0;
+        constexpr double sampleRate = 48000.0;
         constexpr int block = 512;
-        processor.prepareToPlay (fs, block);
+        processor.prepareToPlay (sampleRate, block);
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         juce::Random random (3);
-        for (int start = 0; start < (int) fs; start += block)
+        for (int start = 0; start < (int) sampleRate; start += block)
         {
             for (int i = 0; i < block; ++i)
             {
