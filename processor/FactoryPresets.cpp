@@ -4,26 +4,23 @@
 #include "dsp/ParamIds.h"
 #include "processor/Compressor.h"
 
-namespace
-{
-using namespace ids;
-using qm::FreeEq::bell;
-using qm::FreeEq::highShelf;
-using qm::FreeEq::lowPass;
-using qm::FreeEq::lowShelf;
-
-// Choice items by index, as the parameters list them.
-enum Mode { steadyMode = 0, punchMode, roundMode, parallelMode };
-constexpr float clean = Compressor::clean, vox = Compressor::vox, opto = Compressor::opto, fet = Compressor::fet;
-constexpr float on = 1.0f; // "Off", "On": a band's on and dyn
-} // namespace
-
 // Tuned by rendering the render tool's demo bass line and synthesised synth and slap lines: the
 // output's RMS within 1 dB of the demo's, the limiter taking at most 3 dB off it. The compressor's
 // make-up follows its threshold, so `out` brings each preset back to the input's level. A pass
 // band's q is its slope: 1 for 12 dB per octave, 2 for 24.
 const std::vector<FactoryPreset>& factoryPresets()
 {
+    // The table's own short names, kept inside it: this file is compiled in one unit with others.
+    using namespace ids;
+    using qm::FreeEq::bell;
+    using qm::FreeEq::highShelf;
+    using qm::FreeEq::lowPass;
+    using qm::FreeEq::lowShelf;
+    // Choice items by index, as the parameters list them.
+    enum Mode { steadyMode = 0, punchMode, roundMode, parallelMode };
+    constexpr float clean = Compressor::clean, vox = Compressor::vox, opto = Compressor::opto, fet = Compressor::fet;
+    constexpr float on = 1.0f; // "Off", "On": a band's on and dyn
+
     static const std::vector<FactoryPreset> table {
         { "Default", {} },
         { "Start Here",

@@ -111,12 +111,12 @@ TEST (FreeEqDesign, SlopeSetThroughTheParameterRoundsWhatWasSet)
 
 TEST (FreeEqDesign, FrequenciesAboveTheLimitAreDesignedAtPointFourFiveOfTheRate)
 {
-    constexpr double rate = 44100.0;
+    constexpr double sampleRate = 44100.0;
     for (int type = 0; type < fe::numBandTypes; ++type)
     {
-        const Design high (type, rate, 20000.0, 2.0, 6.0);
-        const Design limit (type, rate, 19845.0, 2.0, 6.0);
-        const Design below (type, rate, 19000.0, 2.0, 6.0);
+        const Design high (type, sampleRate, 20000.0, 2.0, 6.0);
+        const Design limit (type, sampleRate, 19845.0, 2.0, 6.0);
+        const Design below (type, sampleRate, 19000.0, 2.0, 6.0);
         ASSERT_EQ (high.count, limit.count) << type;
         for (int s = 0; s < high.count; ++s)
         {
@@ -129,7 +129,7 @@ TEST (FreeEqDesign, FrequenciesAboveTheLimitAreDesignedAtPointFourFiveOfTheRate)
         EXPECT_FALSE (sameDesign (high, below)) << type;
     }
 
-    EXPECT_NEAR (Design (fe::bell, rate, 20000.0, 2.0, 6.0).responseDb (rate, 19845.0), 6.0, 0.01);
+    EXPECT_NEAR (Design (fe::bell, sampleRate, 20000.0, 2.0, 6.0).responseDb (sampleRate, 19845.0), 6.0, 0.01);
 }
 
 TEST (FreeEqDesign, ZeroGainBellShelvesAndAirPassTheSignalUnchanged)

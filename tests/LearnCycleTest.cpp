@@ -37,24 +37,24 @@ float decibels (double gain) { return (float) (20.0 * std::log10 (gain)); }
 
 TEST (LearnCapture, EnvelopeRisesInOneAndFallsInThirtyMilliseconds)
 {
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
-        LearnRig c (rate);
+        LearnRig c (sampleRate);
         c.capture.begin (true);
         ASSERT_EQ (c.state.load(), LearnCapture::listening);
 
         // Window peaks of a one-pole follower: 1 - e^(-t/1 ms) on a step up, e^(-t/30 ms) after a
         // step down (the peak of a falling window is its first sample).
-        const double window = c.windowLength;
-        const double attackSamples = 0.001 * rate;
-        const double releaseSamples = 0.03 * rate;
+        const double windowLength = c.windowLength;
+        const double attackSamples = 0.001 * sampleRate;
+        const double releaseSamples = 0.03 * sampleRate;
 
         c.feed (1.0f, 200);
         c.feed (0.0f, 31);
-        EXPECT_NEAR (c.db[0], decibels (1.0 - std::exp (-window / attackSamples)), 0.01) << rate;
-        EXPECT_NEAR (c.db[199], 0.0f, 0.001) << rate;
-        EXPECT_NEAR (c.db[230], decibels (std::exp (-(30.0 * window + 1.0) / releaseSamples)), 0.01) << rate;
-        EXPECT_EQ (c.count.load(), 231) << rate;
+        EXPECT_NEAR (c.db[0], decibels (1.0 - std::exp (-windowLength / attackSamples)), 0.01) << sampleRate;
+        EXPECT_NEAR (c.db[199], 0.0f, 0.001) << sampleRate;
+        EXPECT_NEAR (c.db[230], decibels (std::exp (-(30.0 * windowLength + 1.0) / releaseSamples)), 0.01) << sampleRate;
+        EXPECT_EQ (c.count.load(), 231) << sampleRate;
     }
 }
 

@@ -5,6 +5,8 @@
 
 namespace
 {
+using Set = juce::AudioChannelSet;
+
 struct Setting
 {
     const char* id;
@@ -93,7 +95,6 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 
 TEST (RealtimeSafety, ProcessBlockKeyedFromTheSidechainNeverAllocates)
 {
-    using Set = juce::AudioChannelSet;
     const std::pair<int, Set> routings[] = { { 2, Set::stereo() }, { 2, Set::mono() }, { 1, Set::stereo() }, { 1, Set::mono() } };
     for (const auto& [bassChannels, key] : routings)
         EXPECT_EQ (allocationsWhileProcessing (bassChannels, key), 0) << bassChannels << " bass channel(s), " << key.getDescription() << " key";
