@@ -12,7 +12,7 @@ namespace qm
 namespace
 {
 const char* const recordFields[] = { "on", "f", "g", "q", "byp", "t" };
-static_assert (std::size (recordFields) * sizeof (float) == sizeof (BandRecord));
+static_assert (std::size (recordFields) == SpectrumShare::numFields);
 
 constexpr float inboxTolerance = 0.000001f;
 constexpr double lowestHz = 30.0, highestHz = 20000.0;
@@ -54,8 +54,10 @@ SpectrumShare::~SpectrumShare()
 void SpectrumShare::prepare (double newSampleRate, juce::AudioProcessorValueTreeState& t)
 {
     sampleRate.store (newSampleRate);
+    for (int band = 0; band < bandsPublished; ++band)
+        for (int field = 0; field < numFields; ++field)
+            fields[(size_t) band][(size_t) field] = t.getParameter (FreeEq::pid (band, recordFields[field], ids::eqPrefix));
     bandCount = bandsPublished;
-    tree = &t;
 }
 
 bool SpectrumShare::holdsSlot() const noexcept
@@ -124,7 +126,7 @@ void SpectrumShare::tick()
     auto& s = table->slots[slotIndex];
     s.heartbeat.store (now);
 
-    if (tree != nullptr)
+    if (bandCount > 0)
     {
         applyInbox (s);
         publishSettings (s);
@@ -151,9 +153,9 @@ void SpectrumShare::applyInbox (SpectraSlot& s)
     std::memcpy (inbox, s.inbox, sizeof (inbox));
 
     for (int band = 0; band < bandCount; ++band)
-        for (int field = 0; field < (int) std::size (recordFields); ++field)
+        for (int field = 0; field < numFields; ++field)
         {
-            auto* param = tree->getParameter (FreeEq::pid (band, recordFields[field], ids::eqPrefix));
+            auto* param = fields[(size_t) band][(size_t) field];
             const float plain = *fieldOf (inbox[band], field);
             if (param == nullptr || ! std::isfinite (plain))
                 continue;
@@ -168,9 +170,9 @@ void SpectrumShare::publishSettings (SpectraSlot& s)
 {
     BandRecord records[SpectraSlot::numRecords] {};
     for (int band = 0; band < bandCount; ++band)
-        for (int field = 0; field < (int) std::size (recordFields); ++field)
-            if (auto* raw = tree->getRawParameterValue (FreeEq::pid (band, recordFields[field], ids::eqPrefix)))
-                *fieldOf (records[band], field) = raw->load();
+        for (int field = 0; field < numFields; ++field)
+            if (const auto* param = fields[(size_t) band][(size_t) field])
+                *fieldOf (records[band], field) = param->convertFrom0to1 (param->getValue());
 
     if (s.bandCount.load() == bandCount && std::memcmp (records, s.published, sizeof (records)) == 0)
         return;

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 namespace qm
@@ -19,6 +20,7 @@ public:
     static constexpr uint32_t staleMs = 5001;       // a slot not refreshed for this long is free
     static constexpr uint32_t viewerFreshMs = 2000; // spectra are computed while a viewer is this recent
     static constexpr int bandsPublished = 8;
+    static constexpr int numFields = (int) (sizeof (BandRecord) / sizeof (float));
     static constexpr int fftOrder = 13;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int publishMs = 50; // the slot's heartbeat, spectra and settings, 20 times a second
@@ -57,7 +59,8 @@ private:
     int slotIndex = -1;
     int ordinal = 1;
     int bandCount = 0;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
+    // Each published band's fields, found once in prepare: on, f, g, q, byp, t.
+    std::array<std::array<juce::RangedAudioParameter*, numFields>, bandsPublished> fields {};
     SpectrumAnalysis analysis { fftOrder };
 };
 } // namespace qm
