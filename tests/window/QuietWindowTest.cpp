@@ -110,6 +110,7 @@ TEST (QuietWindow, PaintsNothingAtRestAndWhatMovesWhilePlaying)
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (&counter, true);
     window.setVisible (true);
+    ASSERT_TRUE (test::parkPointerOff (window)) << "no mouse over the window at rest";
     Player player (processor);
 
     Phase stopped, silence, playing;

@@ -1,12 +1,23 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
 
 namespace test
 {
+// The X server starts the pointer in the middle of the screen, which may be over a control of the
+// window: this moves it to the screen's far corner. False if the window covers that corner.
+inline bool parkPointerOff (const juce::Component& window)
+{
+    const auto corner = juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getBottomRight() - juce::Point<int> (1, 1);
+    if (window.getScreenBounds().contains (corner))
+        return false;
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (corner.toFloat());
+    return true;
+}
+
 // Runs the message loop through a list of steps, each a length of time and what to do when it
 // is over, then stops the loop. The loop runs once per process: a program runs one such test.
 class Steps : private juce::Timer

@@ -16,6 +16,7 @@ TEST (Tooltips, ShowAfterTheMouseRestsOnTheScaleButton)
     window.setUsingNativeTitleBar (true);
     window.setContentNonOwned (editor.get(), true);
     window.setVisible (true);
+    ASSERT_TRUE (test::parkPointerOff (window));
 
     juce::TooltipWindow* tooltips = nullptr;
     for (auto* child : scaled.getChildren())
