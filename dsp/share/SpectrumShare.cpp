@@ -56,7 +56,10 @@ void SpectrumShare::prepare (double newSampleRate, juce::AudioProcessorValueTree
     sampleRate.store (newSampleRate);
     for (int band = 0; band < bandsPublished; ++band)
         for (int field = 0; field < numFields; ++field)
-            fields[(size_t) band][(size_t) field] = t.getParameter (FreeEq::pid (band, recordFields[field], ids::eqPrefix));
+        {
+            const auto id = FreeEq::pid (band, recordFields[field], ids::eqPrefix);
+            fields[(size_t) band][(size_t) field] = { t.getParameter (id), t.getRawParameterValue (id) };
+        }
     bandCount = bandsPublished;
 }
 
@@ -155,7 +158,7 @@ void SpectrumShare::applyInbox (SpectraSlot& s)
     for (int band = 0; band < bandCount; ++band)
         for (int field = 0; field < numFields; ++field)
         {
-            auto* param = fields[(size_t) band][(size_t) field];
+            auto* param = fields[(size_t) band][(size_t) field].parameter;
             const float plain = *fieldOf (inbox[band], field);
             if (param == nullptr || ! std::isfinite (plain))
                 continue;
@@ -171,8 +174,8 @@ void SpectrumShare::publishSettings (SpectraSlot& s)
     BandRecord records[SpectraSlot::numRecords] {};
     for (int band = 0; band < bandCount; ++band)
         for (int field = 0; field < numFields; ++field)
-            if (const auto* param = fields[(size_t) band][(size_t) field])
-                *fieldOf (records[band], field) = param->convertFrom0to1 (param->getValue());
+            if (const auto* value = fields[(size_t) band][(size_t) field].value)
+                *fieldOf (records[band], field) = value->load();
 
     if (s.bandCount.load() == bandCount && std::memcmp (records, s.published, sizeof (records)) == 0)
         return;

@@ -59,8 +59,15 @@ private:
     int slotIndex = -1;
     int ordinal = 1;
     int bandCount = 0;
-    // Each published band's fields, found once in prepare: on, f, g, q, byp, t.
-    std::array<std::array<juce::RangedAudioParameter*, numFields>, bandsPublished> fields {};
+    // One field of a published band, found once in prepare: the parameter, which the inbox writes,
+    // and its value in its own units, which is published as it is.
+    struct Field
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        const std::atomic<float>* value = nullptr;
+    };
+    // Each published band's fields: on, f, g, q, byp, t.
+    std::array<std::array<Field, numFields>, bandsPublished> fields {};
     SpectrumAnalysis analysis { fftOrder };
 };
 } // namespace qm
