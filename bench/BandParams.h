@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/DynEq.h"
+#include "stages/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "dsp/Scope.h"
-#include "dsp/ParamIds.h"
+#include "params/ParamIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
-#include "processor/Compressor.h"
-#include "processor/LowLock.h"
-#include "processor/SubFilter.h"
+#include "stages/Compressor.h"
+#include "stages/LowLock.h"
+#include "stages/SubFilter.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>

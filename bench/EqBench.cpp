@@ -1,6 +1,6 @@
 #include "BandParams.h"
 #include "BenchSupport.h"
-#include "dsp/DynEq.h"
+#include "stages/DynEq.h"
 #include "processor/BassProcessor.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "editor/window/BassPanel.h"
+#include "window/BassPanel.h"
 #include "processor/BassProcessor.h"
 #include "tests/Published.h"
 

@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
-#include "processor/Drive.h"
-#include "processor/HarmonicZones.h"
-#include "processor/Limiter.h"
+#include "stages/Drive.h"
+#include "stages/HarmonicZones.h"
+#include "stages/Limiter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 #include "BandParams.h"
 #include "BenchSupport.h"
-#include "editor/window/BassPanel.h"
-#include "editor/window/BassWindow.h"
+#include "window/BassPanel.h"
+#include "window/BassWindow.h"
 #include "processor/BassProcessor.h"
 #include "tests/Published.h"
 

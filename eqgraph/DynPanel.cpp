@@ -1,9 +1,9 @@
 #include "eqgraph/DynPanel.h"
 
-#include "dsp/DynEq.h"
+#include "stages/DynEq.h"
 #include "dsp/FreeEq.h"
-#include "editor/widgets/Fonts.h"
-#include "editor/widgets/Palette.h"
+#include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 #include "eqgraph/FrequencyText.h"
 #include "eqgraph/GraphBands.h"
 

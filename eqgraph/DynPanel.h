@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/Gesture.h"
-#include "dsp/ParamIds.h"
-#include "editor/widgets/MiniBar.h"
-#include "editor/widgets/PacedTimer.h"
-#include "editor/widgets/ShownValues.h"
+#include "params/Gesture.h"
+#include "params/ParamIds.h"
+#include "widgets/MiniBar.h"
+#include "widgets/PacedTimer.h"
+#include "widgets/ShownValues.h"
 #include "eqgraph/ParamAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

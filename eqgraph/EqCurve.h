@@ -2,7 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/FreeEq.h"
-#include "dsp/ParamIds.h"
+#include "params/ParamIds.h"
 #include "eqgraph/GraphBands.h"
 
 #include <functional>

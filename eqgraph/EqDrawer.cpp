@@ -1,9 +1,9 @@
 #include "eqgraph/EqDrawer.h"
 
 #include "dsp/FreeEq.h"
-#include "editor/widgets/Fonts.h"
-#include "editor/widgets/Palette.h"
-#include "dsp/ParamIds.h"
+#include "widgets/Fonts.h"
+#include "widgets/Palette.h"
+#include "params/ParamIds.h"
 
 namespace qm
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/DynEq.h"
-#include "editor/widgets/Editor.h"
+#include "stages/DynEq.h"
+#include "widgets/Editor.h"
 #include "eqgraph/DynPanel.h"
 #include "eqgraph/FreeEqGraph.h"
 

@@ -1,6 +1,6 @@
 #include "eqgraph/FreeEqGraph.h"
 
-#include "dsp/ParamIds.h"
+#include "params/ParamIds.h"
 
 namespace qm
 {

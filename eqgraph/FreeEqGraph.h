@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/Scope.h"
-#include "editor/widgets/PacedTimer.h"
-#include "editor/widgets/Palette.h"
-#include "editor/widgets/ShownValues.h"
+#include "widgets/PacedTimer.h"
+#include "widgets/Palette.h"
+#include "widgets/ShownValues.h"
 #include "eqgraph/Analyser.h"
 #include "eqgraph/EqCurve.h"
 #include "eqgraph/GraphBands.h"

@@ -1,6 +1,6 @@
 #include "eqgraph/FreeEqGraph.h"
 
-#include "editor/widgets/SoloPill.h"
+#include "widgets/SoloPill.h"
 #include "eqgraph/GraphPainter.h"
 
 namespace qm

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Gesture.h"
-#include "dsp/ParamIds.h"
+#include "params/Gesture.h"
+#include "params/ParamIds.h"
 #include "eqgraph/ParamAccess.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ParamIds.h"
+#include "params/ParamIds.h"
 #include "eqgraph/GraphBands.h"
 #include "eqgraph/GraphPlot.h"
 #include "eqgraph/ParamUndo.h"

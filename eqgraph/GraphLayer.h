@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/Gesture.h"
-#include "editor/widgets/PacedTimer.h"
-#include "editor/widgets/ShownValues.h"
+#include "params/Gesture.h"
+#include "widgets/PacedTimer.h"
+#include "widgets/ShownValues.h"
 #include "eqgraph/GraphPlot.h"
 #include "eqgraph/ParamAccess.h"
 

@@ -1,8 +1,8 @@
 #include "eqgraph/GraphPainter.h"
 
 #include "dsp/FreeEq.h"
-#include "editor/widgets/Fonts.h"
-#include "editor/widgets/Palette.h"
+#include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 #include "eqgraph/FrequencyText.h"
 
 namespace qm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Gesture.h"
+#include "params/Gesture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

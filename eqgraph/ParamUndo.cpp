@@ -1,6 +1,6 @@
 #include "eqgraph/ParamUndo.h"
 
-#include "dsp/Gesture.h"
+#include "params/Gesture.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "processor/BassProcessor.h"
-#include "processor/StateXml.h"
+#include "presets/StateXml.h"
 
 #include <cmath>
 

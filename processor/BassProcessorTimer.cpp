@@ -1,7 +1,7 @@
 #include "processor/BassProcessor.h"
 
-#include "dsp/Gesture.h"
-#include "processor/LearnAnalysis.h"
+#include "params/Gesture.h"
+#include "stages/LearnAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/Scope.h"
-#include "processor/LearnCapture.h"
-#include "processor/LowLock.h"
+#include "stages/LearnCapture.h"
+#include "stages/LowLock.h"
 
 #include <atomic>
 

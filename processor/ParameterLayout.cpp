@@ -1,5 +1,5 @@
 #include "processor/BassProcessor.h"
-#include "dsp/ParamMakers.h"
+#include "params/ParamMakers.h"
 
 using qm::params::addChoice;
 using qm::params::addFloat;

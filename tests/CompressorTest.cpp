@@ -1,5 +1,5 @@
 #include "processor/BassProcessor.h"
-#include "processor/Compressor.h"
+#include "stages/Compressor.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"
 

@@ -1,4 +1,4 @@
-#include "processor/Drive.h"
+#include "stages/Drive.h"
 #include "CaseNames.h"
 #include "ToneMeasure.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/Biquad.h"
-#include "dsp/DynEq.h"
+#include "stages/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "processor/BassProcessor.h"
-#include "dsp/ParamIds.h"
+#include "params/ParamIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "TestHelpers.h"
-#include "dsp/host/GainReductionInfo.h"
+#include "processor/host/GainReductionInfo.h"
 
 #include <gtest/gtest.h>
 

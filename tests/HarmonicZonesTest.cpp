@@ -1,4 +1,4 @@
-#include "processor/HarmonicZones.h"
+#include "stages/HarmonicZones.h"
 #include "CaseNames.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"

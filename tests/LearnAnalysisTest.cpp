@@ -1,4 +1,4 @@
-#include "processor/LearnAnalysis.h"
+#include "stages/LearnAnalysis.h"
 
 #include <gtest/gtest.h>
 

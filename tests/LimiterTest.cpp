@@ -1,4 +1,4 @@
-#include "processor/Limiter.h"
+#include "stages/Limiter.h"
 #include "ToneMeasure.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "processor/LowLock.h"
-#include "processor/SubFilter.h"
+#include "stages/LowLock.h"
+#include "stages/SubFilter.h"
 #include "CaseNames.h"
 #include "ToneMeasure.h"
 

@@ -1,5 +1,5 @@
-#include "dsp/share/BassHeartbeat.h"
-#include "dsp/share/SharedTables.h"
+#include "processor/share/BassHeartbeat.h"
+#include "processor/share/SharedTables.h"
 
 #include <gtest/gtest.h>
 

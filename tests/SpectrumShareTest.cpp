@@ -1,5 +1,5 @@
 #include "TestHelpers.h"
-#include "dsp/share/SpectrumShare.h"
+#include "processor/share/SpectrumShare.h"
 
 #include <gtest/gtest.h>
 

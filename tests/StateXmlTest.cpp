@@ -1,4 +1,4 @@
-#include "processor/StateXml.h"
+#include "presets/StateXml.h"
 
 #include <gtest/gtest.h>
 

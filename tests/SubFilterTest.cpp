@@ -1,6 +1,6 @@
 #include "processor/BassProcessor.h"
-#include "processor/LowLock.h"
-#include "processor/SubFilter.h"
+#include "stages/LowLock.h"
+#include "stages/SubFilter.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"
 

@@ -2,7 +2,7 @@
 #include "Snapshots.h"
 #include "../AllocationCounter.h"
 
-#include "editor/widgets/Palette.h"
+#include "widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

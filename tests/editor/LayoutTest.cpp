@@ -1,5 +1,5 @@
-#include "editor/window/BassPanel.h"
-#include "editor/widgets/Layout.h"
+#include "window/BassPanel.h"
+#include "widgets/Layout.h"
 
 #include <gtest/gtest.h>
 

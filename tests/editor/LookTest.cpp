@@ -1,8 +1,8 @@
 #include "PanelFixtures.h"
 #include "Snapshots.h"
 
-#include "editor/widgets/Look.h"
-#include "editor/widgets/Palette.h"
+#include "widgets/Look.h"
+#include "widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "PanelFixtures.h"
 #include "Snapshots.h"
 
-#include "editor/widgets/Fonts.h"
-#include "editor/widgets/Palette.h"
+#include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/window/BassPanel.h"
-#include "editor/widgets/Editor.h"
+#include "window/BassPanel.h"
+#include "widgets/Editor.h"
 #include "processor/BassProcessor.h"
 #include "Mouse.h"
 #include "../Published.h"

@@ -1,11 +1,11 @@
-#include "editor/widgets/Palette.h"
-#include "editor/window/PresetBar.h"
-#include "editor/window/ScaledEditor.h"
+#include "widgets/Palette.h"
+#include "window/PresetBar.h"
+#include "window/ScaledEditor.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
-#include "processor/FactoryPresets.h"
-#include "processor/UserDataFolder.h"
-#include "processor/UserPresets.h"
+#include "presets/FactoryPresets.h"
+#include "presets/UserDataFolder.h"
+#include "presets/UserPresets.h"
 #include "../AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/window/ScaledEditor.h"
+#include "window/ScaledEditor.h"
 #include "processor/BassProcessor.h"
 #include "Mouse.h"
 

@@ -1,9 +1,9 @@
 #include "PanelFixtures.h"
 #include "Snapshots.h"
 
-#include "editor/widgets/Fonts.h"
-#include "editor/widgets/MiniBar.h"
-#include "editor/widgets/Palette.h"
+#include "widgets/Fonts.h"
+#include "widgets/MiniBar.h"
+#include "widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "editor/widgets/Palette.h"
-#include "editor/widgets/SoloPill.h"
+#include "widgets/Palette.h"
+#include "widgets/SoloPill.h"
 #include "Snapshots.h"
 
 #include <gtest/gtest.h>

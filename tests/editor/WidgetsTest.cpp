@@ -1,6 +1,6 @@
 #include "PanelFixtures.h"
 
-#include "editor/widgets/Palette.h"
+#include "widgets/Palette.h"
 
 #include <gtest/gtest.h>
 

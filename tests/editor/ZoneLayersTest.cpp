@@ -2,9 +2,9 @@
 #include "../eqgraph/GraphFixture.h"
 #include "PanelFixtures.h"
 #include "Snapshots.h"
-#include "editor/window/HarmZones.h"
-#include "editor/widgets/Palette.h"
-#include "editor/window/RangeBars.h"
+#include "window/HarmZones.h"
+#include "widgets/Palette.h"
+#include "window/RangeBars.h"
 
 #include <cmath>
 

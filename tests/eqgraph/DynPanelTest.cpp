@@ -1,5 +1,5 @@
 #include "eqgraph/DynPanel.h"
-#include "dsp/DynEq.h"
+#include "stages/DynEq.h"
 #include "processor/BassProcessor.h"
 #include "../editor/Mouse.h"
 

@@ -2,7 +2,7 @@
 
 #include "eqgraph/FreeEqGraph.h"
 #include "processor/BassProcessor.h"
-#include "dsp/ParamIds.h"
+#include "params/ParamIds.h"
 #include "../editor/Mouse.h"
 #include "../Published.h"
 

@@ -6,8 +6,8 @@
 // An input is one byte of flags (bit 0: the share's slot keeps its identity, so that its inbox is
 // read), the bass table's 96 bytes, then the spectra table from its start.
 #include "FuzzSupport.h"
-#include "dsp/share/BassHeartbeat.h"
-#include "dsp/share/SpectrumShare.h"
+#include "processor/share/BassHeartbeat.h"
+#include "processor/share/SpectrumShare.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "PresetFixtures.h"
 
 #include "DemoBassLine.h"
-#include "processor/FactoryPresets.h"
-#include "processor/Presets.h"
+#include "presets/FactoryPresets.h"
+#include "presets/Presets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ParameterChecks.h"
-#include "processor/SoundSettings.h"
+#include "presets/SoundSettings.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #include "PresetFixtures.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 

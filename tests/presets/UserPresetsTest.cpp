@@ -1,7 +1,7 @@
 #include "PresetFixtures.h"
 
-#include "processor/UserDataFolder.h"
-#include "processor/UserPresets.h"
+#include "presets/UserDataFolder.h"
+#include "presets/UserPresets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ParameterChecks.h"
-#include "dsp/share/SharedTables.h"
+#include "processor/share/SharedTables.h"
 
 #include <gtest/gtest.h>
 

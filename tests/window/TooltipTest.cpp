@@ -1,6 +1,6 @@
 #include "RealWindow.h"
 #include "XErrors.h"
-#include "editor/window/ScaledEditor.h"
+#include "window/ScaledEditor.h"
 #include "processor/BassProcessor.h"
 
 #include <gtest/gtest.h>

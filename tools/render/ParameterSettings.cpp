@@ -2,9 +2,9 @@
 #include "AudioFiles.h"
 #include "RenderFailure.h"
 
-#include "dsp/Gesture.h"
+#include "params/Gesture.h"
 #include "processor/BassProcessor.h"
-#include "processor/StateXml.h"
+#include "presets/StateXml.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/share/SharedTables.h"
+#include "processor/share/SharedTables.h"
 
 #include <vector>
 

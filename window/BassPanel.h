@@ -1,0 +1,13 @@
+#pragma once
+
+#include "widgets/Editor.h"
+
+#include <memory>
+
+class BassProcessor;
+
+// This plug-in's knob panel: its layout description, the compressor's gain reduction on the
+// meter, the learn button's live status, the harmonics and drive accents, the "AUTO" toggle of
+// Low Gain and the "EXT" toggle of SC HPF, which keys the compressor from the sidechain.
+juce::StringArray bassPanelLayout();
+std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor);
