@@ -1,4 +1,5 @@
 #include "stages/DynEq.h"
+#include "stages/EqBandRules.h"
 #include "dsp/FiniteState.h"
 #include "params/ParamIds.h"
 
@@ -74,10 +75,8 @@ BandSnapshot DynEq::snapshotOf (int band, bool eqOn) const noexcept
     s.autoThreshold = above (p.athr);
     s.autoRelease = above (p.arel);
 
-    const bool passType = s.type == FreeEq::highPass || s.type == FreeEq::lowPass;
-    s.dynamic = above (p.dyn) && ! passType && std::abs (s.range) > 0.05f;
-    // A static band at 0 dB would only cost time: it is left out.
-    s.active = s.dynamic || passType || std::abs (s.gain) > 0.02f;
+    s.dynamic = eqBand::isDynamic (s.type, above (p.dyn), s.range);
+    s.active = eqBand::isActive (s.type, s.gain, s.dynamic);
 
     if (s.active && s.dynamic)
         setBallistics (s, sampleRate, p.att->load(), above (p.aatt), p.rel->load());
