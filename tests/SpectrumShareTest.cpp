@@ -1,3 +1,4 @@
+#include "GestureAudit.h"
 #include "TestHelpers.h"
 #include "processor/share/SpectrumShare.h"
 
@@ -175,6 +176,35 @@ TEST_F (Share, AnInboxRecordIsAppliedOnTheNextTickAndEchoed)
     EXPECT_NEAR (table->slots[0].published[0].g, 3.0f, 1e-4f);
     EXPECT_EQ (table->slots[0].publishCounter.load(), published + 1);
     EXPECT_FLOAT_EQ (test::getParam (processor, "fq1f"), 1000.0f);
+}
+
+// A host in touch mode records only what it hears inside a gesture: each setting the viewer
+// changes is one complete gesture of its own, and the settings it leaves alone take none.
+TEST_F (Share, ViewerEditsReachTheHostAsGestures)
+{
+    auto share = makeShare();
+    prepare (*share);
+    share->tick();
+
+    test::GestureAudit audit;
+    test::GestureLog log;
+    processor.addListener (&audit);
+    processor.addListener (&log);
+    sendInbox (0, 2, -4.0f, 250.0f);
+    share->tick();
+    processor.removeListener (&log);
+    processor.removeListener (&audit);
+
+    const auto indexOf = [this] (const char* id) { return processor.parameters().getParameter (id)->getParameterIndex(); };
+    EXPECT_TRUE (audit.faults.empty()) << audit.faults[0];
+    EXPECT_EQ (audit.changes, 2);
+    EXPECT_EQ (audit.openGestures(), 0);
+    for (const char* id : { "fq3g", "fq3f" })
+    {
+        EXPECT_EQ (log.begun[indexOf (id)], 1) << id;
+        EXPECT_EQ (log.ended[indexOf (id)], 1) << id;
+    }
+    EXPECT_EQ (log.begun.size(), 2u);
 }
 
 TEST_F (Share, TheInboxIsReadOnlyWhenItsCounterChanges)

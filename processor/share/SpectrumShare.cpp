@@ -1,6 +1,7 @@
 #include "processor/share/SpectrumShare.h"
 
 #include "dsp/FreeEq.h"
+#include "params/Gesture.h"
 #include "params/ParamIds.h"
 
 #include <algorithm>
@@ -143,8 +144,9 @@ void SpectrumShare::tick()
         writeSpectrum (s, now);
 }
 
-// Values are set without a change gesture: they come from another program, not from a drag.
-// Values that are not numbers are skipped rather than turned into an arbitrary setting.
+// Each value that changes is written as a gesture of its own, as a click in the editor would be, so
+// that a host records it. Values that are not numbers are skipped rather than turned into an
+// arbitrary setting.
 void SpectrumShare::applyInbox (SpectraSlot& s)
 {
     const int32_t counter = s.inboxCounter.load();
@@ -165,7 +167,7 @@ void SpectrumShare::applyInbox (SpectraSlot& s)
 
             const float normalised = juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (plain));
             if (std::abs (normalised - param->getValue()) > inboxTolerance)
-                param->setValueNotifyingHost (normalised);
+                writeNormalisedAsGesture (param, normalised);
         }
 }
 

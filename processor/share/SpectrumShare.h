@@ -2,6 +2,7 @@
 
 #include "dsp/Scope.h"
 #include "dsp/SpectrumAnalysis.h"
+#include "params/ParamIds.h"
 #include "processor/share/SharedTables.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,7 +20,9 @@ class SpectrumShare : private juce::Timer
 public:
     static constexpr uint32_t staleMs = 5001;       // a slot not refreshed for this long is free
     static constexpr uint32_t viewerFreshMs = 2000; // spectra are computed while a viewer is this recent
-    static constexpr int bandsPublished = 8;
+    // Every band of the equaliser, each in a record of the shared layout.
+    static constexpr int bandsPublished = ids::numBands;
+    static_assert (bandsPublished <= SpectraSlot::numRecords);
     static constexpr int numFields = (int) (sizeof (BandRecord) / sizeof (float));
     static constexpr int fftOrder = 13;
     static constexpr int fftSize = 1 << fftOrder;
@@ -28,7 +31,7 @@ public:
     SpectrumShare (const Scope& scope, juce::String label, SpectraTable* table = spectraTable());
     ~SpectrumShare() override;
 
-    // From prepareToPlay: the sample rate, and from then on eight bands are published.
+    // From prepareToPlay: the sample rate, and from then on every band is published.
     void prepare (double sampleRate, juce::AudioProcessorValueTreeState& tree);
 
     // Takes the first slot that is not live and numbers this instance among the live ones.

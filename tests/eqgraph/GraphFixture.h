@@ -3,6 +3,7 @@
 #include "eqgraph/FreeEqGraph.h"
 #include "processor/BassProcessor.h"
 #include "params/ParamIds.h"
+#include "../GestureAudit.h"
 #include "../editor/Mouse.h"
 #include "../Published.h"
 
@@ -18,62 +19,8 @@ namespace field = ids::band;
 inline constexpr int width = 884;
 inline constexpr int height = 250;
 
-// Change gestures as the host sees them: how many began and ended, per parameter index.
-struct GestureLog : juce::AudioProcessorListener
-{
-    std::map<int, int> begun, ended;
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-};
-
-// Every parameter change a host hears, held against the gestures it was told of: a change outside
-// a gesture of its own parameter, a gesture begun while one is open on the same parameter, or one
-// ended that was never begun is a fault, named with the parameter.
-struct GestureAudit : juce::AudioProcessorListener
-{
-    std::map<int, bool> open;
-    std::vector<juce::String> faults;
-    int changes = 0;
-
-    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
-    {
-        ++changes;
-        if (! open[index])
-            faults.push_back ("changed outside a gesture: " + name (p, index));
-    }
-
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
-    {
-        if (open[index])
-            faults.push_back ("begun while open: " + name (p, index));
-        open[index] = true;
-    }
-
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
-    {
-        if (! open[index])
-            faults.push_back ("ended while closed: " + name (p, index));
-        open[index] = false;
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    int openGestures() const
-    {
-        int count = 0;
-        for (const auto& [index, isOpen] : open)
-            count += isOpen ? 1 : 0;
-        return count;
-    }
-
-    static juce::String name (juce::AudioProcessor* p, int index)
-    {
-        return p->getParameters()[index]->getName (64);
-    }
-};
+using test::GestureAudit;
+using test::GestureLog;
 
 // Band parameters of a real processor's tree, a millisecond clock that the test moves by hand, and
 // the plot of a graph of the drawer's size.
@@ -155,8 +102,8 @@ protected:
     {
         graph.setSize (width, height);
         graph.setVisible (true);
-        graph.solo = &processor.dynEq.soloBand;
-        graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
+        graph.solo = &processor.auditionedBand();
+        graph.liveDynGain = [this] (int b) { return processor.meters().eq.gainChangeDb[b].load(); };
         for (int b = 0; b < ids::numBands; ++b)
         {
             dynamic[b] = tree.getRawParameterValue (qm::FreeEq::pid (b, field::dynamic, ids::eqPrefix));
