@@ -20,7 +20,7 @@ inline void setBand (juce::AudioProcessorValueTreeState& tree, int band, const c
 
 // All eight bands active, two of them dynamic with some gain change under way, so that a graph
 // draws every band's handle and the range curve.
-inline void setBusyBands (juce::AudioProcessorValueTreeState& tree, qm::DynEq& dyn)
+inline void setBusyBands (juce::AudioProcessorValueTreeState& tree, qm::DynEqMeters& dyn)
 {
     using qm::FreeEq::BandType;
     namespace field = ids::band;

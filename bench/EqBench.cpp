@@ -1,5 +1,6 @@
 #include "BandParams.h"
 #include "BenchSupport.h"
+#include "processor/EqParameters.h"
 #include "stages/DynEq.h"
 #include "processor/BassProcessor.h"
 
@@ -47,8 +48,10 @@ void runEq (benchmark::State& state, int numDynamic)
     const juce::ScopedNoDenormals noDenormals;
     BassProcessor processor; // owns the parameter tree
     eightBells (processor.parameters(), numDynamic);
-    qm::DynEq eq;
-    eq.prepare (bench::sampleRate, processor.parameters());
+    const EqParameters params { processor.parameters() };
+    qm::DynEqMeters published;
+    qm::DynEq eq { published };
+    eq.prepare (bench::sampleRate);
 
     constexpr int numBlocks = 32;
     const auto input = swingingNoise (numBlocks * bench::blockSize);
@@ -61,7 +64,7 @@ void runEq (benchmark::State& state, int numDynamic)
         const float* source = input.data() + block * bench::blockSize;
         std::copy (source, source + bench::blockSize, left.begin());
         std::copy (source, source + bench::blockSize, right.begin());
-        eq.begin();
+        eq.begin (params.read());
         eq.process (channels[0], channels[1], bench::blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());

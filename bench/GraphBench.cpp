@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 #include "eqgraph/FreeEqGraph.h"
 #include "processor/BassProcessor.h"
+#include "tests/Published.h"
 
 namespace
 {
@@ -21,11 +22,11 @@ struct BusyGraph
 
     BusyGraph()
     {
-        bench::setBusyBands (tree, processor.dynEq);
+        bench::setBusyBands (tree, test::published (processor).eq);
 
         graph.setSize (graphWidth, graphHeight);
-        graph.solo = &processor.dynEq.soloBand;
-        graph.liveDynGain = [this] (int b) { return processor.dynEq.gainChangeDb[b].load(); };
+        graph.solo = &processor.auditionedBand();
+        graph.liveDynGain = [this] (int b) { return processor.meters().eq.gainChangeDb[b].load(); };
         graph.dynRange = [this] (int b)
         {
             const auto raw = [&] (const char* name) { return tree.getRawParameterValue (qm::FreeEq::pid (b, name, ids::eqPrefix))->load(); };

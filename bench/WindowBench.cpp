@@ -16,8 +16,8 @@ struct BusyWindow
 
     BusyWindow()
     {
-        processor.eqOpen = true;
-        bench::setBusyBands (processor.parameters(), processor.dynEq);
+        processor.eqDrawerOpen() = true;
+        bench::setBusyBands (processor.parameters(), test::published (processor).eq);
         auto& feed = test::published (processor);
         bench::fillRingsWithBass (feed.capture, bench::sampleRate);
         feed.compGrHold = 6.0f;

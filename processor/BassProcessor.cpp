@@ -1,6 +1,7 @@
 #include "processor/BassProcessor.h"
 
 #include "dsp/vector/Chunks.h"
+#include "params/RawValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +9,10 @@
 namespace
 {
 constexpr int sideChainBus = 1; // the second input bus
-
-float value (const std::atomic<float>* p) noexcept { return p->load(); }
-bool isOn (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
 } // namespace
+
+using qm::params::isOn;
+using qm::params::value;
 
 BassProcessor::MainParams::MainParams (juce::AudioProcessorValueTreeState& t)
     : bypass (t.getRawParameterValue (ids::bypass)),
@@ -84,7 +85,7 @@ void BassProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     feed.capture.sampleRate.store (newSampleRate, std::memory_order_relaxed);
-    dynEq.prepare (newSampleRate, tree);
+    dynEq.prepare (newSampleRate);
     spectrumShare.prepare (newSampleRate, tree);
 
     subFilter.prepare (newSampleRate);
@@ -105,6 +106,7 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int numChannels = std::min (bassChannels, 2);
     float* const* channels = buffer.getArrayOfWritePointers();
 
+    eqControls = eqParams.read();
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
     feed.capture.writeInput (channels, numChannels, numSamples);
 
@@ -141,7 +143,7 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     feed.capture.writeOutput (channels, numChannels, numSamples);
-    dynEq.audition (channels, numChannels, numSamples);
+    dynEq.audition (channels, numChannels, numSamples, feed.soloBand.load (std::memory_order_relaxed), eqControls);
 }
 
 // While the sidechain bus is enabled, its channels follow the bass's in the block's buffer.
@@ -180,7 +182,7 @@ void BassProcessor::readControls()
 
     drive.begin ({ isOn (params.driveBypass), value (params.drive), value (params.driveLowLimit), value (params.driveHighLimit) });
 
-    dynEq.begin();
+    dynEq.begin (eqControls);
 
     limiter.begin ({ isOn (params.limiter), value (params.ceiling), value (params.output) });
 }

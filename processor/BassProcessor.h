@@ -1,7 +1,6 @@
 #pragma once
 
 #include "processor/share/BassHeartbeat.h"
-#include "stages/DynEq.h"
 #include "processor/host/GainReductionInfo.h"
 #include "params/ParamIds.h"
 #include "processor/share/SpectrumShare.h"
@@ -12,6 +11,7 @@
 #include "stages/LearnCapture.h"
 #include "stages/Limiter.h"
 #include "stages/LowLock.h"
+#include "processor/EqParameters.h"
 #include "processor/MeterFeed.h"
 #include "presets/Presets.h"
 #include "stages/SideChainKey.h"
@@ -81,8 +81,10 @@ public:
     // What the audio thread publishes, for the editor and the host report.
     const MeterFeed& meters() const noexcept { return feed; }
 
-    qm::DynEq dynEq;
-    std::atomic<bool> eqOpen { true };
+    // What the editor keeps here that is not a parameter: the band it auditions (-1 for none) and
+    // whether its equaliser drawer is open, which the saved state keeps.
+    std::atomic<int>& auditionedBand() noexcept { return feed.soloBand; }
+    std::atomic<bool>& eqDrawerOpen() noexcept { return eqOpen; }
 
 private:
     // The message-thread work: a mode's settings, the end of a learn, the LV2 host's first values.
@@ -126,6 +128,7 @@ private:
     Presets presetList { tree, settingsRecall };
     AbSlots slots { tree, settingsRecall };
     MeterFeed feed;
+    std::atomic<bool> eqOpen { true };
     double sampleRate = 48000.0;
     int lastMode = -1;
     bool valuesAnnounced = false;
@@ -138,12 +141,16 @@ private:
     LearnCapture learnCapture { feed.learnState, feed.learnCount, feed.learnDb };
     HarmonicZones harmonicZones;
     Drive drive;
+    qm::DynEq dynEq { feed.eq };
     Limiter limiter;
 
     qm::SpectrumShare spectrumShare { feed.capture, "Bass" };
     qm::BassHeartbeat bassHeartbeat;
     qm::GainReductionInfo gainReductionInfo;
     MainParams params { tree };
+    EqParameters eqParams { tree };
+    // Read at the start of every block, for the equaliser and, even while bypassed, the audition.
+    qm::DynEq::Controls eqControls;
 
     void announceValuesToLv2Host();
     int bassChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Scope.h"
+#include "stages/DynEq.h"
 #include "stages/LearnCapture.h"
 #include "stages/LowLock.h"
 
@@ -24,10 +25,17 @@ struct MeterFeed
 
     LowLockHistory lockHistory;
 
+    // The equaliser's bands: dynamic gain change, detector level and threshold.
+    qm::DynEqMeters eq;
+
     // Learn: the pass's LearnCapture::State, and the learnCount values of learnDb it holds so far.
     std::atomic<int> learnState { LearnCapture::idle };
     std::atomic<int> learnCount { 0 };
     LearnCapture::Levels learnDb {};
 
     qm::Scope capture;
+
+    // The one value that travels the other way: the band the editor auditions, -1 for none, which
+    // the audio thread reads once per block.
+    std::atomic<int> soloBand { -1 };
 };

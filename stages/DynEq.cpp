@@ -1,40 +1,13 @@
 #include "stages/DynEq.h"
 #include "stages/EqBandRules.h"
 #include "dsp/FiniteState.h"
-#include "params/ParamIds.h"
 
 namespace qm
 {
-namespace
+void DynEq::prepare (double newSampleRate)
 {
-bool above (const std::atomic<float>* p) noexcept { return p->load() > 0.5f; }
-int typeOf (const std::atomic<float>* p) noexcept { return (int) std::lround (p->load()); }
-} // namespace
-
-bool DynEq::BandParams::allBound() const noexcept
-{
-    for (auto* p : { on, f, g, q, byp, t, dyn, rng, thr, athr, att, rel, arel, aatt })
-        if (p == nullptr)
-            return false;
-    return true;
-}
-
-void DynEq::prepare (double newSampleRate, juce::AudioProcessorValueTreeState& tree)
-{
-    namespace field = ids::band;
-
     sampleRate = newSampleRate;
     timings = DynTimings::forSampleRate (newSampleRate);
-    eqBypass = tree.getRawParameterValue (juce::String (ids::eqPrefix) + ids::eqBypassSuffix);
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto raw = [&] (const char* name) { return tree.getRawParameterValue (FreeEq::pid (b, name, ids::eqPrefix)); };
-        params[b] = { raw (field::on), raw (field::frequency), raw (field::gain), raw (field::q), raw (field::bypass),
-                      raw (field::type), raw (field::dynamic), raw (field::range), raw (field::threshold), raw (field::autoThreshold),
-                      raw (field::attack), raw (field::release), raw (field::autoRelease), raw (field::autoAttack) };
-        params[b].complete = params[b].allBound();
-    }
     reset();
 }
 
@@ -44,9 +17,9 @@ void DynEq::reset() noexcept
     {
         filters[b].reset();
         dynamics[b].reset();
-        gainChangeDb[b].store (0.0f);
-        levelDb[b].store (-100.0f);
-        thresholdDb[b].store (-30.0f);
+        published.gainChangeDb[b].store (0.0f);
+        published.levelDb[b].store (-100.0f);
+        published.thresholdDb[b].store (-30.0f);
     }
 }
 
@@ -58,28 +31,26 @@ bool DynEq::finite() const noexcept
     return true;
 }
 
-BandSnapshot DynEq::snapshotOf (int band, bool eqOn) const noexcept
+BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexcept
 {
-    const BandParams& p = params[band];
     BandSnapshot s;
     // A band switched off is inactive whatever its other fields say.
-    if (! p.complete || ! eqOn || ! above (p.on) || above (p.byp))
+    if (! eqOn || ! band.on || band.bypassed)
         return s;
 
-    s.type = typeOf (p.t);
-    s.freq = p.f->load();
-    s.gain = p.g->load();
-    s.q = p.q->load();
-    s.range = p.rng->load();
-    s.threshold = p.thr->load();
-    s.autoThreshold = above (p.athr);
-    s.autoRelease = above (p.arel);
-
-    s.dynamic = eqBand::isDynamic (s.type, above (p.dyn), s.range);
+    s.type = band.type;
+    s.freq = band.freq;
+    s.gain = band.gainDb;
+    s.q = band.q;
+    s.range = band.rangeDb;
+    s.threshold = band.thresholdDb;
+    s.autoThreshold = band.autoThreshold;
+    s.autoRelease = band.autoRelease;
+    s.dynamic = eqBand::isDynamic (s.type, band.dynamic, s.range);
     s.active = eqBand::isActive (s.type, s.gain, s.dynamic);
 
     if (s.active && s.dynamic)
-        setBallistics (s, sampleRate, p.att->load(), above (p.aatt), p.rel->load());
+        setBallistics (s, sampleRate, band.attackMs, band.autoAttack, band.releaseMs);
     return s;
 }
 
@@ -96,7 +67,7 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     {
         if (dynamics[band].stop())
             filters[band].forceRedesign();
-        gainChangeDb[band].store (0.0f, std::memory_order_relaxed);
+        published.gainChangeDb[band].store (0.0f, std::memory_order_relaxed);
     }
 
     if (snapshot.active)
@@ -111,15 +82,14 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     }
 }
 
-void DynEq::begin() noexcept
+void DynEq::begin (const Controls& controls) noexcept
 {
-    const bool eqOn = eqBypass == nullptr || eqBypass->load() < 0.5f;
     numDynamic = 0;
     chain.clear();
 
     for (int b = 0; b < numBands; ++b)
     {
-        snapshots[b] = snapshotOf (b, eqOn);
+        snapshots[b] = snapshotOf (controls.bands[b], ! controls.bypassed);
         prepareBand (b, snapshots[b]);
     }
     publishPending = true;
@@ -188,23 +158,22 @@ void DynEq::followLevel (int band, float peak, bool publish) noexcept
 
     if (publish)
     {
-        gainChangeDb[band].store (change, std::memory_order_relaxed);
-        levelDb[band].store (reading.levelDb, std::memory_order_relaxed);
-        thresholdDb[band].store (reading.thresholdDb, std::memory_order_relaxed);
+        published.gainChangeDb[band].store (change, std::memory_order_relaxed);
+        published.levelDb[band].store (reading.levelDb, std::memory_order_relaxed);
+        published.thresholdDb[band].store (reading.thresholdDb, std::memory_order_relaxed);
     }
 }
 
-void DynEq::audition (float* const* channels, int numChannels, int numSamples) noexcept
+void DynEq::audition (float* const* channels, int numChannels, int numSamples, int band, const Controls& controls) noexcept
 {
-    const int band = soloBand.load();
-    if ((unsigned) band >= (unsigned) numBands || ! params[band].complete)
+    if ((unsigned) band >= (unsigned) numBands)
     {
         auditionPrimed = false;
         return;
     }
 
-    const BandParams& p = params[band];
-    designRegion (auditionSections[0], typeOf (p.t), sampleRate, p.f->load(), p.q->load(), 1.0);
+    const BandControls& soloed = controls.bands[band];
+    designRegion (auditionSections[0], soloed.type, sampleRate, soloed.freq, soloed.q, 1.0);
     auditionSections[1].copyCoefficients (auditionSections[0]);
 
     if (! auditionPrimed)

@@ -25,18 +25,45 @@ struct DynEqMeters
 
 // Eight-band equaliser whose bands work statically or follow their own region's level, plus the
 // audition filter that lets one band's region be heard alone.
-class DynEq : public DynEqMeters
+class DynEq
 {
 public:
-    // The published values read as at rest from the start, for an editor opened before any audio.
-    DynEq() { reset(); }
+    static constexpr int numBands = ids::numBands;
+
+    // One band's settings, in the parameters' own units.
+    struct BandControls
+    {
+        bool on = false;
+        bool bypassed = false;
+        int type = FreeEq::bell;
+        float freq = 0.0f;
+        float gainDb = 0.0f;
+        float q = 0.0f;
+        bool dynamic = false;
+        float rangeDb = 0.0f;
+        float thresholdDb = 0.0f;
+        bool autoThreshold = false;
+        float attackMs = 0.0f;
+        bool autoAttack = false;
+        float releaseMs = 0.0f;
+        bool autoRelease = false;
+    };
+
+    struct Controls
+    {
+        bool bypassed = false;
+        BandControls bands[numBands];
+    };
+
+    // Publishes every band's values into `meters`, which read as at rest from the start, for an
+    // editor opened before any audio.
+    explicit DynEq (DynEqMeters& meters) : published (meters) { reset(); }
 
     // The global bypass and every band's fields, identified by prefix and named by name.
     static void addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                            const juce::String& prefix, const juce::String& name);
 
-    // Looks up the band parameters and resets every band.
-    void prepare (double sampleRate, juce::AudioProcessorValueTreeState& tree);
+    void prepare (double sampleRate);
 
     // Every band's filters and dynamics back at rest, and their published values with them.
     void reset() noexcept;
@@ -44,44 +71,20 @@ public:
     // False once a non-finite value has entered a band's filters or dynamics.
     bool finite() const noexcept;
 
-    // Per block: reads every band's settings and sets up its filters and dynamics.
-    void begin() noexcept;
+    // Per block: every band's settings, from which it sets up its filters and dynamics.
+    void begin (const Controls& controls) noexcept;
 
     // A stretch of the block, both channels in place. Dynamic quantities move per chunk of dynChunk
     // samples from the start of the block, so a stretch that follows another starts on a chunk
     // boundary.
     void process (float* left, float* right, int numSamples) noexcept;
 
-    // Filters the output through the soloed band's audition filter, if a band is soloed.
-    void audition (float* const* channels, int numChannels, int numSamples) noexcept;
-
-    // The band being auditioned, -1 for none; set by the editor.
-    std::atomic<int> soloBand { -1 };
+    // Filters the output through the audition filter of `band` (0 to numBands - 1), the region that
+    // band of `controls` works on, whether or not it is on; for any other band the filter rests.
+    void audition (float* const* channels, int numChannels, int numSamples, int band, const Controls& controls) noexcept;
 
 private:
-    // Raw values of one band's fields; a band missing any of them is never processed or heard.
-    struct BandParams
-    {
-        std::atomic<float>* on = nullptr;
-        std::atomic<float>* f = nullptr;
-        std::atomic<float>* g = nullptr;
-        std::atomic<float>* q = nullptr;
-        std::atomic<float>* byp = nullptr;
-        std::atomic<float>* t = nullptr;
-        std::atomic<float>* dyn = nullptr;
-        std::atomic<float>* rng = nullptr;
-        std::atomic<float>* thr = nullptr;
-        std::atomic<float>* athr = nullptr;
-        std::atomic<float>* att = nullptr;
-        std::atomic<float>* rel = nullptr;
-        std::atomic<float>* arel = nullptr;
-        std::atomic<float>* aatt = nullptr;
-        bool complete = false; // every field above found; checked once, when they are bound
-
-        bool allBound() const noexcept;
-    };
-
-    BandSnapshot snapshotOf (int band, bool eqOn) const noexcept;
+    BandSnapshot snapshotOf (const BandControls& band, bool eqOn) const noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
     // Chunk peaks of every dynamic band over a stretch: peaks[chunk][index in dynamicBands].
     void detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept;
@@ -89,10 +92,9 @@ private:
 
     void processDynamic (float* left, float* right, int numSamples) noexcept;
 
+    DynEqMeters& published;
     double sampleRate = 48000.0;
     DynTimings timings = DynTimings::forSampleRate (48000.0);
-    std::atomic<float>* eqBypass = nullptr;
-    BandParams params[numBands];
     BandSnapshot snapshots[numBands];
     BandFilter filters[numBands];
     BandDynamics dynamics[numBands];

@@ -12,18 +12,26 @@ namespace
 class AuditionTest : public EqFixture
 {
 protected:
+    int solo = -1;
+
+    // The soloed band's audition filter, as the processor runs it at the end of a block.
+    void audition (float* const* channels, int numChannels, int numSamples)
+    {
+        eq.audition (channels, numChannels, numSamples, solo, params.read());
+    }
+
     // Band 2 is left switched off: a soloed band is heard whether or not it is on.
     void soloBand (int type, float freq, float q)
     {
         setBand (tree, 2, field::type, (float) type);
         setBand (tree, 2, field::frequency, freq);
         setBand (tree, 2, field::q, q);
-        eq.soloBand.store (2);
+        solo = 2;
     }
 
     double heardDb (double freq)
     {
-        return sineGainDb ([this] (float* const* c, int n, int s) { eq.audition (c, n, s); }, fs, freq);
+        return sineGainDb ([this] (float* const* c, int n, int s) { audition (c, n, s); }, fs, freq);
     }
 };
 } // namespace
@@ -60,10 +68,10 @@ TEST_F (AuditionTest, WithoutSoloTheAudioIsUntouched)
 {
     for (const int solo : { -1, 8, 1000 })
     {
-        eq.soloBand.store (solo);
+        this->solo = solo;
         const auto input = noise (4096, 4, 0.5f);
         std::vector<float> x[2] = { input, input };
-        runBlocks ([this] (float* const* c, int n, int s) { eq.audition (c, n, s); }, x, 2);
+        runBlocks ([this] (float* const* c, int n, int s) { audition (c, n, s); }, x, 2);
         EXPECT_EQ (x[0], input) << solo;
         EXPECT_EQ (x[1], input) << solo;
     }
@@ -71,7 +79,7 @@ TEST_F (AuditionTest, WithoutSoloTheAudioIsUntouched)
 
 TEST_F (AuditionTest, EndingTheSoloClearsTheFilterForTheNextOne)
 {
-    const auto audition = [this] (float* const* c, int n, int s) { eq.audition (c, n, s); };
+    const auto audition = [this] (float* const* c, int n, int s) { this->audition (c, n, s); };
     for (const bool pause : { false, true })
     {
         soloBand (fe::bell, 300.0f, 30.0f); // narrow: it rings long after the sound stops
@@ -80,10 +88,10 @@ TEST_F (AuditionTest, EndingTheSoloClearsTheFilterForTheNextOne)
 
         if (pause)
         {
-            eq.soloBand.store (-1);
+            solo = -1;
             std::vector<float> between[2] = { std::vector<float> (512), std::vector<float> (512) };
             runBlocks (audition, between, 2);
-            eq.soloBand.store (2);
+            solo = 2;
         }
 
         std::vector<float> silence[2] = { std::vector<float> (512), std::vector<float> (512) };
@@ -109,7 +117,7 @@ TEST (AuditionInProcessor, SoloIsHeardWhileThePluginIsBypassed)
     setBand (tree, 0, field::type, (float) fe::highPass);
     setBand (tree, 0, field::frequency, 80.0f);
     processor.prepareToPlay (fs, 512);
-    processor.dynEq.soloBand.store (0);
+    processor.auditionedBand().store (0);
 
     const auto process = [&processor] (float* const* c, int n, int s)
     {

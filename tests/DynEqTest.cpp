@@ -18,7 +18,7 @@ protected:
 
     void run (std::vector<float>* channels, int blockLength = 512)
     {
-        runBlocks ([this] (float* const* c, int, int s) { processBlock (eq, c, s); }, channels, 2, blockLength);
+        runBlocks ([this] (float* const* c, int, int s) { processBlock (eq, params, c, s); }, channels, 2, blockLength);
     }
 
     // A dynamic bell at 3 kHz: a 3 kHz cosine puts one full period in every 16-sample chunk, so
@@ -34,7 +34,7 @@ protected:
 
     double bandGainDb (double freq)
     {
-        return sineGainDb ([this] (float* const* c, int, int s) { processBlock (eq, c, s); }, fs, freq);
+        return sineGainDb ([this] (float* const* c, int, int s) { processBlock (eq, params, c, s); }, fs, freq);
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     set (1, field::gain, 6.0f);
     std::vector<float> loud[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
     run (loud);
-    ASSERT_LT (eq.gainChangeDb[0].load(), -1.0f);
+    ASSERT_LT (published.gainChangeDb[0].load(), -1.0f);
 
     setParam (tree, juce::String (ids::eqPrefix) + ids::eqBypassSuffix, 1.0f);
     std::vector<float> bypassed[2] = { input, right };
@@ -68,7 +68,7 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     EXPECT_EQ (bypassed[0], input);
     EXPECT_EQ (bypassed[1], right);
     for (int b = 0; b < qm::DynEq::numBands; ++b)
-        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f) << b;
+        EXPECT_EQ (published.gainChangeDb[b].load(), 0.0f) << b;
 }
 
 // Static bands before, between and after the dynamic ones filter whole stretches while the
@@ -88,8 +88,9 @@ TEST_F (DynEqTest, LongBlocksGiveWhatChunkSizedBlocksGive)
     set (7, field::gain, 2.0f);
     set (7, field::frequency, 6000.0f);
 
-    auto chunked = std::make_unique<qm::DynEq>();
-    chunked->prepare (fs, tree);
+    qm::DynEqMeters chunkedPublished;
+    auto chunked = std::make_unique<qm::DynEq> (chunkedPublished);
+    chunked->prepare (fs);
 
     std::vector<float> input[2] = { levelSine (-12.0f, 8064), noise (8064, 5, 0.3f) };
     for (size_t i = 0; i < input[0].size(); ++i)
@@ -98,26 +99,27 @@ TEST_F (DynEqTest, LongBlocksGiveWhatChunkSizedBlocksGive)
     std::vector<float> chunkBlocks[2] = { input[0], input[1] };
 
     run (longBlocks, 1008); // 63 chunks: a full stretch of 32 and a shorter one
-    runBlocks ([&] (float* const* c, int, int s) { processBlock (*chunked, c, s); }, chunkBlocks, 2, 16);
+    runBlocks ([&] (float* const* c, int, int s) { processBlock (*chunked, params, c, s); }, chunkBlocks, 2, 16);
 
     // The processor hands a block over in stretches of 256 samples.
-    auto stretched = std::make_unique<qm::DynEq>();
-    stretched->prepare (fs, tree);
+    qm::DynEqMeters stretchedPublished;
+    auto stretched = std::make_unique<qm::DynEq> (stretchedPublished);
+    stretched->prepare (fs);
     std::vector<float> stretchBlocks[2] = { input[0], input[1] };
     runBlocks ([&] (float* const* c, int, int s)
     {
-        stretched->begin();
+        stretched->begin (params.read());
         for (int from = 0; from < s; from += 256)
             stretched->process (c[0] + from, c[1] + from, std::min (256, s - from));
     }, stretchBlocks, 2, 1008);
 
-    ASSERT_LT (eq.gainChangeDb[2].load(), -1.0f);
-    EXPECT_EQ (chunked->gainChangeDb[2].load(), eq.gainChangeDb[2].load());
+    ASSERT_LT (published.gainChangeDb[2].load(), -1.0f);
+    EXPECT_EQ (chunkedPublished.gainChangeDb[2].load(), published.gainChangeDb[2].load());
     EXPECT_TRUE (longBlocks[0] == chunkBlocks[0]);
     EXPECT_TRUE (longBlocks[1] == chunkBlocks[1]);
     EXPECT_TRUE (longBlocks[0] == stretchBlocks[0]);
     EXPECT_TRUE (longBlocks[1] == stretchBlocks[1]);
-    EXPECT_EQ (stretched->gainChangeDb[2].load(), eq.gainChangeDb[2].load());
+    EXPECT_EQ (stretchedPublished.gainChangeDb[2].load(), published.gainChangeDb[2].load());
     EXPECT_NE (longBlocks[0], input[0]);
 }
 
@@ -134,7 +136,7 @@ TEST_F (DynEqTest, StaticBandsAtZeroGainOrZeroRangeAreLeftOut)
 
     for (const auto& c : cases)
     {
-        eq.prepare (fs, tree);
+        eq.prepare (fs);
         set (0, field::on, 1.0f);
         set (0, field::frequency, 3000.0f);
         set (0, field::gain, c.gain);
@@ -149,8 +151,8 @@ TEST_F (DynEqTest, StaticBandsAtZeroGainOrZeroRangeAreLeftOut)
         EXPECT_EQ (x[0] != input, c.processed) << c.what;
         EXPECT_NEAR (bandGainDb (3000.0), c.gain, 0.005) << c.what;
         // Never dynamic, so the band's level is never published.
-        EXPECT_EQ (eq.levelDb[0].load(), -100.0f) << c.what;
-        EXPECT_EQ (eq.gainChangeDb[0].load(), 0.0f) << c.what;
+        EXPECT_EQ (published.levelDb[0].load(), -100.0f) << c.what;
+        EXPECT_EQ (published.gainChangeDb[0].load(), 0.0f) << c.what;
     }
 }
 
@@ -160,15 +162,15 @@ TEST_F (DynEqTest, ManualThresholdMovesTheAmountTenDecibelsAboveIt)
     for (const Case c : { Case { -10.0f, 1.0f }, Case { -20.0f, 1.0f }, Case { -25.0f, 0.5f }, Case { -30.0f, 0.0f },
                           Case { -45.0f, 0.0f } })
     {
-        eq.prepare (fs, tree);
+        eq.prepare (fs);
         dynamicBell (0, -30.0f);
         std::vector<float> x[2] = { levelSine (c.levelDb, 48000), levelSine (c.levelDb, 48000) };
         run (x);
 
         const float range = -6.0f; // the default
-        EXPECT_NEAR (eq.levelDb[0].load(), c.levelDb, 0.05) << c.levelDb;
-        EXPECT_EQ (eq.thresholdDb[0].load(), -30.0f) << c.levelDb;
-        EXPECT_NEAR (eq.gainChangeDb[0].load(), c.amount * range, 0.03) << c.levelDb;
+        EXPECT_NEAR (published.levelDb[0].load(), c.levelDb, 0.05) << c.levelDb;
+        EXPECT_EQ (published.thresholdDb[0].load(), -30.0f) << c.levelDb;
+        EXPECT_NEAR (published.gainChangeDb[0].load(), c.amount * range, 0.03) << c.levelDb;
 
         // The band's gain follows: the output sine is that much quieter than the input.
         const std::vector<float> tail (x[0].end() - 4800, x[0].end());
@@ -182,7 +184,7 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
     struct Case { float attackMs, releaseMs; };
     for (const Case c : { Case { 10.0f, 100.0f }, Case { 50.0f, 400.0f } })
     {
-        eq.prepare (fs, tree);
+        eq.prepare (fs);
         dynamicBell (0, -40.0f);
         set (0, field::autoAttack, 0.0f);
         set (0, field::autoRelease, 0.0f);
@@ -195,11 +197,11 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
         std::vector<float> x[2] = { levelSine (-20.0f, blocks * 480 + 480), levelSine (-20.0f, blocks * 480 + 480) };
         run (x, 480);
         const double attackT = (blocks * 30 + 1) * 16.0 / 48.0;
-        EXPECT_NEAR (eq.gainChangeDb[0].load() / -6.0, 1.0 - std::exp (-attackT / c.attackMs), 0.03) << c.attackMs;
+        EXPECT_NEAR (published.gainChangeDb[0].load() / -6.0, 1.0 - std::exp (-attackT / c.attackMs), 0.03) << c.attackMs;
 
         std::vector<float> settle[2] = { levelSine (-20.0f, 96000), levelSine (-20.0f, 96000) };
         run (settle, 480);
-        ASSERT_NEAR (eq.gainChangeDb[0].load(), -6.0f, 0.01);
+        ASSERT_NEAR (published.gainChangeDb[0].load(), -6.0f, 0.01);
 
         // Measured two time constants after the sound stops; the envelope takes a few chunks to
         // fall below the threshold, which the tolerance covers.
@@ -208,7 +210,7 @@ TEST_F (DynEqTest, AttackAndReleaseFollowTheirTimeConstants)
                                         std::vector<float> ((size_t) releaseBlocks * 480 + 480) };
         run (quiet, 480);
         const double releaseT = (releaseBlocks * 30 + 1) * 16.0 / 48.0;
-        EXPECT_NEAR (eq.gainChangeDb[0].load() / -6.0, std::exp (-releaseT / c.releaseMs), 0.02) << c.releaseMs;
+        EXPECT_NEAR (published.gainChangeDb[0].load() / -6.0, std::exp (-releaseT / c.releaseMs), 0.02) << c.releaseMs;
     }
 }
 
@@ -219,27 +221,27 @@ TEST_F (DynEqTest, AutomaticThresholdSitsThreeDecibelsAboveTheGatedMeanLevel)
 
     std::vector<float> silence[2] = { std::vector<float> (4800), std::vector<float> (4800) };
     run (silence);
-    EXPECT_EQ (eq.thresholdDb[0].load(), 0.0f);
-    EXPECT_EQ (eq.levelDb[0].load(), -120.0f);
+    EXPECT_EQ (published.thresholdDb[0].load(), 0.0f);
+    EXPECT_EQ (published.levelDb[0].load(), -120.0f);
 
     std::vector<float> x[2] = { levelSine (-20.0f, 48000), levelSine (-20.0f, 48000) };
     run (x);
-    EXPECT_NEAR (eq.thresholdDb[0].load(), -17.0f, 0.05);
-    EXPECT_NEAR (eq.gainChangeDb[0].load(), 0.0f, 0.01); // 3 dB below the threshold
+    EXPECT_NEAR (published.thresholdDb[0].load(), -17.0f, 0.05);
+    EXPECT_NEAR (published.gainChangeDb[0].load(), 0.0f, 0.01); // 3 dB below the threshold
 
     // Material below -70 dB does not count (only the envelope's fall through the gate does).
     std::vector<float> faint[2] = { levelSine (-80.0f, 96000), levelSine (-80.0f, 96000) };
     run (faint);
-    EXPECT_NEAR (eq.levelDb[0].load(), -80.0f, 0.1);
-    EXPECT_GT (eq.thresholdDb[0].load(), -17.5f);
-    EXPECT_LT (eq.thresholdDb[0].load(), -16.9f);
+    EXPECT_NEAR (published.levelDb[0].load(), -80.0f, 0.1);
+    EXPECT_GT (published.thresholdDb[0].load(), -17.5f);
+    EXPECT_LT (published.thresholdDb[0].load(), -16.9f);
 }
 
 TEST_F (DynEqTest, PassBandsStayStaticWithDynamicOn)
 {
     for (const int type : { (int) fe::highPass, (int) fe::lowPass })
     {
-        eq.prepare (fs, tree);
+        eq.prepare (fs);
         set (0, field::on, 1.0f);
         set (0, field::type, (float) type);
         set (0, field::frequency, 1000.0f);
@@ -248,9 +250,9 @@ TEST_F (DynEqTest, PassBandsStayStaticWithDynamicOn)
         set (0, field::threshold, -70.0f);
 
         EXPECT_NEAR (bandGainDb (1000.0), -3.01, 0.02) << type;
-        EXPECT_EQ (eq.gainChangeDb[0].load(), 0.0f) << type;
-        EXPECT_EQ (eq.levelDb[0].load(), -100.0f) << type;
-        EXPECT_EQ (eq.thresholdDb[0].load(), -30.0f) << type;
+        EXPECT_EQ (published.gainChangeDb[0].load(), 0.0f) << type;
+        EXPECT_EQ (published.levelDb[0].load(), -100.0f) << type;
+        EXPECT_EQ (published.thresholdDb[0].load(), -30.0f) << type;
     }
 }
 
@@ -266,7 +268,7 @@ TEST_F (DynEqTest, SectionsBroughtBackIntoUseStartFromSilence)
 
     for (const auto& c : cases)
     {
-        eq.prepare (fs, tree);
+        eq.prepare (fs);
         set (0, field::on, 1.0f);
         set (0, field::type, (float) fe::highPass);
         set (0, field::frequency, 1000.0f);
@@ -292,35 +294,36 @@ TEST_F (DynEqTest, PrepareResetsThePublishedValues)
 {
     for (int b = 0; b < qm::DynEq::numBands; ++b)
     {
-        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f);
-        EXPECT_EQ (eq.levelDb[b].load(), -100.0f);
-        EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f);
+        EXPECT_EQ (published.gainChangeDb[b].load(), 0.0f);
+        EXPECT_EQ (published.levelDb[b].load(), -100.0f);
+        EXPECT_EQ (published.thresholdDb[b].load(), -30.0f);
     }
 
     for (int b = 0; b < qm::DynEq::numBands; ++b)
         dynamicBell (b, -60.0f);
     std::vector<float> x[2] = { levelSine (-10.0f, 24000), levelSine (-10.0f, 24000) };
     run (x);
-    ASSERT_LT (eq.gainChangeDb[7].load(), -1.0f);
+    ASSERT_LT (published.gainChangeDb[7].load(), -1.0f);
 
-    eq.prepare (44100.0, tree);
+    eq.prepare (44100.0);
     for (int b = 0; b < qm::DynEq::numBands; ++b)
     {
-        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f) << b;
-        EXPECT_EQ (eq.levelDb[b].load(), -100.0f) << b;
-        EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f) << b;
+        EXPECT_EQ (published.gainChangeDb[b].load(), 0.0f) << b;
+        EXPECT_EQ (published.levelDb[b].load(), -100.0f) << b;
+        EXPECT_EQ (published.thresholdDb[b].load(), -30.0f) << b;
     }
 }
 
 // An editor may open before the host prepares the processor: the published values read as at rest.
 TEST (DynEqPublished, ReadAsAtRestFromConstruction)
 {
-    const qm::DynEq eq;
+    qm::DynEqMeters published;
+    const qm::DynEq eq { published };
     for (int b = 0; b < qm::DynEq::numBands; ++b)
     {
-        EXPECT_EQ (eq.gainChangeDb[b].load(), 0.0f);
-        EXPECT_EQ (eq.levelDb[b].load(), -100.0f);
-        EXPECT_EQ (eq.thresholdDb[b].load(), -30.0f);
+        EXPECT_EQ (published.gainChangeDb[b].load(), 0.0f);
+        EXPECT_EQ (published.levelDb[b].load(), -100.0f);
+        EXPECT_EQ (published.thresholdDb[b].load(), -30.0f);
     }
-    EXPECT_EQ (eq.soloBand.load(), -1);
+    EXPECT_EQ (BassProcessor().auditionedBand().load(), -1);
 }

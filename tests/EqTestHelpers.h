@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "processor/EqParameters.h"
 #include "stages/DynEq.h"
 #include "dsp/FreeEq.h"
 #include "processor/BassProcessor.h"
@@ -122,10 +123,11 @@ inline double peakOf (const std::vector<float>& x)
     return peak;
 }
 
-// One block of both channels through an equaliser, as the processor runs it.
-inline void processBlock (qm::DynEq& eq, float* const* channels, int numSamples)
+// One block of both channels through an equaliser, with the settings the parameters hold, as the
+// processor runs it.
+inline void processBlock (qm::DynEq& eq, const EqParameters& params, float* const* channels, int numSamples)
 {
-    eq.begin();
+    eq.begin (params.read());
     eq.process (channels[0], channels[1], numSamples);
 }
 
@@ -135,8 +137,10 @@ class EqFixture : public ::testing::Test
 protected:
     BassProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters();
-    qm::DynEq eq;
+    EqParameters params { tree };
+    qm::DynEqMeters published;
+    qm::DynEq eq { published };
 
-    void SetUp() override { eq.prepare (fs, tree); }
+    void SetUp() override { eq.prepare (fs); }
 };
 } // namespace eqtest

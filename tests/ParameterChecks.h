@@ -23,7 +23,7 @@ inline Snapshot snapshot (BassProcessor& p)
     for (auto* param : p.getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (param))
             s.values.emplace_back (withId->paramID, getParam (p, withId->paramID));
-    s.eqOpen = p.eqOpen.load();
+    s.eqOpen = p.eqDrawerOpen().load();
     return s;
 }
 

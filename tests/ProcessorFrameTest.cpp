@@ -107,7 +107,7 @@ TEST (ProcessorAnswers, FixedValues)
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_EQ (processor.meters().capture.sampleRate.load(), 48000.0);
-    EXPECT_TRUE (processor.eqOpen.load());
+    EXPECT_TRUE (processor.eqDrawerOpen().load());
 }
 
 TEST_F (ProcessorFrame, BypassIsBitExactAndPublishesZeros)

@@ -50,7 +50,7 @@ long allocationsWhileProcessing (int bassChannels, const juce::AudioChannelSet& 
     for (const auto& s : everythingOn)
         test::setParam (processor, s.id, s.value);
     processor.prepareToPlay (48000.0, 512);
-    processor.dynEq.soloBand.store (1);
+    processor.auditionedBand().store (1);
 
     juce::AudioBuffer<float> buffer (bassChannels + key.size(), 512);
     juce::Random random (1);

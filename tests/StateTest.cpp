@@ -17,7 +17,7 @@ void randomise (BassProcessor& p, unsigned seed)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     for (auto* param : p.getParameters())
         param->setValueNotifyingHost (unit (random));
-    p.eqOpen = (seed % 2) == 0;
+    p.eqDrawerOpen() = (seed % 2) == 0;
 }
 
 juce::MemoryBlock saved (BassProcessor& p)
@@ -78,7 +78,7 @@ TEST_F (StateFixture, RoundTripRestoresEveryParameterAndTheDrawerFlag)
 {
     for (bool drawerOpen : { false, true })
     {
-        source.eqOpen = drawerOpen;
+        source.eqDrawerOpen() = drawerOpen;
         const auto expected = snapshot (source);
         ASSERT_FALSE (expected == snapshot (target));
 
@@ -104,7 +104,7 @@ TEST_F (StateFixture, BlockLayout)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Deepline");
-    EXPECT_EQ (xml->getStringAttribute ("eqOpen"), source.eqOpen ? "1" : "0");
+    EXPECT_EQ (xml->getStringAttribute ("eqOpen"), source.eqDrawerOpen() ? "1" : "0");
     EXPECT_EQ (xml->getNumChildElements(), 146);
 }
 
@@ -172,13 +172,13 @@ TEST_F (StateFixture, AcceptedVariants)
 
 TEST_F (StateFixture, MissingDrawerFlagOpensTheDrawer)
 {
-    source.eqOpen = false;
+    source.eqDrawerOpen() = false;
     const auto text = xmlText (saved (source));
     ASSERT_TRUE (text.contains ("eqOpen=\"0\""));
-    target.eqOpen = false;
+    target.eqDrawerOpen() = false;
 
     restore (target, wrapped (text.replace ("eqOpen=\"0\"", "")));
-    EXPECT_TRUE (target.eqOpen.load());
+    EXPECT_TRUE (target.eqDrawerOpen().load());
     EXPECT_EQ (test::getParam (target, ids::threshold), test::getParam (source, ids::threshold));
 }
 

@@ -126,8 +126,8 @@ std::string problemAfterBlock (BassProcessor& p, const juce::AudioBuffer<float>&
             return std::string (v.name) + " is " + std::to_string (v.value);
 
     for (int b = 0; b < qm::DynEq::numBands; ++b)
-        if (! within (p.dynEq.gainChangeDb[b].load(), -18.0f, 18.0f) || ! within (p.dynEq.levelDb[b].load(), -120.0f, 1000.0f)
-            || ! within (p.dynEq.thresholdDb[b].load(), -70.0f, 1000.0f))
+        if (! within (p.meters().eq.gainChangeDb[b].load(), -18.0f, 18.0f) || ! within (p.meters().eq.levelDb[b].load(), -120.0f, 1000.0f)
+            || ! within (p.meters().eq.thresholdDb[b].load(), -70.0f, 1000.0f))
             return "a published value of equaliser band " + std::to_string (b + 1) + " is out of range";
 
     const auto& history = feed.lockHistory;
@@ -169,7 +169,7 @@ std::string runCase (const SweepCase& c)
         if (c.values == Values::random)
         {
             setRandom (processor, random);
-            processor.dynEq.soloBand.store (random() % 8 == 0 ? (int) (random() % 8) : -1);
+            processor.auditionedBand().store (random() % 8 == 0 ? (int) (random() % 8) : -1);
         }
         if (b % 8 == 7) // the processor's timer jobs, as a host's message thread would run them
         {
@@ -180,7 +180,7 @@ std::string runCase (const SweepCase& c)
         const int n = sizes[b];
         fillInput (buffer, n, c.rate, random, phase);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), c.channels, n);
-        const bool limited = ! isOn (processor, "bypass") && isOn (processor, "lim") && processor.dynEq.soloBand.load() < 0;
+        const bool limited = ! isOn (processor, "bypass") && isOn (processor, "lim") && processor.auditionedBand().load() < 0;
 
         long allocations = 0;
         {

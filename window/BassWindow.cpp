@@ -63,8 +63,8 @@ void placeUnlessEmpty (juce::Component& meter, juce::Rectangle<int> bounds)
 } // namespace
 
 BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
-    : qm::EqDrawer (owner, std::move (knobs), owner.parameters(), owner.meters().capture, owner.eqOpen,
-                    &owner.dynEq.soloBand, &owner.dynEq),
+    : qm::EqDrawer (owner, std::move (knobs), owner.parameters(), owner.meters().capture, owner.eqDrawerOpen(),
+                    &owner.auditionedBand(), &owner.meters().eq),
       lockMeterWidget (owner.meters(), owner.parameters()),
       compMeterWidget (owner.meters(), owner.parameters()),
       rangeBars (owner.parameters(), eqGraph(), ids::driveLowLimit, ids::driveHighLimit, ids::drive, ids::driveBypass, qm::kPurple, "DRIVE"),

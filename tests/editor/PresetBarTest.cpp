@@ -39,7 +39,7 @@ protected:
     {
         provideADisplay();
         userDataFolder().deleteRecursively();
-        processor.eqOpen.store (false);
+        processor.eqDrawerOpen().store (false);
         open();
     }
 

@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<BassWindow> openWindow (bool drawerOpen)
     {
-        processor.eqOpen.store (drawerOpen);
+        processor.eqDrawerOpen().store (drawerOpen);
         auto window = std::make_unique<BassWindow> (processor, makeBassPanel (processor));
         window->setVisible (true);
         return window;
@@ -90,7 +90,7 @@ TEST_F (Window, HostReceivesTheWindowInsideTheScalingWrapper)
     for (const auto& c : sizeCases)
     {
         storeScale (c.percent);
-        processor.eqOpen.store (c.drawerOpen);
+        processor.eqDrawerOpen().store (c.drawerOpen);
         const auto editor = hostEditor();
         ASSERT_NE (dynamic_cast<qm::ScaledEditor*> (editor.get()), nullptr);
         auto* window = dynamic_cast<BassWindow*> (editor->getChildComponent (0));
@@ -108,7 +108,7 @@ TEST_F (Window, OpeningTheDrawerGrowsTheEditorAndTheWrapper)
     for (const char* percent : { "100", "85", "75" })
     {
         storeScale (percent);
-        processor.eqOpen.store (false);
+        processor.eqDrawerOpen().store (false);
         const auto editor = hostEditor();
         auto& window = *dynamic_cast<BassWindow*> (editor->getChildComponent (0));
         const float factor = dynamic_cast<qm::ScaledEditor&> (*editor).factor();
@@ -116,13 +116,13 @@ TEST_F (Window, OpeningTheDrawerGrowsTheEditorAndTheWrapper)
 
         clickToggle (window);
 
-        EXPECT_TRUE (processor.eqOpen.load());
+        EXPECT_TRUE (processor.eqDrawerOpen().load());
         EXPECT_EQ (window.getHeight(), 670 + 324);
         EXPECT_NEAR (editor->getHeight() - closedHeight, 324.0f * factor, 1.0f) << percent;
         EXPECT_EQ (window.drawerToggle().getButtonText(), juce::String::fromUTF8 ("EQ \xe2\x96\xb4"));
 
         clickToggle (window);
-        EXPECT_FALSE (processor.eqOpen.load());
+        EXPECT_FALSE (processor.eqDrawerOpen().load());
         EXPECT_EQ (editor->getHeight(), closedHeight);
         EXPECT_EQ (window.drawerToggle().getButtonText(), juce::String::fromUTF8 ("EQ \xe2\x96\xbe"));
     }
@@ -135,17 +135,17 @@ TEST_F (Window, ANarrowPanelWidensToTheDrawersMinimum)
     const int panelWidth = panel->getWidth();
     ASSERT_LT (panelWidth, 850);
 
-    processor.eqOpen.store (true);
-    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.meters().capture, processor.eqOpen,
-                         &processor.dynEq.soloBand, &processor.dynEq);
+    processor.eqDrawerOpen().store (true);
+    qm::EqDrawer drawer (processor, std::move (panel), tree, processor.meters().capture, processor.eqDrawerOpen(),
+                         &processor.auditionedBand(), &processor.meters().eq);
     EXPECT_EQ (drawer.getWidth(), 850);
     EXPECT_EQ (drawer.eqGraph().getWidth(), 850);
 
-    processor.eqOpen.store (false);
+    processor.eqDrawerOpen().store (false);
     drawer.layout();
     EXPECT_EQ (drawer.getWidth(), panelWidth);
 
-    processor.eqOpen.store (true);
+    processor.eqDrawerOpen().store (true);
     const auto wide = openWindow (true);
     EXPECT_EQ (wide->getWidth(), 884) << "a panel wider than the minimum keeps its width";
 }
@@ -337,7 +337,7 @@ TEST_F (Window, MetersSitBesideTheirKnobs)
     EXPECT_EQ (lock.getBounds(), elsewhere) << "a tick does not move a meter";
     EXPECT_EQ (comp.getBounds(), elsewhere);
 
-    processor.eqOpen.store (true);
+    processor.eqDrawerOpen().store (true);
     window->layout();
     EXPECT_EQ (lock.getBounds(), lockPlace) << "the window's layout does";
     EXPECT_EQ (comp.getBounds(), compPlace);
@@ -381,9 +381,9 @@ TEST_F (Window, ClosingTheEditorEndsAnAudition)
     addBand (3, qm::FreeEq::bell, 800.0f, 2.0f);
     {
         const auto editor = hostEditor();
-        processor.dynEq.soloBand.store (3);
+        processor.auditionedBand().store (3);
     }
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
 }
 
 // The meters read what the compressor publishes, so they show a reduction keyed from the
@@ -416,7 +416,7 @@ TEST_F (Window, MetersShowTheReductionKeyedFromTheSidechain)
     const float reduction = processor.meters().compGrHold.load();
     ASSERT_TRUE (reduction > 6.0f && reduction < 20.0f) << reduction << " dB: well within the needle's scale";
 
-    processor.eqOpen.store (false);
+    processor.eqDrawerOpen().store (false);
     const auto editor = hostEditor();
     auto& window = *dynamic_cast<BassWindow*> (editor->getChildComponent (0));
     for (int tick = 0; tick < 20; ++tick)
@@ -439,10 +439,10 @@ TEST_F (Window, Renders)
     test::setValue (tree, ids::drive, 30.0f);
 
     storeScale ("100");
-    processor.eqOpen.store (false);
+    processor.eqDrawerOpen().store (false);
     test::writeSnapshot (test::snapshot (*hostEditor()), "window-closed");
 
-    processor.eqOpen.store (true);
+    processor.eqDrawerOpen().store (true);
     {
         const auto editor = hostEditor();
         auto& window = *dynamic_cast<BassWindow*> (editor->getChildComponent (0));
@@ -496,7 +496,7 @@ TEST_F (Window, EveryControlHasATooltip)
 {
     addBand (2, qm::FreeEq::bell, 700.0f, -3.0f);
     setBand (2, field::dynamic, 1.0f);
-    processor.eqOpen.store (true);
+    processor.eqDrawerOpen().store (true);
     const auto editor = hostEditor();
     pressBand (*dynamic_cast<BassWindow*> (editor->getChildComponent (0)), 2);
 

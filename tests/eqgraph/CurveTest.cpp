@@ -32,9 +32,9 @@ TEST_F (Curve, ABandWithinTwoHundredthsOfADecibelContributesNothing)
 {
     addBand (0, BandType::bell, 1000.0f, 0.1f, 0.3f);
     set (0, field::dynamic, 1.0f);
-    processor.dynEq.gainChangeDb[0] = -0.09f; // 0.01 dB in total
+    test::published (processor).eq.gainChangeDb[0] = -0.09f; // 0.01 dB in total
     EXPECT_EQ (graph.curveDb (1000.0, false), 0.0);
-    processor.dynEq.gainChangeDb[0] = -0.07f; // 0.03 dB in total
+    test::published (processor).eq.gainChangeDb[0] = -0.07f; // 0.03 dB in total
     EXPECT_NEAR (graph.curveDb (1000.0, false), 0.03, 1e-3);
 }
 
@@ -54,7 +54,7 @@ TEST_F (Curve, DynamicBellFollowsItsLiveGainAndShowsItsRange)
     EXPECT_EQ (graph.curveDb (500.0, false), 0.0) << "no live change yet";
     EXPECT_NEAR (graph.curveDb (500.0, true), -6.0, 1e-3);
 
-    processor.dynEq.gainChangeDb[0] = -2.5f;
+    test::published (processor).eq.gainChangeDb[0] = -2.5f;
     EXPECT_NEAR (graph.curveDb (500.0, false), -2.5, 1e-3);
 
     set (0, field::dynamic, 0.0f);
@@ -79,9 +79,11 @@ TEST_P (CurveMatchesAudio, AtEveryProbeFrequency)
     addBand (5, BandType::air, 9000.0f, 5.0f);
     addBand (6, BandType::lowPass, 16000.0f, 0.0f, 1.0f);
 
-    qm::DynEq eq;
-    eq.prepare (GetParam(), tree);
-    const auto process = [&eq] (float* const* channels, int, int numSamples) { eqtest::processBlock (eq, channels, numSamples); };
+    const EqParameters params { tree };
+    qm::DynEqMeters published;
+    qm::DynEq eq { published };
+    eq.prepare (GetParam());
+    const auto process = [&] (float* const* channels, int, int numSamples) { eqtest::processBlock (eq, params, channels, numSamples); };
     for (const double hz : probeHz)
         EXPECT_NEAR (eqtest::sineGainDb (process, GetParam(), hz), graph.curveDb (hz, false), 0.05) << hz << " Hz";
 }

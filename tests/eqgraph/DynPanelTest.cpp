@@ -1,6 +1,7 @@
 #include "eqgraph/DynPanel.h"
 #include "stages/DynEq.h"
 #include "processor/BassProcessor.h"
+#include "tests/Published.h"
 #include "../editor/Mouse.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ class BandPanel : public ::testing::Test
 protected:
     BassProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters();
-    qm::DynPanel panel { tree, processor.dynEq };
+    qm::DynPanel panel { tree, processor.meters().eq };
 
     BandPanel() { panel.setVisible (true); }
 
@@ -111,7 +112,7 @@ TEST_F (BandPanel, ThresholdStripSetsTheThresholdAndTurnsAutomaticSettingsManual
 TEST_F (BandPanel, AutoSwitchesAllThreeTogether)
 {
     showDynamicBell (3, 4000.0f);
-    processor.dynEq.thresholdDb[3].store (-23.4f);
+    test::published (processor).eq.thresholdDb[3].store (-23.4f);
     panel.timerCallback();
     ASSERT_TRUE (panel.autoButton.getToggleState());
 
@@ -148,7 +149,7 @@ TEST_F (BandPanel, AutomaticTextsFollowTheFrequency)
         EXPECT_EQ (panel.attackBar.autoText(), c.attack) << c.freq;
         EXPECT_EQ (panel.releaseBar.autoText(), c.release) << c.freq;
     }
-    processor.dynEq.thresholdDb[4].store (-41.26f);
+    test::published (processor).eq.thresholdDb[4].store (-41.26f);
     EXPECT_EQ (panel.thresholdBar.autoText(), "-41.3 dB");
 
     panel.unbind();

@@ -11,7 +11,7 @@ namespace
 class HostGestures : public GraphFixture
 {
 protected:
-    qm::DynPanel panel { tree, processor.dynEq };
+    qm::DynPanel panel { tree, processor.meters().eq };
     GestureAudit audit;
     GestureLog log;
 

@@ -19,7 +19,7 @@ protected:
     Model()
     {
         model.setSize (width, height);
-        model.solo = &processor.dynEq.soloBand;
+        model.solo = &processor.auditionedBand();
         model.clock = [this] { return nowMs; };
     }
 

@@ -262,14 +262,14 @@ TEST_F (Interaction, SoloPillLatchesAndReleasesTheSolo)
     const auto pill0 = plot.soloPill (graph.centre (0)).getCentre();
     move (graph.centre (0));
     click (pill0);
-    EXPECT_EQ (processor.dynEq.soloBand.load(), 0);
+    EXPECT_EQ (processor.auditionedBand().load(), 0);
     click (pill0);
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
 
     click (pill0);
     move (graph.centre (1)); // another band's tag; the soloed band keeps its pill
     click (pill0);
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
     EXPECT_EQ (get (0, field::frequency), 300.0f) << "pill presses move nothing";
 }
 
@@ -278,35 +278,35 @@ TEST_F (Interaction, AltPressAuditionsTheBandWhileTheButtonIsHeld)
     addBand (0, BandType::bell, 300.0f, 4.0f);
     addBand (1, BandType::bell, 3000.0f, -4.0f);
     press (graph.centre (1), altLeft());
-    EXPECT_EQ (processor.dynEq.soloBand.load(), 1);
+    EXPECT_EQ (processor.auditionedBand().load(), 1);
     release (graph.centre (1));
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
 
     press (graph.centre (1), altLeft());
     graph.timerCallback(); // no button is down on this headless graph
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
     release (graph.centre (1));
 
-    processor.dynEq.soloBand = 0;
+    processor.auditionedBand() = 0;
     press (graph.centre (1), altLeft());
     release (graph.centre (1));
-    EXPECT_EQ (processor.dynEq.soloBand.load(), 0) << "a latched solo is left alone";
+    EXPECT_EQ (processor.auditionedBand().load(), 0) << "a latched solo is left alone";
 }
 
 TEST_F (Interaction, SoloEndsWhenItsBandIsSwitchedOffOrTheGraphHides)
 {
     addBand (2, BandType::bell, 300.0f, 4.0f);
-    processor.dynEq.soloBand = 2;
+    processor.auditionedBand() = 2;
     graph.timerCallback();
-    EXPECT_EQ (processor.dynEq.soloBand.load(), 2);
+    EXPECT_EQ (processor.auditionedBand().load(), 2);
     set (2, field::on, 0.0f);
     graph.timerCallback();
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
 
     set (2, field::on, 1.0f);
-    processor.dynEq.soloBand = 2;
+    processor.auditionedBand() = 2;
     graph.setVisible (false);
-    EXPECT_EQ (processor.dynEq.soloBand.load(), -1);
+    EXPECT_EQ (processor.auditionedBand().load(), -1);
 }
 
 TEST_F (Interaction, TimerReportsThePressedBandUntilItIsSwitchedOff)

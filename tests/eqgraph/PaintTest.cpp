@@ -233,12 +233,12 @@ TEST_F (Paint, FourBandsOverAPlayingBass)
     tree.getParameter (ids::harmonicZone1)->setValueNotifyingHost (0.6f);
     addHarmonicsOverlay();
     playBass();
-    processor.dynEq.soloBand = 3;
+    processor.auditionedBand() = 3;
     move (graph.centre (2));
 
     const auto image = snapshot();
     test::writeSnapshot (image, "eqgraph-bass");
-    EXPECT_LT (processor.dynEq.gainChangeDb[2].load(), -0.5f) << "the dynamic band works on the bass";
+    EXPECT_LT (processor.meters().eq.gainChangeDb[2].load(), -0.5f) << "the dynamic band works on the bass";
     float loudest = qm::Analyser::floorDb;
     for (int i = 0; i < qm::GraphPlot::gridPoints; ++i)
         if (qm::GraphPlot::gridFreq (i) < 200.0)

@@ -124,7 +124,7 @@ TEST (Programs, AStateFromBeforePresetsLoadsAsItAlwaysDid)
     BassProcessor source, target;
     test::randomiseSound (source, 9);
     test::setParam (source, ids::bypass, 1.0f);
-    source.eqOpen = false;
+    source.eqDrawerOpen() = false;
     target.setCurrentProgram (7);
     target.abSlots().swap();
 

@@ -199,7 +199,7 @@ private:
         float sum = feed.compGrHold + feed.compGrMax + feed.lockCutMax + feed.limGrMax + feed.lockAutoGain
                   + (float) feed.lockHistory.pos + (float) feed.learnState + (float) feed.capture.sampleRate;
         for (int b = 0; b < qm::DynEq::numBands; ++b)
-            sum += processor.dynEq.gainChangeDb[b] + processor.dynEq.levelDb[b] + processor.dynEq.thresholdDb[b];
+            sum += processor.meters().eq.gainChangeDb[b] + processor.meters().eq.levelDb[b] + processor.meters().eq.thresholdDb[b];
 
         const auto& history = feed.lockHistory;
         for (const auto* entries : { &history.in, &history.out, &history.gain, &history.ref })
