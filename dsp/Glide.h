@@ -1,0 +1,189 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm
+{
+// A setting on its way to a new value. Each change of target starts a cubic curve that leaves the
+// value where it is, at the speed it already had, and arrives on the target at rest after a fixed
+// number of steps (samples, or chunks for a setting that moves per chunk). Neither the value nor
+// its speed ever jumps: a linear ramp would bend at its corners, and a bend is heard as a click.
+// A target that changes again on the way bends the curve without a corner, so automation that
+// steps once per block moves as one smooth line.
+//
+// What stands still stays exact: while the target does not change the value is the target itself,
+// and a glide's last step lands on the target to the bit.
+class Glide
+{
+public:
+    // The number of steps a glide takes, at least one.
+    void setLength (int steps) noexcept
+    {
+        length = std::max (steps, 1);
+        inverseLength = 1.0 / length;
+    }
+
+    // Value and target at once, with no glide: after preparing, or when nothing is heard yet.
+    void jumpTo (float value) noexcept
+    {
+        goal = now = value;
+        done = 0;
+        gliding = false;
+    }
+
+    // Per block or chunk: a target that differs from the last one starts a glide towards it.
+    void glideTo (float target) noexcept
+    {
+        if (target == goal)
+            return;
+        if (! gliding)
+            from = now, speed = 0.0;
+        else
+            restartAt (done * inverseLength);
+        goal = target;
+        distance = (double) goal - from;
+        done = 0;
+        gliding = true;
+    }
+
+    bool moving() const noexcept { return gliding; }
+    float target() const noexcept { return goal; }
+    float value() const noexcept { return now; }
+
+    // One step on: the value at the next step.
+    float next() noexcept
+    {
+        if (gliding && ++done >= length)
+        {
+            now = goal;
+            gliding = false;
+        }
+        else if (gliding)
+        {
+            now = (float) at (done * inverseLength);
+        }
+        return now;
+    }
+
+    // The values of the next n steps.
+    void run (float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = next();
+    }
+
+    // Steps to go before the glide arrives, 0 at rest.
+    int remaining() const noexcept { return gliding ? length - done : 0; }
+
+private:
+    // The cubic from `from` (leaving at `speed` per step) to `goal` (arriving at rest), at the share
+    // u of its length.
+    double at (double u) const noexcept
+    {
+        const double u2 = u * u, u3 = u2 * u;
+        return from + distance * (3.0 * u2 - 2.0 * u3) + speed * length * (u - 2.0 * u2 + u3);
+    }
+
+    // Where a glide that is cut short stands, and how fast it moves there, per step.
+    void restartAt (double u) noexcept
+    {
+        const double position = at (u);
+        speed = (distance * (6.0 * u - 6.0 * u * u) + speed * length * (1.0 - 4.0 * u + 3.0 * u * u)) * inverseLength;
+        from = position;
+    }
+
+    int length = 1;
+    double inverseLength = 1.0;
+    float goal = 0.0f;
+    float now = 0.0f;
+    bool gliding = false;
+    int done = 0;
+    double from = 0.0;
+    double distance = 0.0;
+    double speed = 0.0;
+};
+
+// A frequency that glides on a logarithmic scale, so that an octave takes as long at 40 Hz as at
+// 4 kHz. At rest it is its target exactly, as it was set.
+class FrequencyGlide
+{
+public:
+    void setLength (int steps) noexcept { logHz.setLength (steps); }
+
+    void jumpTo (float hz) noexcept
+    {
+        goal = hz;
+        logHz.jumpTo (std::log (hz));
+    }
+
+    void glideTo (float hz) noexcept
+    {
+        if (hz == goal)
+            return;
+        goal = hz;
+        logHz.glideTo (std::log (hz));
+    }
+
+    bool moving() const noexcept { return logHz.moving(); }
+    float target() const noexcept { return goal; }
+
+    // The frequency at the next step.
+    float next() noexcept
+    {
+        const float logValue = logHz.next();
+        return logHz.moving() ? std::exp (logValue) : goal;
+    }
+
+private:
+    Glide logHz;
+    float goal = 0.0f;
+};
+
+// A switch between two ways of processing, heard as a crossfade: the second way's share of the
+// output glides between 0 and 1. While it is under way the stage runs both ways and mixes them;
+// at rest it runs the one its share names. Switching back on the way turns the fade around where
+// it stands.
+class Crossfade
+{
+public:
+    void setLength (int steps) noexcept { share.setLength (steps); }
+
+    // Straight to one way (false: the first, true: the second), with no fade.
+    void jumpTo (bool second) noexcept { share.jumpTo (second ? 1.0f : 0.0f); }
+
+    // Per block: fades towards the way chosen.
+    void fadeTo (bool second) noexcept { share.glideTo (second ? 1.0f : 0.0f); }
+
+    bool active() const noexcept { return share.moving(); }
+    // The way in use at rest, or the way the fade goes.
+    bool second() const noexcept { return share.target() > 0.5f; }
+
+    // The second way's share of each of the next n samples.
+    void shares (float* out, int n) noexcept { share.run (out, n); }
+
+    // first[i] becomes first[i] + shares[i] x (second[i] - first[i]).
+    static void mix (float* first, const float* second, const float* shares, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            first[i] += shares[i] * (second[i] - first[i]);
+    }
+
+private:
+    Glide share;
+};
+
+// How long settings take to move, in seconds: gains and frequencies, and the crossfade of a switch
+// between two ways of processing.
+namespace glides
+{
+inline constexpr double gainSeconds = 0.02;
+inline constexpr double frequencySeconds = 0.02;
+inline constexpr double switchSeconds = 0.02;
+
+inline int steps (double seconds, double stepsPerSecond) noexcept
+{
+    return std::max (1, (int) std::lround (seconds * stepsPerSecond));
+}
+} // namespace glides
+} // namespace qm
