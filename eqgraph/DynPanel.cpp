@@ -1,11 +1,11 @@
 #include "eqgraph/DynPanel.h"
 
 #include "stages/DynEq.h"
+#include "stages/EqBandRules.h"
 #include "dsp/FreeEq.h"
 #include "widgets/Fonts.h"
 #include "widgets/Palette.h"
 #include "eqgraph/FrequencyText.h"
-#include "eqgraph/GraphBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +89,7 @@ void DynPanel::bind (int band)
     wakeUp();
 
     typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (params, idOf (Field::t), typeBox);
-    dynAllowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
+    dynAllowed = ! eqBand::isPassType (type());
     dynAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (params, idOf (Field::dyn), dynButton);
     rangeBar.bind (params, idOf (Field::rng));
     thresholdBar.bind (params, idOf (Field::thr));
@@ -200,7 +200,7 @@ void DynPanel::timerCallback()
         return;
     }
 
-    const bool allowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
+    const bool allowed = ! eqBand::isPassType (type());
     if (allowed != dynAllowed)
     {
         dynAllowed = allowed;
@@ -305,7 +305,7 @@ void DynPanel::paintName (juce::Graphics& g) const
     g.drawText ("Band " + juce::String (shown + 1), 12, 10, 50, 16, juce::Justification::centredLeft, false);
 
     auto text = frequencyText (par (Field::f), FrequencyForm::full);
-    const int type = (int) std::lround (par (Field::t));
+    const int type = this->type();
     if (type == FreeEq::bell)
         text << "  Q " << juce::String (par (Field::q), 2);
     else if (type == FreeEq::lowShelf || type == FreeEq::highShelf)
@@ -333,7 +333,7 @@ void DynPanel::paintMeters (juce::Graphics& g) const
     g.setColour (colour (kBg));
     g.fillRect (activity);
     const float range = par (Field::rng);
-    if (std::abs (range) > 0.05f)
+    if (eqBand::isDynamic (type(), isSet (Field::dyn), range))
     {
         g.setColour (colour (kDynOrange));
         g.fillRect (activity.withWidth (juce::jlimit (0.0f, 1.0f, dyn.gainChangeDb[shown].load() / range) * activity.getWidth()));

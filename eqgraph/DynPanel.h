@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,7 @@ private:
     // A write of the shown band's field as one gesture; nothing if it is missing.
     void setPar (Field field, float value);
     bool isSet (Field field) const { return par (field) > 0.5f; }
+    int type() const { return (int) std::lround (par (Field::t)); }
 
     bool dynamicShown() const noexcept { return dynAllowed && dynButton.getToggleState(); }
     bool allAutomatic() const;

@@ -48,7 +48,8 @@ public:
     ~FreeEqGraph() override;
 
     // Filled in by the drawer: the processor's soloed band (-1 none), each band's live dynamic gain
-    // change and its range while dynamic (0 otherwise), and who hears which band is selected.
+    // change and its range while its DYN switch is on (0 otherwise; whether that makes the band
+    // dynamic is the equaliser's rule, which the graph asks), and who hears which band is selected.
     std::atomic<int>*& solo = interaction.solo;
     juce::uint32 curveColour = kDynOrange;
     EqCurve::DynamicGain liveDynGain;

@@ -1,5 +1,6 @@
 #include "eqgraph/GraphPainter.h"
 
+#include "stages/EqBandRules.h"
 #include "dsp/FreeEq.h"
 #include "widgets/Fonts.h"
 #include "widgets/Palette.h"
@@ -188,9 +189,9 @@ juce::String GraphPainter::labelText (const BandSettings& band)
 
     juce::String text = typeNames[type];
     text << frequencyText (band.freq, FrequencyForm::full);
-    if (! BandSettings::isPassType (type))
+    if (! eqBand::isPassType (type))
         text << "   " << (band.gain > 0.0 ? "+" : "") << juce::String (band.gain, 1) << " dB";
-    if (BandSettings::isPassType (type))
+    if (eqBand::isPassType (type))
         text << "   " << 12 * FreeEq::slopeSections (band.q) << " dB/oct";
     else if (type == FreeEq::bell || type == FreeEq::air)
         text << "   Q " << juce::String (band.q, 2);
