@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iterator>
+
 namespace qm::FreeEq
 {
 enum BandType
@@ -17,14 +19,22 @@ enum BandType
     numBandTypes
 };
 
+// What each type is called, in the order above: the type parameter's choices and the editor's words.
+inline constexpr const char* bandTypeNames[] = { "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" };
+static_assert (std::size (bandTypeNames) == numBandTypes, "one name per band type");
+inline juce::StringArray bandTypeChoices() { return { bandTypeNames, numBandTypes }; }
+
 inline constexpr int maxSections = 4;
 
 // Q of a single second-order Butterworth section (1 / sqrt 2 to four places), as the band
 // limits, crossovers and detectors of the chain use it.
 inline constexpr double butterworthQ = 0.7071;
 
-// The grid on which the band's `q` parameter stores its value (a Q, or a slope selector).
+// The grid on which the band's `q` parameter stores its value (a Q, or a slope selector), and the
+// parameter's range. No filter of a band is designed with a Q above the range.
 inline constexpr float qStep = 0.01f;
+inline constexpr float lowestQ = 0.3f;
+inline constexpr float highestQ = 30.0f;
 
 // The highest frequency any filter of the plug-in is designed at, as a share of the sample rate:
 // above it the bilinear transform squeezes a filter's shape towards Nyquist.

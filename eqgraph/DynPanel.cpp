@@ -67,7 +67,7 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     attackBar.setTooltip ("How soon the band moves when its region gets loud");
     releaseBar.setTooltip ("How soon the band comes back when its region gets quiet");
 
-    typeBox.addItemList ({ "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 1);
+    typeBox.addItemList (FreeEq::bandTypeChoices(), 1);
     typeBox.setColour (juce::ComboBox::backgroundColourId, colour (kBg));
     typeBox.setColour (juce::ComboBox::textColourId, colour (kCream));
     typeBox.setColour (juce::ComboBox::outlineColourId, colour (kCream, 0x40));
