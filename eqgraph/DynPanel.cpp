@@ -4,6 +4,7 @@
 #include "stages/EqBandRules.h"
 #include "dsp/FreeEq.h"
 #include "widgets/Fonts.h"
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 #include "eqgraph/FrequencyText.h"
 
@@ -38,19 +39,13 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
         for (int field = 0; field < numFields; ++field)
             fieldIds[b][field] = FreeEq::pid (b, fieldNames[field], ids::eqPrefix);
 
-    dynButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    dynButton.setColour (juce::TextButton::buttonOnColourId, colour (kDynOrange));
-    dynButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
-    dynButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    colourButton (dynButton, kDynOrange, 0xbf);
     dynButton.setClickingTogglesState (true);
     dynButton.setTooltip ("Makes this band dynamic: it moves by its range as its region's level passes the threshold");
     dynButton.onClick = [this] { layout(); };
     addAndMakeVisible (dynButton);
 
-    autoButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    autoButton.setColour (juce::TextButton::buttonOnColourId, colour (kCyan));
-    autoButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
-    autoButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    colourButton (autoButton, kCyan, 0xbf);
     autoButton.onClick = [this] { clickAuto(); };
     autoButton.setTooltip ("Lets the band set its threshold, attack and release from its frequency and level");
     addChildComponent (autoButton);
