@@ -48,6 +48,10 @@ juce::String pid (int band, const juce::String& field, const juce::String& prefi
 // section states are the caller's business. Serves the audio thread and the graph alike.
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb);
 
+// Whether design() reads qOrSlope for a type: a Bell as its Q, High and Low Pass as their slope.
+// The shelves, whose slope is 1, and Air come out the same at every q.
+constexpr bool usesQ (int type) noexcept { return type != lowShelf && type != highShelf && type != air; }
+
 // A Bell split into what its gain does not change (the angle at fc, already clamped, and the
 // bandwidth) and the gain-dependent rest, so that a band whose gain moves redesigns only the rest.
 // design() builds its Bells through these two, so both paths give the same coefficients.

@@ -299,15 +299,19 @@ void DynPanel::paintName (juce::Graphics& g) const
     g.setFont (qm::font (12.0f, true));
     g.drawText ("Band " + juce::String (shown + 1), 12, 10, 50, 16, juce::Justification::centredLeft, false);
 
-    auto text = frequencyText (par (Field::f), FrequencyForm::full);
-    const int type = this->type();
-    if (type == FreeEq::bell)
-        text << "  Q " << juce::String (par (Field::q), 2);
-    else if (type == FreeEq::lowShelf || type == FreeEq::highShelf)
-        text << "  slope " << juce::String (juce::jlimit (0.4f, 2.0f, par (Field::q)), 2);
     g.setColour (colour (kCream, 0x99));
     g.setFont (qm::font (11.0f));
-    g.drawText (text, 62, 10, 94, 16, juce::Justification::centredLeft, false);
+    g.drawText (detailText(), 62, 10, 94, 16, juce::Justification::centredLeft, false);
+}
+
+juce::String DynPanel::detailText() const
+{
+    if (shown < 0)
+        return {};
+    auto text = frequencyText (par (Field::f), FrequencyForm::full);
+    if (FreeEq::usesQ (type()) && ! eqBand::isPassType (type()))
+        text << "  Q " << juce::String (par (Field::q), 2);
+    return text;
 }
 
 // The detector level against the threshold under the threshold bar, and the share of the range

@@ -66,6 +66,9 @@ public:
 
     // The strip under the threshold bar that shows the detector level and takes drags.
     juce::Rectangle<int> thresholdStrip() const noexcept { return strip; }
+    // Beside the band's name: its frequency, and its Q where its type has one. A pass band's q is
+    // its slope, which the graph's label shows.
+    juce::String detailText() const;
 
 private:
     enum class Field { on, f, q, t, dyn, rng, thr, athr, att, rel, arel, aatt };

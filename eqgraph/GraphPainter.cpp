@@ -193,7 +193,7 @@ juce::String GraphPainter::labelText (const BandSettings& band)
         text << "   " << (band.gain > 0.0 ? "+" : "") << juce::String (band.gain, 1) << " dB";
     if (eqBand::isPassType (type))
         text << "   " << 12 * FreeEq::slopeSections (band.q) << " dB/oct";
-    else if (type == FreeEq::bell || type == FreeEq::air)
+    else if (FreeEq::usesQ (type))
         text << "   Q " << juce::String (band.q, 2);
     return text;
 }
