@@ -105,10 +105,17 @@ bool FreeEqGraph::repaintWhatChanged()
     return changed || plotChanged;
 }
 
-void FreeEqGraph::timerCallback()
+// A press reports the band it takes at once, since a tap is over before the next tick; the tick
+// reports the band shown once it is switched off.
+void FreeEqGraph::reportShownBand()
 {
     if (interaction.updateShownBand() && onSelect != nullptr)
         onSelect (interaction.shownBand());
+}
+
+void FreeEqGraph::timerCallback()
+{
+    reportShownBand();
     interaction.tick (isMouseButtonDown (true));
     updateUndoButton();
     paced (isShowing() && compute());
