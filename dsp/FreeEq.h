@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iterator>
+
 namespace qm::FreeEq
 {
 enum BandType
@@ -17,14 +19,22 @@ enum BandType
     numBandTypes
 };
 
+// What each type is called, in the order above: the type parameter's choices and the editor's words.
+inline constexpr const char* bandTypeNames[] = { "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" };
+static_assert (std::size (bandTypeNames) == numBandTypes, "one name per band type");
+inline juce::StringArray bandTypeChoices() { return { bandTypeNames, numBandTypes }; }
+
 inline constexpr int maxSections = 4;
 
 // Q of a single second-order Butterworth section (1 / sqrt 2 to four places), as the band
 // limits, crossovers and detectors of the chain use it.
 inline constexpr double butterworthQ = 0.7071;
 
-// The grid on which the band's `q` parameter stores its value (a Q, or a slope selector).
+// The grid on which the band's `q` parameter stores its value (a Q, or a slope selector), and the
+// parameter's range. No filter of a band is designed with a Q above the range.
 inline constexpr float qStep = 0.01f;
+inline constexpr float lowestQ = 0.3f;
+inline constexpr float highestQ = 30.0f;
 
 // The highest frequency any filter of the plug-in is designed at, as a share of the sample rate:
 // above it the bilinear transform squeezes a filter's shape towards Nyquist.
@@ -37,6 +47,10 @@ juce::String pid (int band, const juce::String& field, const juce::String& prefi
 // Designs one band into one to four sections and returns how many. Writes only coefficients:
 // section states are the caller's business. Serves the audio thread and the graph alike.
 int design (Biquad* out, int type, double sampleRate, double freq, double qOrSlope, double gainDb);
+
+// Whether design() reads qOrSlope for a type: a Bell as its Q, High and Low Pass as their slope.
+// The shelves, whose slope is 1, and Air come out the same at every q.
+constexpr bool usesQ (int type) noexcept { return type != lowShelf && type != highShelf && type != air; }
 
 // A Bell split into what its gain does not change (the angle at fc, already clamped, and the
 // bandwidth) and the gain-dependent rest, so that a band whose gain moves redesigns only the rest.

@@ -1,11 +1,12 @@
 #include "eqgraph/DynPanel.h"
 
 #include "stages/DynEq.h"
+#include "stages/EqBandRules.h"
 #include "dsp/FreeEq.h"
 #include "widgets/Fonts.h"
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 #include "eqgraph/FrequencyText.h"
-#include "eqgraph/GraphBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,19 +39,13 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
         for (int field = 0; field < numFields; ++field)
             fieldIds[b][field] = FreeEq::pid (b, fieldNames[field], ids::eqPrefix);
 
-    dynButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    dynButton.setColour (juce::TextButton::buttonOnColourId, colour (kDynOrange));
-    dynButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
-    dynButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    colourButton (dynButton, kDynOrange, 0xbf);
     dynButton.setClickingTogglesState (true);
     dynButton.setTooltip ("Makes this band dynamic: it moves by its range as its region's level passes the threshold");
     dynButton.onClick = [this] { layout(); };
     addAndMakeVisible (dynButton);
 
-    autoButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    autoButton.setColour (juce::TextButton::buttonOnColourId, colour (kCyan));
-    autoButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
-    autoButton.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    colourButton (autoButton, kCyan, 0xbf);
     autoButton.onClick = [this] { clickAuto(); };
     autoButton.setTooltip ("Lets the band set its threshold, attack and release from its frequency and level");
     addChildComponent (autoButton);
@@ -67,7 +62,7 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     attackBar.setTooltip ("How soon the band moves when its region gets loud");
     releaseBar.setTooltip ("How soon the band comes back when its region gets quiet");
 
-    typeBox.addItemList ({ "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 1);
+    typeBox.addItemList (FreeEq::bandTypeChoices(), 1);
     typeBox.setColour (juce::ComboBox::backgroundColourId, colour (kBg));
     typeBox.setColour (juce::ComboBox::textColourId, colour (kCream));
     typeBox.setColour (juce::ComboBox::outlineColourId, colour (kCream, 0x40));
@@ -89,7 +84,7 @@ void DynPanel::bind (int band)
     wakeUp();
 
     typeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (params, idOf (Field::t), typeBox);
-    dynAllowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
+    dynAllowed = ! eqBand::isPassType (type());
     dynAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (params, idOf (Field::dyn), dynButton);
     rangeBar.bind (params, idOf (Field::rng));
     thresholdBar.bind (params, idOf (Field::thr));
@@ -200,7 +195,7 @@ void DynPanel::timerCallback()
         return;
     }
 
-    const bool allowed = ! BandSettings::isPassType ((int) std::lround (par (Field::t)));
+    const bool allowed = ! eqBand::isPassType (type());
     if (allowed != dynAllowed)
     {
         dynAllowed = allowed;
@@ -304,15 +299,19 @@ void DynPanel::paintName (juce::Graphics& g) const
     g.setFont (qm::font (12.0f, true));
     g.drawText ("Band " + juce::String (shown + 1), 12, 10, 50, 16, juce::Justification::centredLeft, false);
 
-    auto text = frequencyText (par (Field::f), FrequencyForm::full);
-    const int type = (int) std::lround (par (Field::t));
-    if (type == FreeEq::bell)
-        text << "  Q " << juce::String (par (Field::q), 2);
-    else if (type == FreeEq::lowShelf || type == FreeEq::highShelf)
-        text << "  slope " << juce::String (juce::jlimit (0.4f, 2.0f, par (Field::q)), 2);
     g.setColour (colour (kCream, 0x99));
     g.setFont (qm::font (11.0f));
-    g.drawText (text, 62, 10, 94, 16, juce::Justification::centredLeft, false);
+    g.drawText (detailText(), 62, 10, 94, 16, juce::Justification::centredLeft, false);
+}
+
+juce::String DynPanel::detailText() const
+{
+    if (shown < 0)
+        return {};
+    auto text = frequencyText (par (Field::f), FrequencyForm::full);
+    if (FreeEq::usesQ (type()) && ! eqBand::isPassType (type()))
+        text << "  Q " << juce::String (par (Field::q), 2);
+    return text;
 }
 
 // The detector level against the threshold under the threshold bar, and the share of the range
@@ -333,7 +332,7 @@ void DynPanel::paintMeters (juce::Graphics& g) const
     g.setColour (colour (kBg));
     g.fillRect (activity);
     const float range = par (Field::rng);
-    if (std::abs (range) > 0.05f)
+    if (eqBand::isDynamic (type(), isSet (Field::dyn), range))
     {
         g.setColour (colour (kDynOrange));
         g.fillRect (activity.withWidth (juce::jlimit (0.0f, 1.0f, dyn.gainChangeDb[shown].load() / range) * activity.getWidth()));

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ public:
 
     // The strip under the threshold bar that shows the detector level and takes drags.
     juce::Rectangle<int> thresholdStrip() const noexcept { return strip; }
+    // Beside the band's name: its frequency, and its Q where its type has one. A pass band's q is
+    // its slope, which the graph's label shows.
+    juce::String detailText() const;
 
 private:
     enum class Field { on, f, q, t, dyn, rng, thr, athr, att, rel, arel, aatt };
@@ -77,6 +81,7 @@ private:
     // A write of the shown band's field as one gesture; nothing if it is missing.
     void setPar (Field field, float value);
     bool isSet (Field field) const { return par (field) > 0.5f; }
+    int type() const { return (int) std::lround (par (Field::t)); }
 
     bool dynamicShown() const noexcept { return dynAllowed && dynButton.getToggleState(); }
     bool allAutomatic() const;

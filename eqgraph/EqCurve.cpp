@@ -1,27 +1,12 @@
 #include "eqgraph/EqCurve.h"
 
+#include "stages/EqBandRules.h"
+
 #include <cmath>
 #include <complex>
 
 namespace qm
 {
-namespace
-{
-// A static band this close to 0 dB is not processed by the audio thread, so it draws nothing.
-constexpr double silentGainDb = 0.02;
-
-// The range curve shows every dynamic band at gain + range; the live curve follows the band's
-// current dynamic change. Pass bands are never dynamic.
-double extraGain (int band, const BandSettings& s, const EqCurve::DynamicGain& liveDynGain,
-                  const EqCurve::DynamicGain& dynRange, bool useRange)
-{
-    const double range = dynRange != nullptr && ! s.isPass() ? dynRange (band) : 0.0;
-    if (useRange)
-        return range;
-    return range != 0.0 && liveDynGain != nullptr ? liveDynGain (band) : 0.0;
-}
-} // namespace
-
 EqCurve::EqCurve (const GraphBands& bands, double rate, const DynamicGain& liveDynGain,
                   const DynamicGain& dynRange, bool useRange)
     : sampleRate (rate)
@@ -29,11 +14,16 @@ EqCurve::EqCurve (const GraphBands& bands, double rate, const DynamicGain& liveD
     for (int b = 0; b < ids::numBands; ++b)
     {
         const auto s = bands.read (b);
-        if (! s.active())
+        const float range = dynRange != nullptr ? dynRange (b) : 0.0f;
+        const bool dynamic = isDynamic (s, range);
+        // What the audio thread leaves out draws nothing.
+        if (! s.active() || ! eqBand::isActive (s.type, (float) s.gain, dynamic))
             continue;
 
-        const double gain = s.gain + extraGain (b, s, liveDynGain, dynRange, useRange);
-        if (std::abs (gain) <= silentGainDb && ! s.isPass())
+        const double change = ! dynamic ? 0.0 : useRange ? range : liveDynGain != nullptr ? liveDynGain (b) : 0.0;
+        const double gain = s.gain + change;
+        // A dynamic band that has moved this close to 0 dB is as flat as a silent static one.
+        if (std::abs (gain) <= eqBand::silentGainDb && ! s.isPass())
             continue;
 
         Biquad designed[FreeEq::maxSections];
@@ -41,6 +31,11 @@ EqCurve::EqCurve (const GraphBands& bands, double rate, const DynamicGain& liveD
         for (int i = 0; i < count; ++i)
             sections[numSections++] = designed[i];
     }
+}
+
+bool EqCurve::isDynamic (const BandSettings& band, float rangeWhileOn) noexcept
+{
+    return eqBand::isDynamic (band.type, rangeWhileOn != 0.0f, rangeWhileOn);
 }
 
 double EqCurve::db (double freq) const noexcept

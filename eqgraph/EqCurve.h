@@ -14,7 +14,7 @@ namespace qm
 class EqCurve
 {
 public:
-    // Dynamic gain of a band in dB: its live change, or its range when the band is dynamic.
+    // Dynamic gain of a band in dB: its live change, or its range while its DYN switch is on.
     using DynamicGain = std::function<float (int band)>;
 
     // With useRange, every dynamic band is designed at gain + range; otherwise at gain plus its
@@ -23,6 +23,10 @@ public:
              const DynamicGain& dynRange, bool useRange);
 
     double db (double freq) const noexcept;
+
+    // Whether a band follows its level, by the equaliser's rule, from its range as the range hook
+    // gives it: the band's range while its DYN switch is on, 0 while it is off.
+    static bool isDynamic (const BandSettings& band, float rangeWhileOn) noexcept;
 
 private:
     double sampleRate;

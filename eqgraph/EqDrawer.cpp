@@ -2,6 +2,7 @@
 
 #include "dsp/FreeEq.h"
 #include "widgets/Fonts.h"
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 #include "params/ParamIds.h"
 
@@ -52,10 +53,7 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
         tick.startTimer (placeMs);
     }
 
-    toggle.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    toggle.setColour (juce::TextButton::buttonOnColourId, colour (kCyan));
-    toggle.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xe6));
-    toggle.setColour (juce::TextButton::textColourOnId, colour (kBg));
+    colourButton (toggle, kCyan, 0xe6);
     toggle.setClickingTogglesState (true);
     toggle.setTooltip ("Opens and closes the equaliser");
     toggle.setToggleState (eqOpen.load(), juce::dontSendNotification);

@@ -1,6 +1,7 @@
 #include "eqgraph/FreeEqGraph.h"
 
 #include "params/ParamIds.h"
+#include "widgets/Look.h"
 
 namespace qm
 {
@@ -18,8 +19,7 @@ FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope&
     harmSpectrum.fill (Analyser::floorDb);
 
     undoButton.setTooltip ("Undo the last change made in this EQ graph");
-    undoButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    undoButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
+    colourButton (undoButton, kCyan, 0xbf);
     undoButton.onClick = [this]
     {
         interaction.undo();
@@ -29,10 +29,7 @@ FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope&
 
     bypassButton.setClickingTogglesState (true);
     bypassButton.setTooltip ("Switches the whole equaliser out, to compare");
-    bypassButton.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    bypassButton.setColour (juce::TextButton::buttonOnColourId, colour (kBlue));
-    bypassButton.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xbf));
-    bypassButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    colourButton (bypassButton, kBlue, 0xbf);
     bypassButton.onStateChange = [this] { repaint(); };
 
     addAndMakeVisible (undoButton);
@@ -108,10 +105,17 @@ bool FreeEqGraph::repaintWhatChanged()
     return changed || plotChanged;
 }
 
-void FreeEqGraph::timerCallback()
+// A press reports the band it takes at once, since a tap is over before the next tick; the tick
+// reports the band shown once it is switched off.
+void FreeEqGraph::reportShownBand()
 {
     if (interaction.updateShownBand() && onSelect != nullptr)
         onSelect (interaction.shownBand());
+}
+
+void FreeEqGraph::timerCallback()
+{
+    reportShownBand();
     interaction.tick (isMouseButtonDown (true));
     updateUndoButton();
     paced (isShowing() && compute());

@@ -48,7 +48,9 @@ public:
     ~FreeEqGraph() override;
 
     // Filled in by the drawer: the processor's soloed band (-1 none), each band's live dynamic gain
-    // change and its range while dynamic (0 otherwise), and who hears which band is selected.
+    // change and its range while its DYN switch is on (0 otherwise; whether that makes the band
+    // dynamic is the equaliser's rule, which the graph asks), and who hears which band is selected:
+    // at the press that takes a band, and when the band shown is switched off.
     std::atomic<int>*& solo = interaction.solo;
     juce::uint32 curveColour = kDynOrange;
     EqCurve::DynamicGain liveDynGain;
@@ -106,6 +108,7 @@ private:
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
     bool repaintWhatChanged();
+    void reportShownBand();
     void edited();
     void updateUndoButton();
 

@@ -50,6 +50,7 @@ void FreeEqGraph::mouseDown (const juce::MouseEvent& e)
     if (isShowing())
         grabKeyboardFocus();
     interaction.press (e.position, e.mods, e.getNumberOfClicks());
+    reportShownBand();
     edited();
 }
 

@@ -69,7 +69,7 @@ bool FreeEqGraph::showsRangeCurve() const
     for (int b = 0; b < ids::numBands; ++b)
     {
         const auto s = bands.read (b);
-        if (s.active() && ! s.isPass() && dynRange (b) != 0.0f)
+        if (s.active() && EqCurve::isDynamic (s, dynRange (b)))
             return true;
     }
     return false;

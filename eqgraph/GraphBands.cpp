@@ -4,11 +4,6 @@
 
 namespace qm
 {
-bool BandSettings::isPassType (int type) noexcept
-{
-    return type == FreeEq::highPass || type == FreeEq::lowPass;
-}
-
 GraphBands::GraphBands (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix) : access (tree)
 {
     namespace field = ids::band;
@@ -51,7 +46,7 @@ bool GraphBands::isOn (int band) const noexcept
 
 bool GraphBands::isPass (int band) const noexcept
 {
-    return BandSettings::isPassType (juce::roundToInt (get (band, BandField::t)));
+    return eqBand::isPassType (juce::roundToInt (get (band, BandField::t)));
 }
 
 juce::Range<float> GraphBands::range (BandField field) const noexcept

@@ -2,6 +2,7 @@
 
 #include "params/Gesture.h"
 #include "params/ParamIds.h"
+#include "stages/EqBandRules.h"
 #include "eqgraph/ParamAccess.h"
 
 #include <optional>
@@ -31,8 +32,7 @@ struct BandSettings
 
     bool active() const noexcept { return on && ! bypassed; }
     // High and Low Pass bands take their slope from q and ignore the gain.
-    static bool isPassType (int type) noexcept;
-    bool isPass() const noexcept { return isPassType (type); }
+    bool isPass() const noexcept { return eqBand::isPassType (type); }
 };
 
 // The band fields of the parameter tree, read and written through ParamAccess. A write goes into

@@ -29,13 +29,13 @@ int GraphInteraction::bandForWheel (juce::Point<float> p) const noexcept
 }
 
 // A purely sideways movement (a trackpad swipe, or shift with the wheel) says neither up nor down,
-// so it changes nothing.
+// so it changes nothing; nor does the wheel over a band whose type has no use for Q.
 void GraphInteraction::wheel (juce::Point<float> p, float deltaY)
 {
     if (deltaY == 0.0f)
         return;
     const int band = bandForWheel (p);
-    if (band < 0)
+    if (band < 0 || ! FreeEq::usesQ (bands.read (band).type))
         return;
 
     const auto now = clock();

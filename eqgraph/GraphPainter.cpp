@@ -1,5 +1,6 @@
 #include "eqgraph/GraphPainter.h"
 
+#include "stages/EqBandRules.h"
 #include "dsp/FreeEq.h"
 #include "widgets/Fonts.h"
 #include "widgets/Palette.h"
@@ -183,16 +184,16 @@ void GraphPainter::help (juce::Rectangle<int> area) const
 
 juce::String GraphPainter::labelText (const BandSettings& band)
 {
-    static const char* const typeNames[] = { "", "Low Shelf   ", "High Shelf   ", "High Pass   ", "Low Pass   ", "Air   " };
     const int type = juce::jlimit (0, (int) FreeEq::numBandTypes - 1, band.type);
 
-    juce::String text = typeNames[type];
+    // A bell, the usual band, goes without its name.
+    juce::String text = type == FreeEq::bell ? juce::String() : juce::String (FreeEq::bandTypeNames[type]) + "   ";
     text << frequencyText (band.freq, FrequencyForm::full);
-    if (! BandSettings::isPassType (type))
+    if (! eqBand::isPassType (type))
         text << "   " << (band.gain > 0.0 ? "+" : "") << juce::String (band.gain, 1) << " dB";
-    if (BandSettings::isPassType (type))
+    if (eqBand::isPassType (type))
         text << "   " << 12 * FreeEq::slopeSections (band.q) << " dB/oct";
-    else if (type == FreeEq::bell || type == FreeEq::air)
+    else if (FreeEq::usesQ (type))
         text << "   Q " << juce::String (band.q, 2);
     return text;
 }

@@ -251,6 +251,6 @@ void designRegion (Biquad& out, int type, double sampleRate, double freq, double
     else if (type == FreeEq::highShelf || type == FreeEq::lowPass || type == FreeEq::air)
         FreeEq::highPassSection (out, sampleRate, fc, FreeEq::butterworthQ);
     else
-        FreeEq::bandPassSection (out, sampleRate, fc, std::clamp (q, minQ, 30.0));
+        FreeEq::bandPassSection (out, sampleRate, fc, std::clamp (q, minQ, (double) FreeEq::highestQ));
 }
 } // namespace qm

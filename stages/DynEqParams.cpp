@@ -25,10 +25,9 @@ void DynEq::addParams (juce::AudioProcessorValueTreeState::ParameterLayout& layo
         addChoice (layout, id (b, f::on), label (b, "On"), offOn, 0);
         addFloat (layout, id (b, f::frequency), label (b, "Freq"), 20.0f, 20000.0f, 1.0f, 0.25f, 1000.0f, "Hz");
         addFloat (layout, id (b, f::gain), label (b, "Gain"), -18.0f, 18.0f, 0.1f, 1.0f, 0.0f, "dB");
-        addFloat (layout, id (b, f::q), label (b, "Q"), 0.3f, 30.0f, FreeEq::qStep, 0.4f, 1.0f);
+        addFloat (layout, id (b, f::q), label (b, "Q"), FreeEq::lowestQ, FreeEq::highestQ, FreeEq::qStep, 0.4f, 1.0f);
         addChoice (layout, id (b, f::bypass), label (b, "Bypass"), activeBypass, 0);
-        addChoice (layout, id (b, f::type), label (b, "Type"),
-                   { "Bell", "Low Shelf", "High Shelf", "High Pass", "Low Pass", "Air" }, 0);
+        addChoice (layout, id (b, f::type), label (b, "Type"), FreeEq::bandTypeChoices(), 0);
     }
 
     for (int b = 0; b < ids::numBands; ++b)

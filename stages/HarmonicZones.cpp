@@ -88,17 +88,33 @@ void HarmonicZones::begin (const Controls& controls)
         allZonesOn = allZonesOn && on;
     }
 
-    float splits[numZones - 1] { controls.splitHz[0], controls.splitHz[1], controls.splitHz[2] };
-    std::sort (std::begin (splits), std::end (splits));
-    edges[0] = lowestEdgeHz;
-    std::copy (std::begin (splits), std::end (splits), edges + 1);
-    edges[numZones] = highestEdgeHz;
+    const auto sorted = edgesFor (controls.splitHz);
+    std::copy (sorted.hz.begin(), sorted.hz.end(), edges);
 
     for (int z = 0; z < numZones; ++z)
         if (edges[z] != cachedEdges[z] || edges[z + 1] != cachedEdges[z + 1])
             designZone (z, edges[z], edges[z + 1]);
 
     std::copy (std::begin (edges), std::end (edges), cachedEdges);
+}
+
+// An insertion sort of the three, which allocates nothing and moves a split only past higher ones.
+HarmonicZones::Edges HarmonicZones::edgesFor (const float (&splitHz)[numSplits]) noexcept
+{
+    Edges e;
+    for (int k = 0; k < numSplits; ++k)
+    {
+        int at = k;
+        for (; at > 0 && splitHz[k] < splitHz[e.split[(size_t) at - 1]]; --at)
+            e.split[(size_t) at] = e.split[(size_t) at - 1];
+        e.split[(size_t) at] = k;
+    }
+
+    e.hz.front() = lowestEdgeHz;
+    for (int i = 0; i < numSplits; ++i)
+        e.hz[(size_t) i + 1] = splitHz[e.split[(size_t) i]];
+    e.hz.back() = highestEdgeHz;
+    return e;
 }
 
 void HarmonicZones::designZone (int zone, float lo, float hi)

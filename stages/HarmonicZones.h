@@ -3,6 +3,8 @@
 #include "dsp/vector/Lanes.h"
 #include "dsp/vector/Chunks.h"
 
+#include <array>
+
 // Adds harmonics, band-limited to up to four zones, generated from the fundamentals below each zone.
 // The four zones of both channels run side by side in the eight lanes of one vector. A block is
 // worked through in stretches, and each stretch in passes: the pre filters with the envelope
@@ -13,6 +15,7 @@ class HarmonicZones
 {
 public:
     static constexpr int numZones = 4;
+    static constexpr int numSplits = numZones - 1;
     // The outer edges of the lowest and the highest zone; the splits lie between them.
     static constexpr float lowestEdgeHz = 80.0f;
     static constexpr float highestEdgeHz = 6000.0f;
@@ -22,8 +25,18 @@ public:
         bool bypassed = false;
         float harmPercent = 100.0f;
         float zonePercent[numZones] {};
-        float splitHz[numZones - 1] { 250.0f, 700.0f, 2000.0f };
+        float splitHz[numSplits] { 250.0f, 700.0f, 2000.0f };
     };
+
+    // The zone edges from low to high: the lowest edge, the splits in ascending order whatever
+    // order they come in, the highest edge; and which split each inner edge is, equal splits in
+    // their own order.
+    struct Edges
+    {
+        std::array<float, numZones + 1> hz {};
+        std::array<int, numSplits> split {};
+    };
+    static Edges edgesFor (const float (&splitHz)[numSplits]) noexcept;
 
     void prepare (double sampleRate);
     void reset();

@@ -133,6 +133,42 @@ TEST (HarmonicZones, SplitOrderDoesNotMatter)
     }
 }
 
+// The edges the stage works between are the splits sorted between its outer edges, with equal
+// splits in their own order; the window drags each split between its neighbours in that order.
+TEST (HarmonicZones, EdgesAreTheSortedSplitsBetweenTheOuterEdges)
+{
+    struct Case
+    {
+        const char* name;
+        float splits[HarmonicZones::numSplits];
+        std::array<float, HarmonicZones::numZones + 1> hz;
+        std::array<int, HarmonicZones::numSplits> order;
+    };
+    const Case cases[] = {
+        { "sorted", { 250, 700, 2000 }, { 80, 250, 700, 2000, 6000 }, { 0, 1, 2 } },
+        { "reversed", { 2000, 700, 250 }, { 80, 250, 700, 2000, 6000 }, { 2, 1, 0 } },
+        { "middle first", { 700, 250, 2000 }, { 80, 250, 700, 2000, 6000 }, { 1, 0, 2 } },
+        { "highest first", { 2000, 250, 700 }, { 80, 250, 700, 2000, 6000 }, { 1, 2, 0 } },
+        { "first and last equal", { 700, 250, 700 }, { 80, 250, 700, 700, 6000 }, { 1, 0, 2 } },
+        { "last two equal, below the first", { 2000, 700, 700 }, { 80, 700, 700, 2000, 6000 }, { 1, 2, 0 } },
+        { "all the same", { 700, 700, 700 }, { 80, 700, 700, 700, 6000 }, { 0, 1, 2 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto edges = HarmonicZones::edgesFor (c.splits);
+        EXPECT_EQ (edges.hz, c.hz);
+        EXPECT_EQ (edges.split, c.order);
+
+        const auto stage = prepared (zones (100, 100, 100, 100, c.splits[0], c.splits[1], c.splits[2]));
+        for (int z = 0; z < HarmonicZones::numZones; ++z)
+        {
+            EXPECT_EQ (stage.zoneLow (z), c.hz[(size_t) z]) << z;
+            EXPECT_EQ (stage.zoneHigh (z), c.hz[(size_t) z + 1]) << z;
+        }
+    }
+}
+
 // A zone whose edges coincide is still designed; what it lets through stays below what a real zone
 // adds from the same input and nothing blows up.
 TEST (HarmonicZones, CoincidingSplitsAreHarmless)

@@ -3,6 +3,7 @@
 #include "params/Gesture.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 #include "widgets/SwitchAttachment.h"
 
@@ -10,7 +11,6 @@ namespace qm
 {
 namespace
 {
-constexpr juce::uint32 kOffGrey = 0xff3a4050;   // lit link toggle that reads "OFF"
 constexpr juce::uint32 kFaderBack = 0xff3a3f4d;
 constexpr float dimmedSliderAlpha = 97.0f / 255.0f;
 constexpr float dimmedLabelAlpha = 140.0f / 255.0f;
@@ -124,7 +124,7 @@ void Editor::buildChoiceToggle (Control& control, juce::AudioParameterChoice& ch
         const auto& text = choice.choices[i];
         if (button.getButtonText() != text)
             button.setButtonText (text);
-        button.setColour (juce::TextButton::buttonOnColourId, qm::colour (i == 2 && hasOff ? kDynOrange : kCyan));
+        colourButton (button, i == 2 && hasOff ? kDynOrange : kCyan);
         button.setToggleState (text != "Off", juce::dontSendNotification);
     });
     button.onClick = [a = control.buttonAttachment.get(), &choice, hasOff]
@@ -180,8 +180,7 @@ void Editor::buildLinkToggle (Control& control, juce::RangedAudioParameter& link
     auto& button = *control.button;
     const auto bypassedText = linkText (link);
     const bool readsOff = bypassedText == "OFF";
-    button.setColour (juce::TextButton::buttonOnColourId, colour (readsOff ? kOffGrey : kBlue));
-    button.setColour (juce::TextButton::textColourOnId, readsOff ? colour (kCream, 0xcc) : colour (kWhite));
+    colourButton (button, readsOff ? kOffGrey : kBlue);
     addAndMakeVisible (button);
 
     auto* c = &control;
@@ -211,8 +210,7 @@ void Editor::buildMasterBypass (const juce::String& id)
     auto& button = *masterBypass;
     button.getProperties().set ("qmFlat", true);
     button.getProperties().set ("qmPower", true);
-    button.setColour (juce::TextButton::buttonOnColourId, colour (kBlue));
-    button.setColour (juce::TextButton::textColourOnId, colour (kWhite));
+    colourButton (button, kBlue);
     addAndMakeVisible (button);
     masterAttachment = attachSwitch (button, *p, [&button] (float v) { button.setToggleState (v > 0.5f, juce::dontSendNotification); });
     masterBypassId = id;

@@ -1,6 +1,7 @@
 #include "widgets/Editor.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 #include "widgets/SwitchAttachment.h"
 
@@ -70,9 +71,7 @@ void Editor::addMiniToggle (const juce::String& controlId, const juce::String& p
         return;
 
     auto button = std::make_unique<juce::TextButton> (text);
-    button->setColour (juce::TextButton::buttonOnColourId, colour (kDynOrange));
-    button->setColour (juce::TextButton::textColourOnId, colour (kBg));
-    button->setColour (juce::TextButton::textColourOffId, colour (kCream, 0x99));
+    colourButton (*button, kDynOrange, 0x99);
     auto& b = *button;
     auto attachment = attachSwitch (b, *p, [&b] (float v) { b.setToggleState (v > 0.5f, juce::dontSendNotification); });
     addAndMakeVisible (b);

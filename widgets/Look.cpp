@@ -1,13 +1,21 @@
 #include "widgets/Look.h"
 
-#include "widgets/Palette.h"
-
 #include <algorithm>
 
 namespace qm
 {
 namespace
 {
+// For a look's defaults and for one button alike.
+template <typename Target>
+void setButtonColours (Target& target, juce::uint32 lit, juce::uint8 textAlpha)
+{
+    target.setColour (juce::TextButton::buttonColourId, colour (kPanel));
+    target.setColour (juce::TextButton::buttonOnColourId, colour (lit));
+    target.setColour (juce::TextButton::textColourOffId, colour (kCream, textAlpha));
+    target.setColour (juce::TextButton::textColourOnId, textOnLit (lit));
+}
+
 // Disabled buttons (or buttons inside a disabled parent) fade to half their alpha.
 juce::Colour enabledOrFaded (juce::Colour colour, const juce::Component& c)
 {
@@ -100,11 +108,13 @@ Look::Look()
     setColour (juce::PopupMenu::backgroundColourId, colour (kPanel));
     setColour (juce::PopupMenu::textColourId, colour (kCream));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, colour (kCyan, 0x4c));
-    setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    setColour (juce::TextButton::buttonOnColourId, colour (kCyan));
-    setColour (juce::TextButton::textColourOffId, colour (kCream));
-    setColour (juce::TextButton::textColourOnId, colour (kBg));
+    setButtonColours (*this, kCyan, 0xff);
     setColour (juce::ComboBox::buttonColourId, colour (kPanel));
+}
+
+void colourButton (juce::Button& button, juce::uint32 lit, juce::uint8 textAlpha)
+{
+    setButtonColours (button, lit, textAlpha);
 }
 
 void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,

@@ -15,6 +15,7 @@ inline constexpr juce::uint32 kDynOrange = 0xffff9f43; // dynamic and harmonic a
 inline constexpr juce::uint32 kPurple = 0xffc77dff;    // drive accents
 inline constexpr juce::uint32 kWhite = 0xffffffff;     // highlights, text on blue
 inline constexpr juce::uint32 kBlack = 0xff000000;     // shadows
+inline constexpr juce::uint32 kOffGrey = 0xff3a4050;   // lit link toggle that reads "OFF"
 
 inline juce::Colour colour (juce::uint32 argb) noexcept { return juce::Colour (argb); }
 
@@ -22,5 +23,16 @@ inline juce::Colour colour (juce::uint32 argb) noexcept { return juce::Colour (a
 inline juce::Colour colour (juce::uint32 argb, juce::uint8 alpha) noexcept
 {
     return juce::Colour ((argb & 0x00ffffffu) | ((juce::uint32) alpha << 24));
+}
+
+// The text that reads on a button lit in a palette colour: white on blue, soft cream on the OFF
+// grey, the ground on the bright accents.
+inline juce::Colour textOnLit (juce::uint32 lit) noexcept
+{
+    if (lit == kBlue)
+        return colour (kWhite);
+    if (lit == kOffGrey)
+        return colour (kCream, 0xcc);
+    return colour (kBg);
 }
 } // namespace qm

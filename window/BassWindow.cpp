@@ -31,7 +31,7 @@ struct HarmonicsAudible
     const std::atomic<float>* mix;
     const std::atomic<float>* bypassed;
     const std::atomic<float>* pluginBypassed;
-    const std::atomic<float>* zones[4];
+    const std::atomic<float>* zones[HarmonicZones::numZones];
 };
 
 // Low Lock's meter right of Low Gain's knob, reaching well past the middle of the panel; empty

@@ -53,17 +53,10 @@ juce::String HarmZones::parameterOf (int item) const
 
 HarmZones::Edges HarmZones::edges() const
 {
-    Edges e;
+    float splits[numSplits];
     for (int k = 0; k < numSplits; ++k)
-        e.split[(size_t) k] = k;
-    std::stable_sort (e.split.begin(), e.split.end(),
-                      [this] (int a, int b) { return value (splitIds[a]) < value (splitIds[b]); });
-
-    e.hz.front() = HarmonicZones::lowestEdgeHz;
-    for (size_t i = 0; i < e.split.size(); ++i)
-        e.hz[i + 1] = value (splitIds[e.split[i]]);
-    e.hz.back() = HarmonicZones::highestEdgeHz;
-    return e;
+        splits[k] = value (splitIds[k]);
+    return HarmonicZones::edgesFor (splits);
 }
 
 float HarmZones::amount (int zone) const

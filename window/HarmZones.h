@@ -3,8 +3,6 @@
 #include "eqgraph/GraphLayer.h"
 #include "stages/HarmonicZones.h"
 
-#include <array>
-
 // The four harmonic zones on the equaliser graph: a bar per zone whose height is the zone's amount,
 // and a handle per split frequency in the strip at the bottom of the plot. Drag a bar up or down,
 // a split sideways; a double click on a bar clears its amount. Takes the mouse only over a bar or
@@ -18,7 +16,7 @@ public:
     // Items: the amounts of zones 1..4 are 0..3, the split frequencies 1..3 are 10..12.
     static constexpr int firstSplit = 10;
     static constexpr int numZones = HarmonicZones::numZones;
-    static constexpr int numSplits = numZones - 1;
+    static constexpr int numSplits = HarmonicZones::numSplits;
 
     // Shown while the harmonics and the plug-in both run; hidden, it draws and takes nothing.
     bool shown() const;
@@ -27,13 +25,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    // The zone edges in ascending order, the harmonics stage's lowest edge, the three splits, its
-    // highest edge, as the stage sorts them; and which split each inner edge is.
-    struct Edges
-    {
-        std::array<double, numZones + 1> hz {};
-        std::array<int, numSplits> split {};
-    };
+    using Edges = HarmonicZones::Edges;
 
     juce::String parameterOf (int item) const override;
     // A bar's amount follows the mouse's height, a split its frequency.
@@ -46,6 +38,7 @@ private:
     juce::MouseCursor cursorFor (int item) const override;
     static bool isSplit (int item) noexcept { return item >= firstSplit; }
 
+    // The edges the harmonics stage works between, from the splits' parameters.
     Edges edges() const;
     float amount (int zone) const;
     // Where a zone's bar stands and where an amount puts its top.

@@ -1,6 +1,7 @@
 #include "window/PresetBarButtons.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 
 namespace
@@ -12,12 +13,11 @@ void paintBackground (juce::Button& button, juce::Graphics& g, bool highlighted,
     button.getLookAndFeel().drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId), highlighted, down);
 }
 
-void usePanelColour (juce::Button& button) { button.setColour (juce::TextButton::buttonColourId, qm::colour (qm::kPanel)); }
 } // namespace
 
 StepButton::StepButton (bool toNext) : juce::Button (toNext ? "Next preset" : "Previous preset"), forward (toNext)
 {
-    usePanelColour (*this);
+    qm::colourButton (*this);
     setTooltip (getName());
 }
 
@@ -34,7 +34,7 @@ void StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 PresetNameButton::PresetNameButton() : juce::Button ("Presets")
 {
-    usePanelColour (*this);
+    qm::colourButton (*this);
     setTooltip ("Choose a preset, or save or delete your own");
 }
 
@@ -76,7 +76,7 @@ void PresetNameButton::paintButton (juce::Graphics& g, bool highlighted, bool do
 
 AbButton::AbButton() : juce::Button ("A/B")
 {
-    usePanelColour (*this);
+    qm::colourButton (*this);
     setTooltip ("Two settings to compare: click to switch between A and B");
 }
 

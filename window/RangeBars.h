@@ -16,6 +16,7 @@ public:
 
     static constexpr int lowEdge = 0;
     static constexpr int highEdge = 1;
+    static constexpr int numEdges = 2;
 
     // Shown while the enabling parameter is on and the bypass off.
     bool shown() const;
@@ -40,7 +41,7 @@ private:
     void paintEdge (juce::Graphics& g, const qm::GraphPlot& area, int edge) const;
     void paintLabels (juce::Graphics& g, const qm::GraphPlot& area) const;
 
-    const juce::String edgeIds[2];
+    const juce::String edgeIds[numEdges];
     const juce::String enableId;
     const juce::String bypassId;
     const juce::uint32 colour;

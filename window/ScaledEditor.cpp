@@ -1,5 +1,6 @@
 #include "window/ScaledEditor.h"
 
+#include "widgets/Look.h"
 #include "widgets/Palette.h"
 #include "presets/UserDataFolder.h"
 
@@ -42,8 +43,7 @@ ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, std::unique_ptr<juce::A
     if (bar != nullptr)
         addAndMakeVisible (*bar);
 
-    button.setColour (juce::TextButton::buttonColourId, colour (kPanel));
-    button.setColour (juce::TextButton::textColourOffId, colour (kCream, 0xb2));
+    colourButton (button, kCyan, 0xb2);
     button.setTooltip ("Window size");
     button.onClick = [this] { stepScale(); };
     addAndMakeVisible (button);

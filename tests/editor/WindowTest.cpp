@@ -184,6 +184,39 @@ TEST_F (Window, ClosingUnbindsTheBandPanelUntilABandIsPressedAgain)
     EXPECT_EQ (bandPanel.band(), 2);
 }
 
+// A trackpad's tap presses and releases within a few milliseconds, with no tick of any timer in
+// between: the band it presses or adds is selected all the same.
+TEST_F (Window, ATapSelectsTheBandItPressesOrAdds)
+{
+    addBand (2, qm::FreeEq::bell, 500.0f, 3.0f);
+    const auto window = openWindow (true);
+    auto& graph = window->eqGraph();
+    auto& bandPanel = *window->bandPanel();
+    const qm::GraphPlot plot (graph.getWidth(), graph.getHeight());
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> at;
+        int selected;
+    };
+    const Case cases[] = {
+        { "band 2's handle", graph.centre (2), 2 },
+        { "the flat curve at 5 kHz, where band 1 is added", { plot.xOf (5000.0), plot.zeroY() }, 0 },
+        { "band 2's handle again", graph.centre (2), 2 },
+        { "the left edge, where a High Pass is added", { plot.left() + 10.0f, plot.zeroY() + 40.0f }, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        graph.mouseDown (test::mouseEvent (graph, c.at, c.at, false, juce::ModifierKeys::leftButtonModifier));
+        graph.mouseUp (test::mouseEvent (graph, c.at, c.at, false));
+        EXPECT_TRUE (bandPanel.isVisible());
+        EXPECT_EQ (bandPanel.band(), c.selected);
+    }
+    EXPECT_EQ (test::valueOf (tree, qm::FreeEq::pid (1, field::type, ids::eqPrefix)), (float) qm::FreeEq::highPass);
+}
+
 TEST_F (Window, BandPanelFollowsItsHandleAndStaysInsideTheEditor)
 {
     struct Case

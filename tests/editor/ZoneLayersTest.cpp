@@ -393,6 +393,66 @@ TEST_F (ZoneLayers, SplitsOutOfOrderShowTheZonesTheStageUses)
     EXPECT_NEAR (mainValue (ids::harmonicSplit1), 700.0f * 1.4f, 1.0f);
 }
 
+// For splits in any order, the bars stand in the zones the stage works in, and a split dragged as
+// far as it goes either way stops a factor of 1.4 from its neighbours in the stage's order (or at
+// its parameter's range). Where splits coincide the mouse takes the first of them.
+TEST_F (ZoneLayers, BarsAndSplitDragsFollowTheStagesEdges)
+{
+    struct Case
+    {
+        const char* name;
+        float splits[HarmonicZones::numSplits];
+    };
+    const Case cases[] = {
+        { "sorted", { 250, 700, 2000 } },
+        { "reversed", { 2000, 700, 250 } },
+        { "two equal", { 700, 250, 700 } },
+        { "all the same", { 700, 700, 700 } },
+    };
+    const char* const splitIds[] = { ids::harmonicSplit1, ids::harmonicSplit2, ids::harmonicSplit3 };
+    const auto setSplits = [&] (const Case& c)
+    {
+        for (int k = 0; k < HarmonicZones::numSplits; ++k)
+            setMain (splitIds[k], c.splits[k]);
+    };
+    for (const char* id : zoneIds)
+        setMain (id, 50.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setSplits (c);
+        HarmonicZones stage;
+        stage.prepare (48000.0);
+        HarmonicZones::Controls controls;
+        std::copy (std::begin (c.splits), std::end (c.splits), controls.splitHz);
+        stage.begin (controls);
+
+        for (int zone = 0; zone < HarmZones::numZones; ++zone)
+            if (plot.xOf (stage.zoneHigh (zone)) - plot.xOf (stage.zoneLow (zone)) > 10.0f)
+                EXPECT_EQ (zones.itemAt ({ middleOf (stage.zoneLow (zone), stage.zoneHigh (zone)), barTop (50.0f) }), zone) << zone;
+
+        const auto order = HarmonicZones::edgesFor (c.splits).split;
+        const auto limits = tree.getParameter (ids::harmonicSplit1)->getNormalisableRange();
+        for (int k = 0; k < HarmonicZones::numSplits; ++k)
+        {
+            const auto from = splitHandle (splitIds[k]);
+            if (zones.itemAt (from) != HarmZones::firstSplit + k)
+                continue;
+            const int position = (int) (std::find (order.begin(), order.end(), k) - order.begin());
+            const float lowest = std::max (limits.start, stage.zoneLow (position) * 1.4f);
+            const float highest = std::min (limits.end, stage.zoneHigh (position + 1) / 1.4f);
+
+            dragAcross (from, { plot.xOf (20.0), from.y });
+            EXPECT_NEAR (mainValue (splitIds[k]), lowest, 1.0f) << "split " << k << " to the left";
+            setSplits (c);
+            dragAcross (from, { plot.xOf (20000.0), from.y });
+            EXPECT_NEAR (mainValue (splitIds[k]), highest, 1.0f) << "split " << k << " to the right";
+            setSplits (c);
+        }
+    }
+}
+
 TEST_F (ZoneLayers, DriveEdgesKeepTheirRatioAndLimits)
 {
     setMain (ids::drive, 50.0f);

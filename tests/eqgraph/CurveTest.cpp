@@ -1,5 +1,7 @@
+#include "../CaseNames.h"
 #include "../EqTestHelpers.h"
 #include "GraphFixture.h"
+#include "eqgraph/DynPanel.h"
 
 using namespace graphtest;
 using qm::FreeEq::BandType;
@@ -89,3 +91,73 @@ TEST_P (CurveMatchesAudio, AtEveryProbeFrequency)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, CurveMatchesAudio, ::testing::Values (44100.0, 48000.0, 96000.0));
+
+namespace
+{
+struct ActivityCase
+{
+    const char* name;
+    int type;
+    float gain;
+    bool dyn;
+    float range;
+    bool processed; // by the equaliser, and so drawn by the curve
+};
+
+// One band at 1 kHz as the editor shows it, and what the equaliser does with it: a loud 1 kHz tone
+// through the processor's own equaliser, with a manual threshold far below the tone, so that a
+// dynamic band moves by its whole range and publishes it.
+class BandActivity : public Curve, public ::testing::WithParamInterface<ActivityCase>
+{
+protected:
+    static constexpr double hz = 1000.0;
+
+    void SetUp() override
+    {
+        const auto& c = GetParam();
+        addBand (0, c.type, (float) hz, c.gain);
+        set (0, field::dynamic, c.dyn ? 1.0f : 0.0f);
+        set (0, field::range, c.range);
+        set (0, field::autoThreshold, 0.0f);
+        set (0, field::threshold, -70.0f);
+    }
+
+    // Whether any sample of the tone came out changed.
+    bool equaliserChangesTheTone()
+    {
+        auto& eq = processor.dynEq;
+        eq.prepare (eqtest::fs, tree);
+        std::vector<float> channels[2] = { eqtest::sine (hz, eqtest::fs, 0.5f, 24000), eqtest::sine (hz, eqtest::fs, 0.5f, 24000) };
+        const auto dry = channels[0];
+        eqtest::runBlocks ([&eq] (float* const* block, int, int n) { eqtest::processBlock (eq, block, n); }, channels, 2);
+        return channels[0] != dry;
+    }
+};
+} // namespace
+
+TEST_P (BandActivity, TheCurveDrawsABandIffTheEqualiserProcessesIt)
+{
+    const bool processed = equaliserChangesTheTone();
+    ASSERT_EQ (processed, GetParam().processed);
+    const bool drawn = graph.curveDb (hz, false) != 0.0 || graph.curveDb (hz, true) != 0.0;
+    EXPECT_EQ (drawn, processed);
+}
+
+TEST_P (BandActivity, TheBandPanelOffersDynamicControlsToAllButPassBands)
+{
+    qm::DynPanel panel { tree, processor.dynEq };
+    panel.bind (0);
+    const bool pass = GetParam().type == BandType::highPass || GetParam().type == BandType::lowPass;
+    EXPECT_EQ (panel.dynButton.isEnabled(), ! pass);
+    EXPECT_EQ (panel.rangeBar.isVisible(), ! pass && GetParam().dyn) << "the dynamic controls show while DYN is on";
+}
+
+INSTANTIATE_TEST_SUITE_P (Bands, BandActivity, ::testing::Values (
+    ActivityCase { "FlatStaticBell", BandType::bell, 0.0f, false, -6.0f, false },
+    ActivityCase { "StaticBellATenthUp", BandType::bell, 0.1f, false, 0.0f, true },
+    ActivityCase { "StaticLowShelfATenthDown", BandType::lowShelf, -0.1f, false, 0.0f, true },
+    ActivityCase { "FlatDynamicBell", BandType::bell, 0.0f, true, -6.0f, true },
+    ActivityCase { "FlatDynamicHighShelfThatCannotMove", BandType::highShelf, 0.0f, true, 0.0f, false },
+    ActivityCase { "FlatDynamicAirUpwards", BandType::air, 0.0f, true, 6.0f, true },
+    ActivityCase { "FlatHighPass", BandType::highPass, 0.0f, false, 0.0f, true },
+    ActivityCase { "LowPassWithDyn", BandType::lowPass, 0.0f, true, -6.0f, true }), test::NameOfCase {});

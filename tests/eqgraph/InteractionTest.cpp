@@ -309,7 +309,7 @@ TEST_F (Interaction, SoloEndsWhenItsBandIsSwitchedOffOrTheGraphHides)
     EXPECT_EQ (processor.auditionedBand().load(), -1);
 }
 
-TEST_F (Interaction, TimerReportsThePressedBandUntilItIsSwitchedOff)
+TEST_F (Interaction, ReportsThePressedBandAtThePressUntilItIsSwitchedOff)
 {
     std::vector<int> reported;
     graph.onSelect = [&reported] (int band) { reported.push_back (band); };
@@ -317,8 +317,8 @@ TEST_F (Interaction, TimerReportsThePressedBandUntilItIsSwitchedOff)
     addBand (3, BandType::bell, 3000.0f, 4.0f);
 
     click (graph.centre (2));
+    EXPECT_EQ (reported, std::vector<int> { 2 }) << "released before any tick, reported at the press";
     graph.timerCallback();
-    EXPECT_EQ (reported, std::vector<int> {}) << "released before the tick: nothing to report";
 
     press (graph.centre (2));
     graph.timerCallback();

@@ -170,7 +170,7 @@ TEST (BandLabel, ReadsTypeFrequencyGainAndQOrSlope)
         { BandType::bell, 500.0, 0.0, 2.5, "500 Hz   0.0 dB   Q 2.50" },
         { BandType::highShelf, 6300.0, -4.2, 3.0, "High Shelf   6.30 kHz   -4.2 dB" },
         { BandType::lowPass, 999.6, 0.0, 3.5, "Low Pass   1000 Hz   48 dB/oct" },
-        { BandType::air, 12000.0, -3.0, 0.7, "Air   12.00 kHz   -3.0 dB   Q 0.70" },
+        { BandType::air, 12000.0, -3.0, 0.7, "Air   12.00 kHz   -3.0 dB" },
     };
     for (const auto& c : cases)
     {

@@ -44,13 +44,6 @@ INSTANTIATE_TEST_SUITE_P (Deltas, WheelQ, ::testing::Values (
     QCase { 0.2f, 28.0f, 30.0f },
     QCase { -0.2f, 0.32f, 0.3f }));
 
-TEST_F (Wheel, ShelvesAndAirChangeQToo)
-{
-    addBand (0, BandType::air, 10000.0f, 3.0f);
-    wheelOn (0, 0.1f);
-    EXPECT_NEAR (get (0, field::q), 1.15f, 1e-4f);
-}
-
 TEST_F (Wheel, SlopeStepsNoMoreOftenThanEveryQuarterSecondAndStaysWithinOneToFour)
 {
     addBand (0, BandType::highPass, 60.0f, 0.0f, 1.0f);
