@@ -176,7 +176,7 @@ void BassProcessor::readControls()
     harmonics.harmPercent = value (params.harmonicsMix);
     for (int z = 0; z < HarmonicZones::numZones; ++z)
         harmonics.zonePercent[z] = value (params.harmonicZone[z]);
-    for (int s = 0; s < HarmonicZones::numZones - 1; ++s)
+    for (int s = 0; s < HarmonicZones::numSplits; ++s)
         harmonics.splitHz[s] = value (params.harmonicSplit[s]);
     harmonicZones.begin (harmonics);
 

@@ -125,11 +125,13 @@ protected:
     // Whether any sample of the tone came out changed.
     bool equaliserChangesTheTone()
     {
-        auto& eq = processor.dynEq;
-        eq.prepare (eqtest::fs, tree);
+        const EqParameters params { tree };
+        qm::DynEqMeters published;
+        qm::DynEq eq { published };
+        eq.prepare (eqtest::fs);
         std::vector<float> channels[2] = { eqtest::sine (hz, eqtest::fs, 0.5f, 24000), eqtest::sine (hz, eqtest::fs, 0.5f, 24000) };
         const auto dry = channels[0];
-        eqtest::runBlocks ([&eq] (float* const* block, int, int n) { eqtest::processBlock (eq, block, n); }, channels, 2);
+        eqtest::runBlocks ([&] (float* const* block, int, int n) { eqtest::processBlock (eq, params, block, n); }, channels, 2);
         return channels[0] != dry;
     }
 };
@@ -145,7 +147,7 @@ TEST_P (BandActivity, TheCurveDrawsABandIffTheEqualiserProcessesIt)
 
 TEST_P (BandActivity, TheBandPanelOffersDynamicControlsToAllButPassBands)
 {
-    qm::DynPanel panel { tree, processor.dynEq };
+    qm::DynPanel panel { tree, processor.meters().eq };
     panel.bind (0);
     const bool pass = GetParam().type == BandType::highPass || GetParam().type == BandType::lowPass;
     EXPECT_EQ (panel.dynButton.isEnabled(), ! pass);

@@ -43,7 +43,7 @@ protected:
 
 TEST_P (QUse, BandPanelShowsQOnlyWhereTheTypeUsesIt)
 {
-    qm::DynPanel panel { tree, processor.dynEq };
+    qm::DynPanel panel { tree, processor.meters().eq };
     panel.bind (0);
     EXPECT_TRUE (panel.detailText().startsWith ("1.00 kHz")) << panel.detailText();
     EXPECT_EQ (showsQ (panel.detailText()), GetParam().panelShowsQ) << panel.detailText();
