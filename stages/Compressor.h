@@ -2,6 +2,7 @@
 
 #include "dsp/vector/Levels.h"
 #include "dsp/vector/Chunks.h"
+#include "params/ParamDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +20,14 @@ public:
 
     struct Controls
     {
-        bool on = true;
-        Style style = vox;
-        float thresholdDb = -18.0f;
-        float ratio = 4.0f;
-        float attackMs = 25.0f;
-        float releaseMs = 150.0f;
-        float mixPercent = 100.0f;
-        float sideChainHz = 100.0f;
+        bool on = defaults::compressor == 0;
+        Style style = (Style) defaults::style;
+        float thresholdDb = defaults::threshold;
+        float ratio = defaults::ratio;
+        float attackMs = defaults::attack;
+        float releaseMs = defaults::release;
+        float mixPercent = defaults::mix;
+        float sideChainHz = defaults::sideChainHpf;
     };
 
     void prepare (double sampleRate);

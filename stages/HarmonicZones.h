@@ -2,6 +2,7 @@
 
 #include "dsp/vector/Lanes.h"
 #include "dsp/vector/Chunks.h"
+#include "params/ParamDefaults.h"
 
 // Adds harmonics, band-limited to up to four zones, generated from the fundamentals below each zone.
 // The four zones of both channels run side by side in the eight lanes of one vector. A block is
@@ -19,10 +20,11 @@ public:
 
     struct Controls
     {
-        bool bypassed = false;
-        float harmPercent = 100.0f;
-        float zonePercent[numZones] {};
-        float splitHz[numZones - 1] { 250.0f, 700.0f, 2000.0f };
+        bool bypassed = defaults::harmonicsBypass == 1;
+        float harmPercent = defaults::harmonicsMix;
+        float zonePercent[numZones] { defaults::harmonicZone1, defaults::harmonicZone2, defaults::harmonicZone3,
+                                      defaults::harmonicZone4 };
+        float splitHz[numZones - 1] { defaults::harmonicSplit1, defaults::harmonicSplit2, defaults::harmonicSplit3 };
     };
 
     void prepare (double sampleRate);
