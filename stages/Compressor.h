@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // One gain for both channels, in four styles, with make-up and dry/wet mix. The gain follows a
 // detector signal, the larger of the two channels of a key high-passed at the side-chain
@@ -28,6 +29,8 @@ public:
         float releaseMs = defaults::release;
         float mixPercent = defaults::mix;
         float sideChainHz = defaults::sideChainHpf;
+        // The key comes from outside (the sidechain), not from the signal that the gain falls on.
+        bool externalKey = defaults::sideChainKey == 1;
     };
 
     void prepare (double sampleRate);
@@ -60,10 +63,12 @@ private:
     bool derived = false;
     bool on = true;
     Style style = vox;
+    bool hearsOwnGain = false;
     float threshold = 0.0f;
     float slope = 0.0f;
     float halfKnee = 0.0f;
     float kneeScale = 0.0f;
+    float voxFloorDb = 0.0f;
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
     float riseCoeff = 0.0f;
@@ -188,11 +193,12 @@ private:
         return levels::atMost (knee (levelDb - threshold), 40.0f);
     }
 
-    // Vox smooths the level in decibels and has no further ballistics.
+    // Vox smooths the level in decibels and has no further ballistics. The envelope goes no lower
+    // than voxFloorDb.
     float voxEnvelope (Dynamics& d, float levelDb) const noexcept
     {
         const float k = levelDb > d.envelopeDb ? attackCoeff : releaseCoeff;
-        d.envelopeDb = levelDb + k * (d.envelopeDb - levelDb);
+        d.envelopeDb = std::max (levelDb + k * (d.envelopeDb - levelDb), voxFloorDb);
         return d.envelopeDb;
     }
 
