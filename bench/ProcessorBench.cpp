@@ -12,7 +12,7 @@ namespace
 using Settings = std::vector<std::pair<std::string, float>>;
 
 const Settings bypassed { { "bypass", 1.0f } };
-const Settings defaults {};
+const Settings defaultSettings {};
 const Settings fullChain {
     { "lock", 100.0f }, { "compon", 0.0f }, { "ha1", 100.0f }, { "ha2", 100.0f }, { "ha3", 100.0f },
     { "ha4", 100.0f }, { "drive", 50.0f }, { "drvlo", 80.0f }, { "drvhi", 4000.0f }, { "lim", 1.0f },
@@ -89,8 +89,8 @@ void processorBlock (benchmark::State& state, const Settings& settings, bool key
 } // namespace
 
 BENCHMARK_CAPTURE (processorBlock, bypass, bypassed, false);
-BENCHMARK_CAPTURE (processorBlock, defaults, defaults, false);
+BENCHMARK_CAPTURE (processorBlock, defaults, defaultSettings, false);
 BENCHMARK_CAPTURE (processorBlock, full_chain, fullChain, false);
 BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq, withEqualiser (fullChain), false);
-BENCHMARK_CAPTURE (processorBlock, external_key, withExternalKey (defaults), true);
+BENCHMARK_CAPTURE (processorBlock, external_key, withExternalKey (defaultSettings), true);
 BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq_external_key, withExternalKey (withEqualiser (fullChain)), true);

@@ -169,7 +169,7 @@ void BassProcessor::readControls()
 
     compressor.begin ({ value (params.compressor) < 0.5f, Compressor::styleOf (value (params.style)), value (params.threshold),
                         value (params.ratio), value (params.attack), value (params.release), value (params.mix),
-                        value (params.sideChainHpf) });
+                        value (params.sideChainHpf), isOn (params.sideChainKey) });
 
     HarmonicZones::Controls harmonics;
     harmonics.bypassed = isOn (params.harmonicsBypass);

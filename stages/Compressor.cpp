@@ -12,7 +12,7 @@ bool sameControls (const Compressor::Controls& a, const Compressor::Controls& b)
 {
     return a.on == b.on && a.style == b.style && a.thresholdDb == b.thresholdDb && a.ratio == b.ratio
         && a.attackMs == b.attackMs && a.releaseMs == b.releaseMs && a.mixPercent == b.mixPercent
-        && a.sideChainHz == b.sideChainHz;
+        && a.sideChainHz == b.sideChainHz && a.externalKey == b.externalKey;
 }
 
 float kneeWidthDb (Compressor::Style style)
@@ -21,10 +21,10 @@ float kneeWidthDb (Compressor::Style style)
     return widths[style];
 }
 
-double styleAttackSeconds (Compressor::Style style, double attackMs, double ratio)
+double styleAttackSeconds (Compressor::Style style, double attackMs, double ratio, bool hearsOwnGain)
 {
-    // Feedback styles respond faster the higher the ratio, so their attack is stretched by it.
-    const double loopScale = std::min (ratio, 20.0);
+    // A feedback loop responds faster the higher the ratio, so its attack is stretched by it.
+    const double loopScale = hearsOwnGain ? std::min (ratio, 20.0) : 1.0;
     switch (style)
     {
         case Compressor::clean: return std::max (attackMs, 0.1) / 1000.0;
@@ -76,18 +76,30 @@ void Compressor::derive (const Controls& controls)
 
     on = controls.on;
     style = controls.style;
-    const bool feedback = style == opto || style == fet;
+    // Opto and FET hear their own output: the key through the gain they set. With the slope r - 1
+    // that loop settles on the ratio's curve, and near it the loop speeds the attack up by the
+    // ratio, which the attack's stretch makes up for; driven far above the threshold, as a kick
+    // drives it, the reduction rises at the stretched attack and is still rising when a short
+    // kick is over. A key from outside never passes through that gain, so it opens the loop: they
+    // hear the key as it comes, with the feed-forward slope, which gives the same curve, and the
+    // attack as set. Their detectors, knees and releases stay theirs.
+    hearsOwnGain = (style == opto || style == fet) && ! controls.externalKey;
 
     const double r = std::max ((double) controls.ratio, 1.0);
     const double slopeFeedForward = 1.0 - 1.0 / r;
     threshold = controls.thresholdDb;
-    slope = (float) (feedback ? std::min (r - 1.0, 19.0) : slopeFeedForward);
+    slope = (float) (hearsOwnGain ? std::min (r - 1.0, 19.0) : slopeFeedForward);
 
     const float kneeWidth = kneeWidthDb (style);
     halfKnee = 0.5f * kneeWidth;
     kneeScale = slope / (2.0f * kneeWidth);
+    // An external key rests silent between its hits. Below the knee's lower edge Vox reduces
+    // nothing, so its envelope may wait there instead of sinking towards silence, from where it
+    // would climb for longer than a kick lasts before reaching the threshold. The release above
+    // the edge is unchanged; keyed by the signal itself, the envelope has no floor.
+    voxFloorDb = controls.externalKey ? threshold - halfKnee : -std::numeric_limits<float>::infinity();
 
-    attackCoeff = coefficient (styleAttackSeconds (style, controls.attackMs, r));
+    attackCoeff = coefficient (styleAttackSeconds (style, controls.attackMs, r, hearsOwnGain));
     releaseCoeff = coefficient ((style == opto ? 0.4 : 1.0) * controls.releaseMs / 1000.0);
     riseCoeff = coefficient (0.5);
     fallCoeff = coefficient (std::max (0.005 * controls.releaseMs, 0.8));
@@ -188,7 +200,8 @@ void Compressor::voxReductions (Detect& detect, Dynamics& d, float* reductions, 
     appliedReduction (d);
 }
 
-// Opto and FET hear their own output level, so each sample needs the gain of the one before.
+// Opto and FET hear their own output level, so each sample needs the gain of the one before;
+// keyed from outside, they hear the key as it is.
 template <typename Detect>
 void Compressor::feedbackReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
 {
@@ -198,7 +211,7 @@ void Compressor::feedbackReductions (Detect& detect, Dynamics& d, float* reducti
 
     for (int i = 0; i < length; ++i)
     {
-        const float heard = det[i] * d.feedbackGain;
+        const float heard = hearsOwnGain ? det[i] * d.feedbackGain : det[i];
         if (style == fet)
             follow (d, reductionTarget (peakDb (heard)));
         else

@@ -2,9 +2,11 @@
 
 #include "dsp/vector/Levels.h"
 #include "dsp/vector/Chunks.h"
+#include "params/ParamDefaults.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // One gain for both channels, in four styles, with make-up and dry/wet mix. The gain follows a
 // detector signal, the larger of the two channels of a key high-passed at the side-chain
@@ -19,14 +21,16 @@ public:
 
     struct Controls
     {
-        bool on = true;
-        Style style = vox;
-        float thresholdDb = -18.0f;
-        float ratio = 4.0f;
-        float attackMs = 25.0f;
-        float releaseMs = 150.0f;
-        float mixPercent = 100.0f;
-        float sideChainHz = 100.0f;
+        bool on = defaults::compressor == 0;
+        Style style = (Style) defaults::style;
+        float thresholdDb = defaults::threshold;
+        float ratio = defaults::ratio;
+        float attackMs = defaults::attack;
+        float releaseMs = defaults::release;
+        float mixPercent = defaults::mix;
+        float sideChainHz = defaults::sideChainHpf;
+        // The key comes from outside (the sidechain), not from the signal that the gain falls on.
+        bool externalKey = defaults::sideChainKey == 1;
     };
 
     void prepare (double sampleRate);
@@ -59,10 +63,12 @@ private:
     bool derived = false;
     bool on = true;
     Style style = vox;
+    bool hearsOwnGain = false;
     float threshold = 0.0f;
     float slope = 0.0f;
     float halfKnee = 0.0f;
     float kneeScale = 0.0f;
+    float voxFloorDb = 0.0f;
     float attackCoeff = 0.0f;
     float releaseCoeff = 0.0f;
     float riseCoeff = 0.0f;
@@ -187,11 +193,12 @@ private:
         return levels::atMost (knee (levelDb - threshold), 40.0f);
     }
 
-    // Vox smooths the level in decibels and has no further ballistics.
+    // Vox smooths the level in decibels and has no further ballistics. The envelope goes no lower
+    // than voxFloorDb.
     float voxEnvelope (Dynamics& d, float levelDb) const noexcept
     {
         const float k = levelDb > d.envelopeDb ? attackCoeff : releaseCoeff;
-        d.envelopeDb = levelDb + k * (d.envelopeDb - levelDb);
+        d.envelopeDb = std::max (levelDb + k * (d.envelopeDb - levelDb), voxFloorDb);
         return d.envelopeDb;
     }
 

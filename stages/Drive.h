@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "params/ParamDefaults.h"
 #include "dsp/vector/Pairs.h"
 
 // Saturates a band of the signal through an analogue-style network and blends it in.
@@ -9,10 +10,10 @@ class Drive
 public:
     struct Controls
     {
-        bool bypassed = false;
-        float drivePercent = 0.0f;
-        float lowHz = 30.0f;
-        float highHz = 20000.0f;
+        bool bypassed = defaults::driveBypass == 1;
+        float drivePercent = defaults::drive;
+        float lowHz = defaults::driveLowLimit;
+        float highHz = defaults::driveHighLimit;
     };
 
     void prepare (double sampleRate);

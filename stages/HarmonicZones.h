@@ -2,6 +2,7 @@
 
 #include "dsp/vector/Lanes.h"
 #include "dsp/vector/Chunks.h"
+#include "params/ParamDefaults.h"
 
 #include <array>
 
@@ -22,10 +23,11 @@ public:
 
     struct Controls
     {
-        bool bypassed = false;
-        float harmPercent = 100.0f;
-        float zonePercent[numZones] {};
-        float splitHz[numSplits] { 250.0f, 700.0f, 2000.0f };
+        bool bypassed = defaults::harmonicsBypass == 1;
+        float harmPercent = defaults::harmonicsMix;
+        float zonePercent[numZones] { defaults::harmonicZone1, defaults::harmonicZone2, defaults::harmonicZone3,
+                                      defaults::harmonicZone4 };
+        float splitHz[numSplits] { defaults::harmonicSplit1, defaults::harmonicSplit2, defaults::harmonicSplit3 };
     };
 
     // The zone edges from low to high: the lowest edge, the splits in ascending order whatever

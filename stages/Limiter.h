@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/ParamDefaults.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,9 +12,9 @@ class Limiter
 public:
     struct Controls
     {
-        bool on = true;
-        float ceilingDb = -1.0f;
-        float outputDb = 0.0f;
+        bool on = defaults::limiter == 1;
+        float ceilingDb = defaults::ceiling;
+        float outputDb = defaults::output;
     };
 
     void prepare (double sampleRate);

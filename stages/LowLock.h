@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/vector/Cascade.h"
 #include "dsp/vector/Levels.h"
+#include "params/ParamDefaults.h"
 
 #include <array>
 #include <atomic>
@@ -64,10 +65,10 @@ public:
 
     struct Controls
     {
-        float lockPercent = 40.0f;
-        float lowGainDb = 0.0f;
-        bool autoGain = true;
-        bool bypassed = false;
+        float lockPercent = defaults::lowLock;
+        float lowGainDb = defaults::lowGain;
+        bool autoGain = defaults::lowAutoGain == 1;
+        bool bypassed = defaults::lowLockBypass == 1;
     };
 
     // Fourth-order Linkwitz-Riley split at 150 Hz: low and high add up to an all-pass copy.

@@ -18,13 +18,14 @@ using test::rate;
 double amplitudeDb (double x) { return 20.0 * std::log10 (x); }
 using test::dbToAmplitude;
 
-Compressor::Controls controlsFor (int style, float thresholdDb, float ratio, float attackMs = 25.0f)
+Compressor::Controls controlsFor (int style, float thresholdDb, float ratio, float attackMs = 25.0f, bool externalKey = false)
 {
     Compressor::Controls c;
     c.style = (Compressor::Style) style;
     c.thresholdDb = thresholdDb;
     c.ratio = ratio;
     c.attackMs = attackMs;
+    c.externalKey = externalKey;
     return c;
 }
 
@@ -82,13 +83,14 @@ StyleShape shapeOf (int style)
     return shapes[style];
 }
 
-// Steady reduction for a constant level. A feedback compressor hears its own output, so its
-// reduction solves GR = curve (level - GR - threshold) with slope ratio - 1.
-double staticReductionDb (int style, double thresholdDb, double ratio, double levelDb)
+// Steady reduction for a constant level. A feedback compressor keyed by its own signal hears its
+// own output, so its reduction solves GR = curve (level - GR - threshold) with slope ratio - 1; a
+// key from outside it hears as it is.
+double staticReductionDb (int style, double thresholdDb, double ratio, double levelDb, bool externalKey = false)
 {
     const auto shape = shapeOf (style);
     const double level = levelDb + shape.detectorOffsetDb - thresholdDb;
-    if (! shape.feedback)
+    if (! shape.feedback || externalKey)
         return kneeCurve (level, 1.0 - 1.0 / ratio, shape.kneeWidth);
 
     double low = 0.0, high = 40.0;
@@ -106,6 +108,7 @@ struct StaticCase
     float thresholdDb;
     float ratio;
     float levelDb;
+    bool externalKey = false;
 };
 } // namespace
 
@@ -117,13 +120,17 @@ TEST (Compressor, SteadyReductionFollowsEachStylesCurve)
         { Compressor::opto, -30.0f, 4.0f, -10.0f },  { Compressor::opto, -20.0f, 2.0f, -25.0f },
         { Compressor::fet, -30.0f, 20.0f, -10.0f },  { Compressor::fet, -20.0f, 20.0f, -18.0f },
         { Compressor::fet, -20.0f, 3.0f, -40.0f },
+        // Keyed from outside, in the knees, where the loop's curve and the feed-forward one part.
+        { Compressor::opto, -20.0f, 2.0f, -25.0f, true }, { Compressor::fet, -20.0f, 4.0f, -19.5f, true },
+        { Compressor::fet, -30.0f, 20.0f, -10.0f, true }, { Compressor::vox, -20.0f, 4.0f, -18.0f, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "style " << c.style << ", thr " << c.thresholdDb << ", ratio "
-                                         << c.ratio << ", level " << c.levelDb);
-        const auto trace = reductionTrace (controlsFor (c.style, c.thresholdDb, c.ratio), dbToAmplitude (c.levelDb), 4.0);
-        EXPECT_NEAR (trace.back(), staticReductionDb (c.style, c.thresholdDb, c.ratio, c.levelDb), 0.02);
+                                         << c.ratio << ", level " << c.levelDb << (c.externalKey ? ", external key" : ""));
+        const auto controls = controlsFor (c.style, c.thresholdDb, c.ratio, 25.0f, c.externalKey);
+        const auto trace = reductionTrace (controls, dbToAmplitude (c.levelDb), 4.0);
+        EXPECT_NEAR (trace.back(), staticReductionDb (c.style, c.thresholdDb, c.ratio, c.levelDb, c.externalKey), 0.02);
     }
 }
 
@@ -183,21 +190,27 @@ struct AttackCase
     float attackMs;
     float ratio;
     double expectedSeconds;
+    bool externalKey = false;
 };
 
 // A level far above a low threshold asks for the 40 dB limit (or, for Vox, a fixed 60 dB), so
-// the approach follows the attack time constant alone.
+// the approach follows the attack time constant alone. A key from outside opens the feedback
+// styles' loop, and with it goes the stretch by the ratio.
 TEST (Compressor, AttackTimeConstantsPerStyle)
 {
     const AttackCase cases[] = {
         { Compressor::clean, 25.0f, 4.0f, 0.025 }, { Compressor::vox, 25.0f, 4.0f, 0.025 },
         { Compressor::opto, 25.0f, 4.0f, 0.100 },  { Compressor::opto, 2.0f, 4.0f, 0.040 },
         { Compressor::fet, 1.0f, 4.0f, 0.004 },    { Compressor::fet, 1.0f, 20.0f, 0.020 },
+        { Compressor::opto, 25.0f, 4.0f, 0.025, true }, { Compressor::opto, 2.0f, 4.0f, 0.010, true },
+        { Compressor::fet, 5.0f, 20.0f, 0.005, true },  { Compressor::vox, 25.0f, 4.0f, 0.025, true },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "style " << c.style << ", attack " << c.attackMs << " ms, ratio " << c.ratio);
-        const auto trace = reductionTrace (controlsFor (c.style, -60.0f, c.ratio, c.attackMs), 10.0f, 6.0 * c.expectedSeconds);
+        SCOPED_TRACE (testing::Message() << "style " << c.style << ", attack " << c.attackMs << " ms, ratio " << c.ratio
+                                         << (c.externalKey ? ", external key" : ""));
+        const auto controls = controlsFor (c.style, -60.0f, c.ratio, c.attackMs, c.externalKey);
+        const auto trace = reductionTrace (controls, 10.0f, 6.0 * c.expectedSeconds);
         const double target = c.style == Compressor::vox ? (1.0 - 1.0 / c.ratio) * 80.0 : 40.0;
 
         const auto firstWithin = [&] (double distance)
@@ -240,6 +253,48 @@ TEST (Compressor, OptoReleasesFastThenSlowly)
     EXPECT_GT (released, 0.45f * held);
     EXPECT_LT (released, 0.6f * held);
     EXPECT_NEAR (run (0.0f, 2.0) / released, std::exp (-1.0f), 0.03f);
+}
+
+// Keyed from outside, Vox's envelope waits at the knee's lower edge while the key is silent, so a
+// hit after a long silence is reduced from its start, as by an envelope that rises from that edge;
+// keyed by the signal itself, it sinks to silence and the same hit waits until it has climbed back.
+// Once the hit is over, both release alike down to the edge.
+TEST (Compressor, VoxKeyedFromOutsideWaitsAtTheKneeWhileTheKeyIsSilent)
+{
+    constexpr double thresholdDb = -40.0, ratio = 10.0, kneeWidth = 8.0, hitDb = -10.0;
+    const int hitLength = (int) (0.5 * rate);
+    const double attack = std::exp (-1.0 / (0.025 * rate));
+    const auto reductions = [&] (bool externalKey)
+    {
+        Compressor compressor;
+        compressor.prepare (rate);
+        const auto controls = controlsFor (Compressor::vox, (float) thresholdDb, (float) ratio, 25.0f, externalKey);
+        const auto reductionFor = [&] (float det)
+        {
+            compressor.begin (controls);
+            gainFor (compressor, det);
+            return compressor.grMaxDb();
+        };
+        for (int i = 0; i < (int) rate; ++i)
+            reductionFor (0.0f);
+        std::vector<float> trace;
+        for (int i = 0; i < (int) rate; ++i)
+            trace.push_back (reductionFor (i < hitLength ? (float) dbToAmplitude (hitDb) : 0.0f));
+        return trace;
+    };
+
+    const auto keyed = reductions (true), selfKeyed = reductions (false);
+    for (int i = 0; i < (int) (0.1 * rate); ++i)
+    {
+        const auto envelopeFrom = [&] (double startDb) { return hitDb + (startDb - hitDb) * std::pow (attack, i + 1); };
+        ASSERT_NEAR (keyed[(size_t) i], kneeCurve (envelopeFrom (thresholdDb - kneeWidth / 2.0) - thresholdDb, 1.0 - 1.0 / ratio, kneeWidth), 0.01)
+            << "sample " << i;
+        ASSERT_NEAR (selfKeyed[(size_t) i], kneeCurve (envelopeFrom (-120.0) - thresholdDb, 1.0 - 1.0 / ratio, kneeWidth), 0.01)
+            << "sample " << i;
+    }
+    ASSERT_GT (keyed[(size_t) (0.01 * rate)], 6.0f) << "10 ms into the hit";
+    for (size_t i = (size_t) hitLength; i < keyed.size(); ++i)
+        ASSERT_NEAR (keyed[i], selfKeyed[i], 0.01f) << "sample " << i;
 }
 
 TEST (Compressor, RatioOneNeitherReducesNorMakesUp)
@@ -414,7 +469,8 @@ TEST (Compressor, StretchesGiveTheSamplesOfSingleSteps)
 }
 
 // A key from elsewhere drives the gains, which fall on the signal: the samples are those of the
-// key's side chain and gains taken one sample at a time, applied to the signal, for every style.
+// key's side chain and gains taken one sample at a time, applied to the signal, for every style,
+// whether the compressor is told that the key comes from outside or not.
 TEST (Compressor, KeyedStretchesFollowTheKeyNotTheSignal)
 {
     std::vector<float> signal[2], key[2];
@@ -430,33 +486,36 @@ TEST (Compressor, KeyedStretchesFollowTheKeyNotTheSignal)
 
     for (int style = Compressor::clean; style <= Compressor::fet; ++style)
     {
-        SCOPED_TRACE (testing::Message() << "style " << style);
-        const auto controls = controlsFor (style, -30.0f, 8.0f, 2.0f);
-        Compressor single, keyed, selfKeyed;
-        for (auto* c : { &single, &keyed, &selfKeyed })
-            c->prepare (rate);
-        std::vector<float> expected[2] { signal[0], signal[1] };
-        std::vector<float> actual[2] { signal[0], signal[1] };
-        std::vector<float> unkeyed[2] { signal[0], signal[1] };
-
-        for (size_t from = 0; from < signal[0].size(); from += 37)
+        for (const bool externalKey : { false, true })
         {
-            const int length = (int) std::min<size_t> (37, signal[0].size() - from);
+            SCOPED_TRACE (testing::Message() << "style " << style << (externalKey ? ", external key" : ""));
+            const auto controls = controlsFor (style, -30.0f, 8.0f, 2.0f, externalKey);
+            Compressor single, keyed, selfKeyed;
             for (auto* c : { &single, &keyed, &selfKeyed })
-                c->begin (controls);
-            keyed.process (actual[0].data() + from, actual[1].data() + from, key[0].data() + from, key[1].data() + from, length);
-            selfKeyed.process (unkeyed[0].data() + from, unkeyed[1].data() + from, length);
-            for (size_t i = from; i < from + (size_t) length; ++i)
+                c->prepare (rate);
+            std::vector<float> expected[2] { signal[0], signal[1] };
+            std::vector<float> actual[2] { signal[0], signal[1] };
+            std::vector<float> unkeyed[2] { signal[0], signal[1] };
+
+            for (size_t from = 0; from < signal[0].size(); from += 37)
             {
-                const float frame[2] { key[0][i], key[1][i] };
-                const float gain = gainFor (single, detectorOf (single, frame));
-                for (int c = 0; c < 2; ++c)
-                    expected[c][i] *= gain;
+                const int length = (int) std::min<size_t> (37, signal[0].size() - from);
+                for (auto* c : { &single, &keyed, &selfKeyed })
+                    c->begin (controls);
+                keyed.process (actual[0].data() + from, actual[1].data() + from, key[0].data() + from, key[1].data() + from, length);
+                selfKeyed.process (unkeyed[0].data() + from, unkeyed[1].data() + from, length);
+                for (size_t i = from; i < from + (size_t) length; ++i)
+                {
+                    const float frame[2] { key[0][i], key[1][i] };
+                    const float gain = gainFor (single, detectorOf (single, frame));
+                    for (int c = 0; c < 2; ++c)
+                        expected[c][i] *= gain;
+                }
             }
+            EXPECT_EQ (actual[0], expected[0]);
+            EXPECT_EQ (actual[1], expected[1]);
+            EXPECT_NE (actual[0], unkeyed[0]) << "the key, not the signal, sets the gains";
         }
-        EXPECT_EQ (actual[0], expected[0]);
-        EXPECT_EQ (actual[1], expected[1]);
-        EXPECT_NE (actual[0], unkeyed[0]) << "the key, not the signal, sets the gains";
     }
 }
 
@@ -494,4 +553,45 @@ TEST (Compressor, ProcessorPublishesTheBlockReduction)
 
     test::setParam (processor, ids::compressor, 1.0f);
     EXPECT_EQ (publishedReduction (processor, 1.0f), 0.0f);
+}
+
+// The processor tells the compressor where its key comes from. The same steady sine on the bass and
+// on the sidechain, inside Opto's knee: keyed internally Opto hears its own output and settles on
+// its loop's curve, keyed externally it hears the sine as it is and settles on the feed-forward
+// curve, which lies lower there.
+TEST (Compressor, ProcessorTellsTheCompressorWhereItsKeyComesFrom)
+{
+    constexpr float thresholdDb = -20.0f, ratio = 2.0f, amplitudeDbFs = -22.0f;
+    for (const bool externalKey : { false, true })
+    {
+        SCOPED_TRACE (externalKey ? "external key" : "internal key");
+        BassProcessor processor;
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.prepareToPlay (rate, 480);
+        test::setParam (processor, ids::lowLockBypass, 1.0f);
+        test::setParam (processor, ids::style, (float) Compressor::opto);
+        test::setParam (processor, ids::threshold, thresholdDb);
+        test::setParam (processor, ids::ratio, ratio);
+        test::setParam (processor, ids::sideChainHpf, 20.0f);
+        test::setParam (processor, ids::sideChainKey, externalKey ? 1.0f : 0.0f);
+
+        juce::AudioBuffer<float> buffer (4, 480);
+        juce::MidiBuffer midi;
+        for (int block = 0, n = 0; block < 100; ++block)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
+                for (int c = 0; c < 4; ++c)
+                    buffer.setSample (c, i, (float) (dbToAmplitude (amplitudeDbFs) * std::sin (2.0 * pi * 1000.0 * n / rate)));
+            processor.processBlock (buffer, midi);
+        }
+        // The RMS styles read a sine at its peak, as they read a steady level 3 dB below it.
+        const double expected = staticReductionDb (Compressor::opto, thresholdDb, ratio, amplitudeDbFs - 3.0, externalKey);
+        EXPECT_NEAR (processor.meters().compGrMax.load(), expected, 0.03);
+    }
+    ASSERT_GT (staticReductionDb (Compressor::opto, thresholdDb, ratio, amplitudeDbFs - 3.0, false)
+                   - staticReductionDb (Compressor::opto, thresholdDb, ratio, amplitudeDbFs - 3.0, true),
+               0.1)
+        << "the two curves part at this level";
 }

@@ -2,6 +2,7 @@
 #include "KickBursts.h"
 #include "TestHelpers.h"
 #include "ToneMeasure.h"
+#include "params/ParamDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,16 @@ constexpr int window = 480;
 // The kicks, the first once the chain has settled.
 constexpr int firstKick = 28800;
 constexpr int numKicks = 4;
-constexpr int kickLength = test::KickBursts::length;
 
 // What the sidechain carries: the kicks on every channel, on the right one only, the kicks after
 // a burst of non-finite samples, or nothing.
 enum class Key { kicks, kicksRightOnly, kicksAfterNonFinite, silent };
 
-float keyAt (Key feed, int n, int period)
+float keyAt (Key feed, int n, const test::KickBursts& kicks)
 {
     if (feed == Key::kicksAfterNonFinite && n >= 14400 && n < 14440)
         return n % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
-    return feed == Key::silent ? 0.0f : test::KickBursts { firstKick, period }.at (n);
+    return feed == Key::silent ? 0.0f : kicks.at (n);
 }
 
 struct Session
@@ -45,8 +45,9 @@ struct Session
     Key feed = Key::kicks;
     float keyChoice = 1.0f;  // sckey: 0 Internal, 1 External
     Compressor::Style style = Compressor::vox;
+    float attackMs = 5.0f;
     float releaseMs = 100.0f;
-    int kickPeriod = 28800; // 0.6 s
+    test::KickBursts kicks { firstKick, 28800 }; // 0.6 s apart
     float bassAmplitude = 0.06f; // about -24 dBFS
     bool learn = false;
 };
@@ -57,7 +58,7 @@ struct Played
     std::vector<std::vector<float>> bass;            // each output channel
     std::vector<float> reductionDb, lowLockCutDb;    // published, per block
     std::vector<float> learnDb;                      // the learn pass so far
-    int kickPeriod = 0;
+    test::KickBursts kicks;
 };
 
 // Fills `played` (a void function, for the assertions on the way).
@@ -72,7 +73,7 @@ void play (const Session& s, Played& played)
 
     test::setParam (processor, ids::threshold, -40.0f);
     test::setParam (processor, ids::ratio, 10.0f);
-    test::setParam (processor, ids::attack, 5.0f);
+    test::setParam (processor, ids::attack, s.attackMs);
     test::setParam (processor, ids::release, s.releaseMs);
     test::setParam (processor, ids::style, (float) s.style);
     test::setParam (processor, ids::sideChainKey, s.keyChoice);
@@ -82,14 +83,14 @@ void play (const Session& s, Played& played)
     const int bassChannels = s.bass.size();
     juce::AudioBuffer<float> buffer (bassChannels + s.key.size(), samplesPerBlock);
     played.bass.assign ((size_t) bassChannels, {});
-    played.kickPeriod = s.kickPeriod;
-    for (int start = 0; start < firstKick + numKicks * s.kickPeriod; start += samplesPerBlock)
+    played.kicks = s.kicks;
+    for (int start = 0; start < s.kicks.start (numKicks); start += samplesPerBlock)
     {
         for (int i = 0; i < samplesPerBlock; ++i)
         {
             const int n = start + i;
             const auto bass = s.bassAmplitude * (float) std::sin (2.0 * pi * bassHz * n / rate);
-            const auto kick = keyAt (s.feed, n, s.kickPeriod);
+            const auto kick = keyAt (s.feed, n, s.kicks);
             for (int c = 0; c < buffer.getNumChannels(); ++c)
             {
                 const bool keyChannel = c >= bassChannels;
@@ -123,12 +124,11 @@ float levelBefore (const Played& played, int end)
     return (float) (10.0 * std::log10 (sum / window + 1.0e-30));
 }
 
-int kickStart (const Played& played, int k) { return firstKick + k * played.kickPeriod; }
-
 // How far the bass is below its level just before kick k, `after` samples after the kick began.
 float duckingDb (const Played& played, int k, int after)
 {
-    return levelBefore (played, kickStart (played, k)) - levelBefore (played, kickStart (played, k) + after);
+    const int start = played.kicks.start (k);
+    return levelBefore (played, start) - levelBefore (played, start + after);
 }
 
 float largest (const std::vector<float>& values, int fromBlock, int toBlock)
@@ -153,7 +153,19 @@ Session with (Compressor::Style style)
     Session s;
     s.style = style;
     if (style == Compressor::opto)
-        s.kickPeriod = 240000;
+        s.kicks.period = 240000;
+    return s;
+}
+
+// A drum track's kicks, 80 ms each with silence between, at the style's default attack and
+// release: the key is silent for most of the time, and a kick is over before a slow detector has
+// risen from that silence.
+Session withShortKicks (Compressor::Style style)
+{
+    Session s = with (style);
+    s.kicks = test::shortKicks (firstKick, s.kicks.period);
+    s.attackMs = defaults::attack;
+    s.releaseMs = defaults::release;
     return s;
 }
 
@@ -179,10 +191,11 @@ TEST_P (Ducking, EachKickDucksTheBassWhichRecoversBeforeTheNext)
     for (int k = 0; k < numKicks; ++k)
     {
         SCOPED_TRACE (testing::Message() << "kick " << k);
-        const int start = kickStart (played, k);
-        EXPECT_GE (duckingDb (played, k, kickLength), 6.0f);
-        EXPECT_GE (largest (played.reductionDb, start / samplesPerBlock, (start + kickLength) / samplesPerBlock), 6.0f);
-        EXPECT_NEAR (levelBefore (played, start + played.kickPeriod), unducked, 1.0f);
+        const int start = played.kicks.start (k);
+        const int length = played.kicks.length;
+        EXPECT_GE (duckingDb (played, k, length), 6.0f);
+        EXPECT_GE (largest (played.reductionDb, start / samplesPerBlock, (start + length) / samplesPerBlock), 6.0f);
+        EXPECT_NEAR (levelBefore (played, start + played.kicks.period), unducked, 1.0f);
     }
 }
 
@@ -190,6 +203,10 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, Ducking,
     testing::Values (DuckingCase { "clean", with (Compressor::clean) }, DuckingCase { "vox", with (Compressor::vox) },
                      DuckingCase { "opto", with (Compressor::opto) }, DuckingCase { "fet", with (Compressor::fet) },
+                     DuckingCase { "cleanShortKicks", withShortKicks (Compressor::clean) },
+                     DuckingCase { "voxShortKicks", withShortKicks (Compressor::vox) },
+                     DuckingCase { "optoShortKicks", withShortKicks (Compressor::opto) },
+                     DuckingCase { "fetShortKicks", withShortKicks (Compressor::fet) },
                      DuckingCase { "monoBassStereoKey", with (Set::mono(), Set::stereo()) },
                      DuckingCase { "stereoBassMonoKey", with (Set::stereo(), Set::mono()) },
                      DuckingCase { "monoBassMonoKey", with (Set::mono(), Set::mono()) },
@@ -204,7 +221,7 @@ TEST (SideChain, BassComesBackWithTheRelease)
     fast.releaseMs = 50.0f;
     slow.releaseMs = 400.0f;
     const auto quick = play (fast), late = play (slow);
-    const int shortlyAfter = kickLength + 4 * window;
+    const int shortlyAfter = quick.kicks.length + 4 * window;
     for (int k = 0; k < numKicks; ++k)
     {
         EXPECT_LT (duckingDb (quick, k, shortlyAfter), 0.5f) << "kick " << k;
@@ -225,6 +242,23 @@ TEST (SideChain, InternalKeyIgnoresAFedSidechain)
         withoutBus.bass = fed.bass = bass;
         withoutBus.key = Set::disabled();
         fed.key = key;
+        withoutBus.keyChoice = fed.keyChoice = 0.0f;
+        const auto expected = play (withoutBus), actual = play (fed);
+        ASSERT_GT (largest (expected.reductionDb, 0, (int) expected.reductionDb.size()), 6.0f) << "the bass compresses itself";
+        EXPECT_EQ (actual.bass, expected.bass);
+        EXPECT_EQ (actual.reductionDb, expected.reductionDb);
+    }
+}
+
+// With the key internal, short kicks on the sidechain change nothing, to the bit, in any style at
+// its default attack: what an external key changes in the detectors stays out of the bass's own.
+TEST (SideChain, InternalKeyIgnoresShortKicksInEveryStyle)
+{
+    for (const auto style : { Compressor::clean, Compressor::vox, Compressor::opto, Compressor::fet })
+    {
+        SCOPED_TRACE (testing::Message() << "style " << style);
+        auto withoutBus = withShortKicks (style), fed = withShortKicks (style);
+        withoutBus.key = Set::disabled();
         withoutBus.keyChoice = fed.keyChoice = 0.0f;
         const auto expected = play (withoutBus), actual = play (fed);
         ASSERT_GT (largest (expected.reductionDb, 0, (int) expected.reductionDb.size()), 6.0f) << "the bass compresses itself";

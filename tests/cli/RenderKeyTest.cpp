@@ -10,12 +10,12 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int window = 480; // one period of the 100 Hz bass
 
-// Kicks: 150 ms bursts of a decaying 60 Hz sine every 0.5 s from 0.5 s on; the key file holds
-// three of them and ends at 1.75 s, a while before the bass does.
-constexpr test::KickBursts kickTrack { 24000, 24000 };
-constexpr int firstKick = kickTrack.first;
-constexpr int kickPeriod = kickTrack.period;
-constexpr int kickLength = test::KickBursts::length;
+// Kicks every 0.5 s from 0.5 s on, 150 ms bursts of a decaying 60 Hz sine or a drum track's 80 ms
+// kicks; the key file holds three of them and ends at 1.75 s, a while before the bass does.
+constexpr int firstKick = 24000;
+constexpr int kickPeriod = 24000;
+const test::KickBursts longKicks { firstKick, kickPeriod };
+const test::KickBursts shortKicks = test::shortKicks (firstKick, kickPeriod);
 constexpr int numKicks = 3;
 constexpr int keyLength = 84000;
 constexpr int bassLength = 3 * 48000;
@@ -29,12 +29,12 @@ juce::AudioBuffer<float> bass()
     return samples;
 }
 
-juce::AudioBuffer<float> kicks (int numChannels)
+juce::AudioBuffer<float> keySamples (const test::KickBursts& kicks, int numChannels)
 {
     juce::AudioBuffer<float> samples (numChannels, keyLength);
     for (int i = 0; i < keyLength; ++i)
         for (int c = 0; c < numChannels; ++c)
-            samples.setSample (c, i, kickTrack.at (i));
+            samples.setSample (c, i, kicks.at (i));
     return samples;
 }
 
@@ -52,10 +52,10 @@ protected:
 
     void SetUp() override { writeAudio (input, rate, bass(), 32); }
 
-    juce::File keyFile (int numChannels, double sampleRate = rate)
+    juce::File keyFile (int numChannels, const test::KickBursts& kicks = longKicks)
     {
-        const auto file = scratch.file ("kick" + juce::String (numChannels) + "-" + juce::String ((int) sampleRate) + ".wav");
-        writeAudio (file, sampleRate, kicks (numChannels), 32);
+        const auto file = scratch.file ("kick" + juce::String (numChannels) + "-" + juce::String (kicks.length) + ".wav");
+        writeAudio (file, rate, keySamples (kicks, numChannels), 32);
         return file;
     }
 
@@ -72,23 +72,25 @@ protected:
 };
 } // namespace
 
-// Each kick of a mono or a stereo key ducks the bass by 6 dB or more; after the key's end the
-// sidechain is silent and the bass is left as it was before the first kick.
+// Each kick of a mono or a stereo key, long or short, ducks the bass by 6 dB or more at the default
+// style and attack; after the key's end the sidechain is silent and the bass is left as it was
+// before the first kick.
 TEST_F (RenderKey, KeyDucksTheBassUntilItEnds)
 {
-    for (const int keyChannels : { 1, 2 })
-    {
-        SCOPED_TRACE (testing::Message() << keyChannels << "-channel key");
-        const auto out = render ("keyed", { "--key", keyFile (keyChannels).getFullPathName() });
-        ASSERT_EQ (out.getNumSamples(), bassLength);
-        const float unducked = levelBefore (out, firstKick);
-        for (int k = 0; k < numKicks; ++k)
+    for (const auto* kicks : { &longKicks, &shortKicks })
+        for (const int keyChannels : { 1, 2 })
         {
-            const int start = firstKick + k * kickPeriod;
-            EXPECT_GE (levelBefore (out, start) - levelBefore (out, start + kickLength), 6.0f) << "kick " << k;
+            SCOPED_TRACE (testing::Message() << keyChannels << "-channel key, " << kicks->length << "-sample kicks");
+            const auto out = render ("keyed", { "--key", keyFile (keyChannels, *kicks).getFullPathName() });
+            ASSERT_EQ (out.getNumSamples(), bassLength);
+            const float unducked = levelBefore (out, firstKick);
+            for (int k = 0; k < numKicks; ++k)
+            {
+                const int start = kicks->start (k);
+                EXPECT_GE (levelBefore (out, start) - levelBefore (out, start + kicks->length), 6.0f) << "kick " << k;
+            }
+            EXPECT_NEAR (levelBefore (out, bassLength), unducked, 0.5f);
         }
-        EXPECT_NEAR (levelBefore (out, bassLength), unducked, 0.5f);
-    }
 }
 
 // "--set sckey=Internal" keeps the key out of the compressor: the file is the one rendered without
@@ -105,6 +107,7 @@ TEST_F (RenderKey, SetKeyInternalOverridesTheKey)
     EXPECT_EQ (differing, 0);
 
     const auto keyed = render ("keyed", { "--key", keyFile (2).getFullPathName() });
-    EXPECT_GE (levelBefore (withoutKey, firstKick + kickLength) - levelBefore (keyed, firstKick + kickLength), 6.0f)
+    const int kickEnd = firstKick + longKicks.length;
+    EXPECT_GE (levelBefore (withoutKey, kickEnd) - levelBefore (keyed, kickEnd), 6.0f)
         << "the same key does duck the bass without the --set";
 }

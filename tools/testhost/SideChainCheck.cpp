@@ -18,12 +18,10 @@ constexpr double bassHz = 100.0;
 constexpr float bassAmplitude = 0.06f;
 constexpr int window = 480;
 
-// The kicks: 150 ms bursts of a decaying 60 Hz sine every 0.6 s, the first once the compressor has
-// settled on the bass.
-constexpr test::KickBursts kickTrack { 28800, 28800 };
-constexpr int kickLength = test::KickBursts::length;
-constexpr int kickPeriod = kickTrack.period;
-constexpr int firstKick = kickTrack.first;
+// The kicks, every 0.6 s, the first once the compressor has settled on the bass: 150 ms bursts of a
+// decaying 60 Hz sine, or a drum track's 80 ms kicks with silence between.
+constexpr int kickPeriod = 28800;
+constexpr int firstKick = 28800;
 constexpr int numKicks = 4;
 constexpr int totalSamples = firstKick + numKicks * kickPeriod;
 
@@ -76,7 +74,7 @@ bool enableStereoKey (juce::AudioPluginInstance& instance)
 }
 
 // Bass on channels 0 and 1, kicks on the sidechain's 2 and 3; the left output, from the first sample.
-std::vector<float> play (juce::AudioPluginInstance& instance)
+std::vector<float> play (juce::AudioPluginInstance& instance, const test::KickBursts& kicks)
 {
     juce::AudioBuffer<float> buffer (4, hostBlockSize);
     juce::MidiBuffer midi;
@@ -94,7 +92,7 @@ std::vector<float> play (juce::AudioPluginInstance& instance)
             const int n = start + i;
             const auto bass = bassAmplitude * (float) std::sin (twoPi * bassHz * n / hostSampleRate);
             for (int c = 0; c < 4; ++c)
-                buffer.setSample (c, i, c < 2 ? bass : kickTrack.at (n));
+                buffer.setSample (c, i, c < 2 ? bass : kicks.at (n));
         }
         instance.processBlock (buffer, midi);
         output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + hostBlockSize);
@@ -117,14 +115,14 @@ struct Kick
     float shortfallDb;  // how far below the level before the first kick the bass is before the next
 };
 
-std::vector<Kick> measure (const std::vector<float>& output)
+std::vector<Kick> measure (const std::vector<float>& output, const test::KickBursts& played)
 {
     const float unducked = levelBefore (output, firstKick);
     std::vector<Kick> kicks;
     for (int k = 0; k < numKicks; ++k)
     {
-        const int start = firstKick + k * kickPeriod;
-        kicks.push_back ({ levelBefore (output, start) - levelBefore (output, start + kickLength),
+        const int start = played.start (k);
+        kicks.push_back ({ levelBefore (output, start) - levelBefore (output, start + played.length),
                            unducked - levelBefore (output, start + kickPeriod) });
     }
     return kicks;
@@ -160,6 +158,8 @@ bool checkSideChain (juce::AudioPluginInstance& instance, bool isVst3)
         return false;
     }
 
+    const test::KickBursts longKicks { firstKick, kickPeriod };
+    const auto shortKicks = test::shortKicks (firstKick, kickPeriod);
     bool ok = true;
     for (const bool external : { true, false })
     {
@@ -168,12 +168,17 @@ bool checkSideChain (juce::AudioPluginInstance& instance, bool isVst3)
             std::cout << "FAIL sidechain: no parameter named SC Key" << std::endl;
             return false;
         }
-        const auto kicks = measure (play (instance));
-        bool passed = true;
-        for (const auto& kick : kicks)
-            passed = passed && (external ? kick.duckingDb >= requiredDuckingDb && std::abs (kick.shortfallDb) <= recoveryToleranceDb
-                                         : std::abs (kick.duckingDb) <= internalToleranceDb);
-        ok = reportKicks (passed, external ? "sidechain external" : "sidechain internal", kicks) && ok;
+        for (const auto* played : { &longKicks, &shortKicks })
+        {
+            const auto kicks = measure (play (instance, *played), *played);
+            bool passed = true;
+            for (const auto& kick : kicks)
+                passed = passed && (external ? kick.duckingDb >= requiredDuckingDb && std::abs (kick.shortfallDb) <= recoveryToleranceDb
+                                             : std::abs (kick.duckingDb) <= internalToleranceDb);
+            const juce::String check = juce::String ("sidechain ") + (external ? "external" : "internal") + ", "
+                                     + juce::String (juce::roundToInt (1000.0 * played->length / hostSampleRate)) + " ms kicks";
+            ok = reportKicks (passed, check, kicks) && ok;
+        }
     }
     instance.releaseResources();
     return ok;
