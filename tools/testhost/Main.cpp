@@ -1,3 +1,4 @@
+#include "ClickCheck.h"
 #include "EditorCheck.h"
 #include "GainReductionQuery.h"
 #include "HostChecks.h"
@@ -18,6 +19,7 @@ int usage()
                  "       deepline-testhost check lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost sidechain vst3 BUNDLE.vst3 | sidechain lv2 URI [LV2_FOLDER...]\n"
+                 "       deepline-testhost clicks BUNDLE.vst3\n"
                  "       deepline-testhost programs vst3 BUNDLE.vst3 | programs lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost gain-reduction BUNDLE.vst3\n"
                  "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
@@ -66,6 +68,11 @@ int run (const juce::StringArray& args)
     {
         const auto instance = load ({ "gain-reduction", "vst3", args[1] });
         return instance != nullptr ? queryGainReduction (*instance) : exitFailed;
+    }
+    if (command == "clicks" && args.size() == 2)
+    {
+        const auto instance = load ({ "clicks", "vst3", args[1] });
+        return instance != nullptr && checkClicks (*instance) ? exitPassed : exitFailed;
     }
     if (command == "editor" && args.size() >= 4 && args[1].containsChar ('x'))
     {
