@@ -106,11 +106,16 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int numChannels = std::min (bassChannels, 2);
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    eqControls = eqParams.read();
+    // The equaliser's settings, for a block that runs it or auditions one of its bands.
+    const int soloBand = feed.soloBand.load (std::memory_order_relaxed);
+    const bool bypassed = isOn (params.bypass);
+    if (! bypassed || soloBand >= 0)
+        eqControls = eqParams.read();
+
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
     feed.capture.writeInput (channels, numChannels, numSamples);
 
-    if (isOn (params.bypass))
+    if (bypassed)
     {
         compGrHoldState = 0.0f;
         for (auto* v : { &feed.compGrHold, &feed.compGrMax, &feed.lockCutMax, &feed.limGrMax, &feed.lockAutoGain })
@@ -143,7 +148,7 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     feed.capture.writeOutput (channels, numChannels, numSamples);
-    dynEq.audition (channels, numChannels, numSamples, feed.soloBand.load (std::memory_order_relaxed), eqControls);
+    dynEq.audition (channels, numChannels, numSamples, soloBand, eqControls);
 }
 
 // While the sidechain bus is enabled, its channels follow the bass's in the block's buffer.

@@ -25,15 +25,15 @@ struct MeterFeed
 
     LowLockHistory lockHistory;
 
-    // The equaliser's bands: dynamic gain change, detector level and threshold.
-    qm::DynEqMeters eq;
-
     // Learn: the pass's LearnCapture::State, and the learnCount values of learnDb it holds so far.
     std::atomic<int> learnState { LearnCapture::idle };
     std::atomic<int> learnCount { 0 };
     LearnCapture::Levels learnDb {};
 
     qm::Scope capture;
+
+    // The equaliser's bands: dynamic gain change, detector level and threshold.
+    qm::DynEqMeters eq;
 
     // The one value that travels the other way: the band the editor auditions, -1 for none, which
     // the audio thread reads once per block.
