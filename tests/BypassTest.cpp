@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The plug-in's bypass, by its own parameter or by the host's bypass (processBlockBypassed), is a
@@ -20,9 +21,12 @@ enum class Way { parameter, host };
 class Player
 {
 public:
-    Player (double sampleRate, int blockSize) : rate (sampleRate), block (blockSize), buffer (2, blockSize)
+    Player (double sampleRate, int blockSize, std::vector<std::pair<const char*, float>> settings = {})
+        : rate (sampleRate), block (blockSize), buffer (2, blockSize)
     {
         test::setParam (processor, ids::compressor, 1.0f); // Off: the tone is steady through the chain
+        for (const auto& [id, value] : settings)
+            test::setParam (processor, id, value);
         processor.prepareToPlay (rate, block);
     }
 
@@ -105,6 +109,24 @@ TEST_P (BypassSwitch, IsHeardWithNothingAboveOneKilohertz)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BypassSwitch, testing::ValuesIn (switchCases()), test::NameOfCase());
+
+// The harmonic zones, resumed from states frozen on the tone of long ago, would burst at the small
+// share of the fade's first milliseconds: the chain catches up unheard before it fades in.
+TEST (BypassSwitch, ResumedHarmonicsAreNotHeard)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int wait = 0; wait < 8; ++wait)
+        {
+            Player player (rate, 512, { { ids::harmonicZone1, 100.0f }, { ids::harmonicZone2, 100.0f } });
+            player.play (0.3);
+            player.bypass (Way::parameter, true);
+            player.play (0.3 + wait * 512 / rate); // a block more each time: the tone resumes at another phase
+            const int off = player.played();
+            player.bypass (Way::parameter, false);
+            player.play (0.3);
+            EXPECT_LE (test::peakAboveOneKilohertzDb (player.output, rate, off), -80.0) << rate << " Hz, " << wait;
+        }
+}
 
 namespace
 {
