@@ -39,8 +39,9 @@ Settings withExternalKey (Settings s)
     return s;
 }
 
-// With a key, the sidechain is enabled in stereo and carries a kick every half second.
-void processorBlock (benchmark::State& state, const Settings& settings, bool keyed)
+// With a key, the sidechain is enabled in stereo and carries a kick every half second. Switching,
+// the bypass turns every block, so that its crossfade never comes to rest.
+void processorBlock (benchmark::State& state, const Settings& settings, bool keyed, bool switching = false)
 {
     BassProcessor processor;
     if (keyed)
@@ -76,8 +77,12 @@ void processorBlock (benchmark::State& state, const Settings& settings, bool key
     juce::AudioBuffer<float> buffer (channels, bench::blockSize);
     juce::MidiBuffer midi;
     int offset = 0;
+    auto* bypass = processor.parameters().getParameter ("bypass");
+    bool switchedOn = false;
     for (auto _ : state)
     {
+        if (switching)
+            bypass->setValueNotifyingHost ((switchedOn = ! switchedOn) ? 1.0f : 0.0f);
         for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, source, c, offset, bench::blockSize);
         processor.processBlock (buffer, midi);
@@ -94,3 +99,5 @@ BENCHMARK_CAPTURE (processorBlock, full_chain, fullChain, false);
 BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq, withEqualiser (fullChain), false);
 BENCHMARK_CAPTURE (processorBlock, external_key, withExternalKey (defaultSettings), true);
 BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq_external_key, withExternalKey (withEqualiser (fullChain)), true);
+BENCHMARK_CAPTURE (processorBlock, defaults_bypass_fading, defaults, false, true);
+BENCHMARK_CAPTURE (processorBlock, full_chain_bypass_fading, fullChain, false, true);

@@ -9,6 +9,8 @@
 namespace
 {
 constexpr int sideChainBus = 1; // the second input bus
+// Long enough for the stages' filters and envelopes to forget where the bypass froze them.
+constexpr double catchUpSeconds = 0.01;
 } // namespace
 
 using qm::params::isOn;
@@ -96,9 +98,22 @@ void BassProcessor::prepareToPlay (double newSampleRate, int)
     drive.prepare (newSampleRate);
     limiter.prepare (newSampleRate);
     compGrHoldState = 0.0f;
+    bypassFade.setLength (qm::glides::steps (qm::glides::switchSeconds, newSampleRate));
+    catchUpLength = qm::glides::steps (catchUpSeconds, newSampleRate);
+    justPrepared = true;
 }
 
 void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void BassProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void BassProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
@@ -106,16 +121,16 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const int numChannels = std::min (bassChannels, 2);
     float* const* channels = buffer.getArrayOfWritePointers();
 
+    fadeBypass (hostBypassed || isOn (params.bypass));
     // The equaliser's settings, for a block that runs it or auditions one of its bands.
     const int soloBand = feed.soloBand.load (std::memory_order_relaxed);
-    const bool bypassed = isOn (params.bypass);
-    if (! bypassed || soloBand >= 0)
+    if (! whollyBypassed() || soloBand >= 0)
         eqControls = eqParams.read();
 
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
     feed.capture.writeInput (channels, numChannels, numSamples);
 
-    if (bypassed)
+    if (whollyBypassed())
     {
         compGrHoldState = 0.0f;
         for (auto* v : { &feed.compGrHold, &feed.compGrMax, &feed.lockCutMax, &feed.limGrMax, &feed.lockAutoGain })
@@ -140,7 +155,11 @@ void BassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                     right = channels[1] + from;
                 else
                     std::copy_n (left, length, copy);
-                runChain (left, right, length, from);
+                // Once a fade to the dry input has arrived, the rest of the block stays as it came.
+                if (bypassFade.active() || catchingUp > 0)
+                    runChainBesideDry (left, right, length, from);
+                else if (! bypassFade.second())
+                    runChain (left, right, length, from);
             });
             restartBrokenStages();
         }
@@ -190,6 +209,53 @@ void BassProcessor::readControls()
     dynEq.begin (eqControls);
 
     limiter.begin ({ isOn (params.limiter), value (params.ceiling), value (params.output) });
+}
+
+// A switch of the bypass fades between the chain's output and the dry input. The chain has no
+// latency, so the two are aligned. While wholly bypassed no stage runs and their states stay as
+// they were. Switched back, the chain first runs unheard for a moment: the states it resumes from
+// belong to the signal of long ago, and a stage that makes harmonics would sound the jump to the
+// present even at the small share of the fade's first milliseconds.
+void BassProcessor::fadeBypass (bool bypassed) noexcept
+{
+    if (justPrepared)
+    {
+        bypassFade.jumpTo (bypassed);
+        catchingUp = 0;
+    }
+    else if (bypassed)
+    {
+        bypassFade.fadeTo (true);
+        catchingUp = 0;
+    }
+    else if (whollyBypassed())
+    {
+        catchingUp = catchUpLength;
+    }
+    else if (catchingUp == 0)
+    {
+        bypassFade.fadeTo (false);
+    }
+    justPrepared = false;
+}
+
+// The chain over one stretch while the bypass fades or the chain catches up: the stretch's input,
+// kept aside, is mixed back in at its share, which the fade takes from 1 once caught up.
+void BassProcessor::runChainBesideDry (float* left, float* right, int length, int from) noexcept
+{
+    float dryLeft[chunks::length], dryRight[chunks::length], dryShares[chunks::length];
+    std::copy_n (left, length, dryLeft);
+    std::copy_n (right, length, dryRight);
+    runChain (left, right, length, from);
+
+    const int unheard = std::min (length, catchingUp);
+    std::fill_n (dryShares, unheard, 1.0f);
+    if (catchingUp > 0 && (catchingUp -= unheard) == 0)
+        bypassFade.fadeTo (false);
+    bypassFade.shares (dryShares + unheard, length - unheard);
+
+    qm::Crossfade::mix (left, dryLeft, dryShares, length);
+    qm::Crossfade::mix (right, dryRight, dryShares, length);
 }
 
 // The chain over one stretch of the block (samples [from, from + length)), stage after stage, so

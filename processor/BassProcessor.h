@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Glide.h"
 #include "processor/share/BassHeartbeat.h"
 #include "processor/host/GainReductionInfo.h"
 #include "params/ParamIds.h"
@@ -42,6 +43,9 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's own bypass: the same crossfade to the dry signal as the bypass parameter's.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     double getTailLengthSeconds() const override { return 0.0; }
@@ -151,12 +155,25 @@ private:
     EqParameters eqParams { tree };
     // Read at the start of every block, for the equaliser and, even while bypassed, the audition.
     qm::DynEq::Controls eqControls;
+    // The dry input's share of the output: 1 while bypassed, by the parameter or by the host.
+    qm::Crossfade bypassFade;
+    // Samples the chain runs unheard, once switched back on, before it fades in; and how many of
+    // them are still to come.
+    int catchUpLength = 0;
+    int catchingUp = 0;
+    // Until the first block since construction or preparing, which starts bypassed or not as set,
+    // without a fade.
+    bool justPrepared = true;
 
     void announceValuesToLv2Host();
     int bassChannelsOf (const juce::AudioBuffer<float>& buffer) const noexcept;
     void readControls();
     void listenForKey (const juce::AudioBuffer<float>& buffer, int bassChannels) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+    void fadeBypass (bool bypassed) noexcept;
+    bool whollyBypassed() const noexcept { return bypassFade.second() && ! bypassFade.active() && catchingUp == 0; }
     void runChain (float* left, float* right, int length, int from) noexcept;
+    void runChainBesideDry (float* left, float* right, int length, int from) noexcept;
     void restartBrokenStages() noexcept;
     void publish (int numSamples) noexcept;
     void timerCallback() override;

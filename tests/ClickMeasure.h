@@ -196,6 +196,14 @@ inline double peakDb (const std::vector<double>& signal, int from, int to)
     return peak > 0.0 ? 20.0 * std::log10 (peak) : -300.0;
 }
 
+// The peak above 1 kHz of `output` from `before` seconds ahead of the move at sample `moveAt` to
+// `after` seconds behind it.
+inline double peakAboveOneKilohertzDb (const std::vector<float>& output, double sampleRate, int moveAt,
+                                       double before = 0.05, double after = 0.1)
+{
+    return peakDb (aboveOneKilohertz (output, sampleRate), moveAt - (int) (before * sampleRate), moveAt + (int) (after * sampleRate));
+}
+
 // The output above 1 kHz around one move (peaks in dBFS).
 struct MoveReading
 {

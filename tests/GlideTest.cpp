@@ -145,3 +145,25 @@ TEST (Crossfade, MixesTheTwoWaysAndTurnsAroundWhereItStands)
     EXPECT_EQ (back[99], 0.0f);
     EXPECT_FALSE (fade.active());
 }
+
+// Where a fade has arrived, the mix is one way or the other to the bit, whatever the two hold.
+TEST (Crossfade, AShareOfZeroOrOneMixesInOneWayToTheBit)
+{
+    constexpr int n = 64;
+    float first[n], second[n];
+    for (int i = 0; i < n; ++i)
+    {
+        first[i] = 0.37f * std::sin (0.7f * (float) i) + 1.0e-3f * (float) i;
+        second[i] = 0.91f * std::cos (1.3f * (float) i) - 0.2f;
+    }
+    for (const float share : { 0.0f, 1.0f })
+    {
+        const std::vector<float> shares (n, share);
+        float mixed[n];
+        std::copy (std::begin (first), std::end (first), mixed);
+        qm::Crossfade::mix (mixed, second, shares.data(), n);
+        const float* expected = share == 0.0f ? first : second;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (mixed[i], expected[i]) << "share " << share << ", sample " << i;
+    }
+}

@@ -116,7 +116,11 @@ TEST_F (ProcessorFrame, BypassIsBitExactAndPublishesZeros)
     ASSERT_GT (published (feed.limGrMax), 0.0f) << "the chain must have had work to show";
     ASSERT_GT (published (feed.compGrHold), 0.0f);
 
+    // The switch fades to the input first; from then on the output is the input itself.
     test::setParam (processor, "bypass", 1.0f);
+    juce::AudioBuffer<float> fading (2, qm::glides::steps (qm::glides::switchSeconds, rate));
+    fading.clear();
+    test::process (processor, fading);
     juce::Random random (7);
     juce::AudioBuffer<float> buffer (2, 512);
     test::fillNoise (buffer, random, 1.5f);

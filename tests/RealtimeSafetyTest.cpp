@@ -25,7 +25,8 @@ const Setting everythingOn[] = {
     { "fq4on", 1.0f }, { "fq4t", 5.0f }, { "fq4f", 8000.0f }, { "fq4g", 3.0f },
 };
 
-// Parameter changes between blocks force every cached design to be redone on the audio thread.
+// Parameter changes between blocks force every cached design to be redone on the audio thread; a
+// switch of the bypass runs a crossfade.
 const Setting changes[] = {
     { "sub", 45.0f }, { "hz1", 3000.0f }, { "drvlo", 120.0f }, { "drvhi", 9000.0f },
     { "fq1q", 1.0f }, { "fq2f", 300.0f }, { "style", 0.0f }, { "style", 2.0f }, { "style", 3.0f },
@@ -66,8 +67,13 @@ long allocationsWhileProcessing (int bassChannels, const juce::AudioChannelSet& 
         }
         test::fillNoise (buffer, random, block % 7 == 0 ? 1.0f : 0.2f);
 
+        // The host's own bypass, on and off again, beside the plug-in's.
+        const bool hostBypassed = block % 100 >= 80;
         const ScopedAllocationCount count;
-        processor.processBlock (buffer, midi);
+        if (hostBypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
         total += count.count();
     }
     return total;

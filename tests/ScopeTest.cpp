@@ -52,10 +52,15 @@ TEST_F (Capture, BypassedInputEqualsOutputAndHarmonicsAreZero)
     test::fillNoise (buffer, random, 0.7f);
     test::process (processor, buffer);
 
+    // The switch fades to the input first; from then on the output is the input itself.
     test::setParam (processor, "bypass", 1.0f);
+    juce::AudioBuffer<float> fading (2, qm::glides::steps (qm::glides::switchSeconds, 48000.0));
+    test::fillNoise (fading, random, 0.7f);
+    test::process (processor, fading);
     test::fillNoise (buffer, random, 0.7f);
     test::process (processor, buffer);
-    for (int i = 512; i < 1024; ++i)
+    const int start = 512 + fading.getNumSamples();
+    for (int i = start; i < start + 512; ++i)
     {
         ASSERT_EQ (scope().input[(size_t) i].load(), scope().output[(size_t) i].load());
         ASSERT_EQ (scope().harmonics[(size_t) i].load(), 0.0f);

@@ -164,6 +164,10 @@ std::string runCase (const SweepCase& c)
     juce::AudioBuffer<float> buffer (c.channels, maxBlock);
     juce::MidiBuffer midi;
     long long phase = 0;
+    // Switched back from bypass, the dry input fades out over some tens of milliseconds, unlimited;
+    // the ceiling holds once it has. The first block starts as set, with no fade.
+    const int fadeBack = (int) (0.1 * c.rate);
+    int activeFor = fadeBack;
     for (size_t b = 0; b < sizes.size(); ++b)
     {
         if (c.values == Values::random)
@@ -180,7 +184,8 @@ std::string runCase (const SweepCase& c)
         const int n = sizes[b];
         fillInput (buffer, n, c.rate, random, phase);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), c.channels, n);
-        const bool limited = ! isOn (processor, "bypass") && isOn (processor, "lim") && processor.auditionedBand().load() < 0;
+        const bool bypassed = isOn (processor, "bypass");
+        const bool limited = ! bypassed && activeFor >= fadeBack && isOn (processor, "lim") && processor.auditionedBand().load() < 0;
 
         long allocations = 0;
         {
@@ -188,6 +193,7 @@ std::string runCase (const SweepCase& c)
             processor.processBlock (block, midi);
             allocations = count.count();
         }
+        activeFor = bypassed ? 0 : activeFor + n;
 
         auto problem = allocations != 0 ? std::to_string (allocations) + " allocation(s) on the audio thread"
                                         : problemAfterBlock (processor, block, n, limited);

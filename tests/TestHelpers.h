@@ -43,6 +43,24 @@ inline void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, f
             buffer.setSample (c, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
 }
 
+// Blocks of a bass tone under a little noise, the same for every processor that plays them.
+inline std::vector<juce::AudioBuffer<float>> toneUnderNoise (int count, int blockSize, double sampleRate)
+{
+    std::vector<juce::AudioBuffer<float>> blocks;
+    juce::Random random (3);
+    long long phase = 0;
+    for (int b = 0; b < count; ++b)
+    {
+        juce::AudioBuffer<float> tone (2, blockSize), noise (2, blockSize);
+        fillSine (tone, 55.0, sampleRate, 0.4f, phase);
+        fillNoise (noise, random, 0.05f);
+        for (int c = 0; c < 2; ++c)
+            tone.addFrom (c, 0, noise, c, 0, blockSize);
+        blocks.push_back (std::move (tone));
+    }
+    return blocks;
+}
+
 inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())

@@ -1,6 +1,7 @@
 #include "ClickCheck.h"
 #include "EditorCheck.h"
 #include "GainReductionQuery.h"
+#include "HostBypassCheck.h"
 #include "HostChecks.h"
 #include "PluginLoader.h"
 #include "SideChainCheck.h"
@@ -20,6 +21,7 @@ int usage()
                  "       deepline-testhost params vst3 BUNDLE.vst3 | params lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost sidechain vst3 BUNDLE.vst3 | sidechain lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost clicks BUNDLE.vst3\n"
+                 "       deepline-testhost host-bypass vst3 BUNDLE.vst3 | host-bypass lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost programs vst3 BUNDLE.vst3 | programs lv2 URI [LV2_FOLDER...]\n"
                  "       deepline-testhost gain-reduction BUNDLE.vst3\n"
                  "       deepline-testhost editor WIDTHxHEIGHT vst3 BUNDLE.vst3 | editor WIDTHxHEIGHT lv2 URI [LV2_FOLDER...]\n";
@@ -62,7 +64,9 @@ int runChecks (juce::AudioPluginInstance& instance, bool isVst3)
 int run (const juce::StringArray& args)
 {
     const auto command = args[0];
-    const bool pluginCommand = (command == "check" || command == "params" || command == "sidechain" || command == "programs") && args.size() >= 3
+    const bool pluginCommand = (command == "check" || command == "params" || command == "sidechain" || command == "programs"
+                                || command == "host-bypass")
+                               && args.size() >= 3
                                && (args[1] == "vst3" || args[1] == "lv2") && (args[1] == "lv2" || args.size() == 3);
     if (command == "gain-reduction" && args.size() == 2)
     {
@@ -95,6 +99,8 @@ int run (const juce::StringArray& args)
     }
     if (command == "sidechain")
         return checkSideChain (*instance, args[1] == "vst3") ? exitPassed : exitFailed;
+    if (command == "host-bypass")
+        return checkHostBypass (*instance) ? exitPassed : exitFailed;
     if (command == "programs")
     {
         printPrograms (*instance);
