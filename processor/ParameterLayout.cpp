@@ -47,5 +47,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout BassProcessor::layout()
 
     // Last, so that hosts and saved states find every older parameter at its place.
     addChoice (l, ids::sideChainKey, "SC Key", { "Internal", "External" }, 0);
+    addChoice (l, ids::levelMatch, "Level Match", offOn, 0);
     return l;
 }
