@@ -39,6 +39,13 @@ Settings withExternalKey (Settings s)
     return s;
 }
 
+// Level Match on, measuring and trimming.
+Settings withLevelMatch (Settings s)
+{
+    s.emplace_back ("match", 1.0f);
+    return s;
+}
+
 // With a key, the sidechain is enabled in stereo and carries a kick every half second. Switching,
 // the bypass turns every block, so that its crossfade never comes to rest.
 void processorBlock (benchmark::State& state, const Settings& settings, bool keyed, bool switching = false)
@@ -97,7 +104,9 @@ BENCHMARK_CAPTURE (processorBlock, bypass, bypassed, false);
 BENCHMARK_CAPTURE (processorBlock, defaults, defaultSettings, false);
 BENCHMARK_CAPTURE (processorBlock, full_chain, fullChain, false);
 BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq, withEqualiser (fullChain), false);
+BENCHMARK_CAPTURE (processorBlock, level_match, withLevelMatch (defaultSettings), false);
+BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq_level_match, withLevelMatch (withEqualiser (fullChain)), false);
 BENCHMARK_CAPTURE (processorBlock, external_key, withExternalKey (defaultSettings), true);
 BENCHMARK_CAPTURE (processorBlock, full_chain_with_eq_external_key, withExternalKey (withEqualiser (fullChain)), true);
-BENCHMARK_CAPTURE (processorBlock, defaults_bypass_fading, defaults, false, true);
+BENCHMARK_CAPTURE (processorBlock, defaults_bypass_fading, defaultSettings, false, true);
 BENCHMARK_CAPTURE (processorBlock, full_chain_bypass_fading, fullChain, false, true);

@@ -40,4 +40,5 @@ inline constexpr int lowLockBypass = 0;   // Active
 inline constexpr int harmonicsBypass = 0; // Active
 inline constexpr int driveBypass = 0;     // Active
 inline constexpr int sideChainKey = 0;    // Internal
+inline constexpr int levelMatch = 0;      // Off
 } // namespace defaults

@@ -69,6 +69,8 @@ inline constexpr const char* fields[numFields] = { on, frequency, gain, q, bypas
 inline constexpr int numBands = 8;
 inline constexpr int numEq = 1 + numBands * band::numFields;
 
-// Came after the equaliser, so that every parameter before it keeps its place for hosts.
+// Came after the equaliser, in this order, so that every parameter before them keeps its place for
+// hosts.
 inline constexpr const char* sideChainKey = "sckey";
+inline constexpr const char* levelMatch = "match";
 } // namespace ids

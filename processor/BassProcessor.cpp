@@ -46,7 +46,8 @@ BassProcessor::MainParams::MainParams (juce::AudioProcessorValueTreeState& t)
       lowLockBypass (t.getRawParameterValue (ids::lowLockBypass)),
       harmonicsBypass (t.getRawParameterValue (ids::harmonicsBypass)),
       driveBypass (t.getRawParameterValue (ids::driveBypass)),
-      sideChainKey (t.getRawParameterValue (ids::sideChainKey))
+      sideChainKey (t.getRawParameterValue (ids::sideChainKey)),
+      levelMatch (t.getRawParameterValue (ids::levelMatch))
 {
 }
 
@@ -96,6 +97,7 @@ void BassProcessor::prepareToPlay (double newSampleRate, int)
     learnCapture.prepare (newSampleRate);
     harmonicZones.prepare (newSampleRate);
     drive.prepare (newSampleRate);
+    levelMatch.prepare (newSampleRate);
     limiter.prepare (newSampleRate);
     compGrHoldState = 0.0f;
     bypassFade.setLength (qm::glides::steps (qm::glides::switchSeconds, newSampleRate));
@@ -208,6 +210,7 @@ void BassProcessor::readControls()
 
     dynEq.begin (eqControls);
 
+    levelMatch.begin ({ isOn (params.levelMatch) });
     limiter.begin ({ isOn (params.limiter), value (params.ceiling), value (params.output) });
 }
 
@@ -262,6 +265,7 @@ void BassProcessor::runChainBesideDry (float* left, float* right, int length, in
 // that the stretch stays in cache while every stage passes over it.
 void BassProcessor::runChain (float* left, float* right, int length, int from) noexcept
 {
+    levelMatch.listenToInput (left, right, length);
     // While Low Lock's bands replace the signal, the sub filter's sections run in its crossover's
     // pass (the same bits, in two thirds of the time at default settings).
     if (lowLock.replacesSignal())
@@ -281,11 +285,19 @@ void BassProcessor::runChain (float* left, float* right, int length, int from) n
         float harmonics[chunks::length];
         harmonicZones.process (left, right, length, harmonics);
         // The sum over both channels, at the output's level.
-        feed.capture.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain());
+        feed.capture.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain() * levelMatch.gain());
     }
     drive.process (left, right, length);
     dynEq.process (left, right, length);
+    // Level Match's trim comes before the limiter, so that the ceiling holds whatever it adds, and
+    // the output gain acts on top of it. It is measured on what leaves the limiter, not on what
+    // enters the trim: a preset that limits loses loudness in the limiter, which a trim following
+    // the limiter's input would never make up. That output is measured as if untrimmed (see
+    // LevelMatch), so the trim follows it without a loop: where a higher trim makes the limiter
+    // take more, the next blocks show it, and the trim follows up from below without overshooting.
+    levelMatch.process (left, right, length);
     limiter.process (left, right, length);
+    levelMatch.listenToOutput (left, right, length);
 }
 
 // One non-finite sample from upstream would otherwise stay in a stage's recursion for good and
@@ -305,6 +317,7 @@ void BassProcessor::restartBrokenStages() noexcept
     restartIfBroken (harmonicZones);
     restartIfBroken (drive);
     restartIfBroken (dynEq);
+    restartIfBroken (levelMatch);
     restartIfBroken (limiter);
 }
 
@@ -319,6 +332,7 @@ void BassProcessor::publish (int numSamples) noexcept
     feed.lockCutMax.store (lowLock.cutMaxDb(), relaxed);
     feed.limGrMax.store (limiter.grMaxDb(), relaxed);
     feed.lockAutoGain.store (lowLock.autoGainDb(), relaxed);
+    feed.levelMatchDb.store (levelMatch.trimDb(), relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -10,6 +10,7 @@
 #include "stages/Drive.h"
 #include "stages/HarmonicZones.h"
 #include "stages/LearnCapture.h"
+#include "stages/LevelMatch.h"
 #include "stages/Limiter.h"
 #include "stages/LowLock.h"
 #include "processor/EqParameters.h"
@@ -125,6 +126,7 @@ private:
         std::atomic<float>* harmonicsBypass;
         std::atomic<float>* driveBypass;
         std::atomic<float>* sideChainKey;
+        std::atomic<float>* levelMatch;
     };
 
     juce::AudioProcessorValueTreeState tree;
@@ -146,6 +148,7 @@ private:
     HarmonicZones harmonicZones;
     Drive drive;
     qm::DynEq dynEq { feed.eq };
+    LevelMatch levelMatch;
     Limiter limiter;
 
     qm::SpectrumShare spectrumShare { feed.capture, "Bass" };

@@ -8,10 +8,11 @@ namespace
 constexpr const char* eqOpenProperty = "eqOpen";
 
 // A key from another track belongs to the session at hand: a state that does not choose it (one
-// saved before there was a key) listens to the bass itself, as it did when it was saved.
+// saved before there was a key) listens to the bass itself, as it did when it was saved. A state
+// saved before Level Match sounds as it did then, unmatched.
 bool defaultsWhenUnmentioned (const juce::String& id)
 {
-    return id == ids::sideChainKey;
+    return id == ids::sideChainKey || id == ids::levelMatch;
 }
 
 // Left alone, the framework resets a parameter that the block does not mention to its default, and

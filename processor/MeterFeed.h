@@ -23,6 +23,10 @@ struct MeterFeed
     std::atomic<float> limGrMax { 0.0f };
     std::atomic<float> lockAutoGain { 0.0f };
 
+    // The gain Level Match applies, in dB (positive: louder), stored once per block; 0 while it is
+    // off, and held, as the trim is, while the plug-in is bypassed.
+    std::atomic<float> levelMatchDb { 0.0f };
+
     LowLockHistory lockHistory;
 
     // Learn: the pass's LearnCapture::State, and the learnCount values of learnDb it holds so far.

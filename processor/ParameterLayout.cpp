@@ -48,5 +48,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout BassProcessor::layout()
 
     // Last, so that hosts and saved states find every older parameter at its place.
     addChoice (l, ids::sideChainKey, "SC Key", { "Internal", "External" }, defaults::sideChainKey);
+    addChoice (l, ids::levelMatch, "Level Match", offOn, defaults::levelMatch);
     return l;
 }

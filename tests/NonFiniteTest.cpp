@@ -53,6 +53,8 @@ const NonFiniteCase nonFiniteCases[] = {
     { "EveryStageOneInfinity", everyStage, {}, Bad::oneInfinity, 2 },
     { "EveryStageMonoRunOfNaNs", everyStage, {}, Bad::runOfNaNs, 1 },
     { "CompressorSwitchedOnAfterwards", compressorOff, compressorOn, Bad::runOfNaNs, 2 },
+    { "LevelMatchOneNaN", { { "match", 1.0f } }, {}, Bad::oneNaN, 2 },
+    { "LevelMatchMonoRunOfNaNs", { { "match", 1.0f } }, {}, Bad::runOfNaNs, 1 },
 };
 
 class NonFiniteInput : public ::testing::TestWithParam<NonFiniteCase>

@@ -102,7 +102,7 @@ std::vector<Expected> equaliserTable()
 // Added after the equaliser, so that the older parameters keep their places.
 std::vector<Expected> laterTable()
 {
-    return { choice ("sckey", "SC Key", { "Internal", "External" }, 0) };
+    return { choice ("sckey", "SC Key", { "Internal", "External" }, 0), choice ("match", "Level Match", { "Off", "On" }, 0) };
 }
 
 void expectParameter (juce::AudioProcessorParameter& param, const Expected& e)
@@ -149,8 +149,8 @@ TEST (Parameters, MatchTheTablesInHostOrder)
         expected.insert (expected.end(), table.begin(), table.end());
 
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 146);
-    ASSERT_EQ (expected.size(), 146u);
+    ASSERT_EQ (params.size(), 147);
+    ASSERT_EQ (expected.size(), 147u);
     for (size_t i = 0; i < expected.size(); ++i)
         expectParameter (*params[(int) i], expected[i]);
 }

@@ -14,7 +14,7 @@ struct Setting
 };
 
 // Every stage working: Low Lock, all compressor styles in turn, four zones, band-limited drive,
-// dynamic and static equaliser bands, a learn pass, the limiter and a soloed band.
+// dynamic and static equaliser bands, a learn pass, Level Match, the limiter and a soloed band.
 const Setting everythingOn[] = {
     { "lock", 100.0f }, { "lowgain", 3.0f }, { "thr", -30.0f }, { "learn", 1.0f },
     { "ha1", 100.0f }, { "ha2", 80.0f }, { "ha3", 60.0f }, { "ha4", 40.0f },
@@ -22,7 +22,7 @@ const Setting everythingOn[] = {
     { "fq1on", 1.0f }, { "fq1t", 3.0f }, { "fq1f", 40.0f }, { "fq1q", 3.5f },
     { "fq2on", 1.0f }, { "fq2g", 4.0f }, { "fq2f", 90.0f }, { "fq2dyn", 1.0f },
     { "fq3on", 1.0f }, { "fq3t", 1.0f }, { "fq3f", 200.0f }, { "fq3g", -3.0f }, { "fq3dyn", 1.0f },
-    { "fq4on", 1.0f }, { "fq4t", 5.0f }, { "fq4f", 8000.0f }, { "fq4g", 3.0f },
+    { "fq4on", 1.0f }, { "fq4t", 5.0f }, { "fq4f", 8000.0f }, { "fq4g", 3.0f }, { "match", 1.0f },
 };
 
 // Parameter changes between blocks force every cached design to be redone on the audio thread; a
@@ -31,7 +31,7 @@ const Setting changes[] = {
     { "sub", 45.0f }, { "hz1", 3000.0f }, { "drvlo", 120.0f }, { "drvhi", 9000.0f },
     { "fq1q", 1.0f }, { "fq2f", 300.0f }, { "style", 0.0f }, { "style", 2.0f }, { "style", 3.0f },
     { "fq5on", 1.0f }, { "fq5g", 2.0f }, { "bypass", 1.0f }, { "bypass", 0.0f },
-    { "sckey", 0.0f }, { "sckey", 1.0f },
+    { "sckey", 0.0f }, { "sckey", 1.0f }, { "match", 0.0f }, { "match", 1.0f },
 };
 
 // The bass's channels, and with the sidechain enabled (keyed from it) the key's after them.

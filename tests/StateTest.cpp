@@ -71,7 +71,7 @@ struct StateFixture : testing::Test
 TEST (State, HasAllParameters)
 {
     BassProcessor p;
-    EXPECT_EQ (snapshot (p).values.size(), 146u);
+    EXPECT_EQ (snapshot (p).values.size(), 147u);
 }
 
 TEST_F (StateFixture, RoundTripRestoresEveryParameterAndTheDrawerFlag)
@@ -105,7 +105,7 @@ TEST_F (StateFixture, BlockLayout)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Deepline");
     EXPECT_EQ (xml->getStringAttribute ("eqOpen"), source.eqDrawerOpen() ? "1" : "0");
-    EXPECT_EQ (xml->getNumChildElements(), 146);
+    EXPECT_EQ (xml->getNumChildElements(), 147);
 }
 
 TEST_F (StateFixture, MalformedBlocksChangeNothing)
@@ -204,7 +204,8 @@ TEST_F (StateFixture, MissingOrNonNumericValuesKeepTheCurrentValue)
 }
 
 // The sidechain key belongs to the session at hand: a state that does not mention it, as every
-// state saved before the key existed, loads with the internal key whatever the key was.
+// state saved before the key existed, loads with the internal key whatever the key was. So does
+// Level Match: a state saved before it loads unmatched, as it sounded then.
 TEST_F (StateFixture, KeyIsInternalUnlessTheStateChoosesIt)
 {
     struct Case
@@ -214,19 +215,20 @@ TEST_F (StateFixture, KeyIsInternalUnlessTheStateChoosesIt)
         float expectedKey;
     };
     const Case cases[] = { { "saved external", 1.0f, 1.0f }, { "saved internal", 0.0f, 0.0f }, { "saved before the key", {}, 0.0f } };
-    for (const auto& c : cases)
-    {
-        test::setParam (source, ids::sideChainKey, c.savedKey.value_or (1.0f));
-        const auto xml = juce::parseXML (xmlText (saved (source)));
-        ASSERT_NE (xml, nullptr);
-        if (! c.savedKey.has_value())
-            xml->removeChildElement (xml->getChildByAttribute ("id", ids::sideChainKey), true);
+    for (const char* id : { ids::sideChainKey, ids::levelMatch })
+        for (const auto& c : cases)
+        {
+            test::setParam (source, id, c.savedKey.value_or (1.0f));
+            const auto xml = juce::parseXML (xmlText (saved (source)));
+            ASSERT_NE (xml, nullptr);
+            if (! c.savedKey.has_value())
+                xml->removeChildElement (xml->getChildByAttribute ("id", id), true);
 
-        test::setParam (target, ids::sideChainKey, 1.0f);
-        restore (target, wrapped (xml->toString (juce::XmlElement::TextFormat().singleLine())));
-        EXPECT_EQ (test::getParam (target, ids::sideChainKey), c.expectedKey) << c.name;
-        EXPECT_EQ (test::getParam (target, ids::threshold), test::getParam (source, ids::threshold)) << c.name;
-    }
+            test::setParam (target, id, 1.0f);
+            restore (target, wrapped (xml->toString (juce::XmlElement::TextFormat().singleLine())));
+            EXPECT_EQ (test::getParam (target, id), c.expectedKey) << id << ": " << c.name;
+            EXPECT_EQ (test::getParam (target, ids::threshold), test::getParam (source, ids::threshold)) << id << ": " << c.name;
+        }
 }
 
 // Random bytes and mutations of real blocks: nothing may crash, and the processor ends either

@@ -51,6 +51,17 @@ public:
         juce::String id; // of the parameter it switches
     };
 
+    // A live level beside a mini toggle, shown while the toggle is lit: what the setting it
+    // switches does now, in dB to a tenth.
+    struct MiniReadout
+    {
+        juce::String id; // of the mini toggle's parameter
+        std::function<float()> decibels;
+        float shownDb = 0.0f; // as painted, to a tenth
+        bool lit = false;
+        juce::Rectangle<int> bounds;
+    };
+
     // A live text that the processor puts on a control's button while it is not empty.
     struct ButtonStatus
     {
@@ -70,6 +81,10 @@ public:
 
     // A mini toggle is placed by its caption and shown while its caption is.
     void addMiniToggle (const juce::String& controlId, const juce::String& paramId, const juce::String& text);
+    // The read-out sits right of the mini toggle of that parameter, which must exist already.
+    void addMiniReadout (const juce::String& paramId, std::function<float()> decibels);
+    // "+2.4 dB", "-0.7 dB", "0.0 dB".
+    static juce::String readoutText (float decibels);
     void placeRings();
     void setNeonBackdrop (bool bright);
 
@@ -92,6 +107,7 @@ public:
     juce::AudioProcessorValueTreeState& params;
     std::vector<std::unique_ptr<Control>> controls;
     std::vector<MiniRef> miniToggles;
+    std::vector<MiniReadout> miniReadouts;
     std::unique_ptr<juce::TextButton> masterBypass;
     juce::String masterBypassId;
     std::unique_ptr<juce::ParameterAttachment> masterAttachment;
@@ -124,12 +140,14 @@ private:
     void componentMovedOrResized (juce::Component& caption, bool moved, bool resized) override;
     void componentVisibilityChanged (juce::Component& caption) override;
     bool updateStatuses();
+    bool updateReadouts();
     bool smoothMeter();
 
     void paintHeader (juce::Graphics&);
     void paintSections (juce::Graphics&);
     void paintGroups (juce::Graphics&);
     void paintMeter (juce::Graphics&);
+    void paintReadouts (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

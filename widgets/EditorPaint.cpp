@@ -70,6 +70,16 @@ void Editor::paint (juce::Graphics& g)
     paintSections (g);
     paintGroups (g);
     paintMeter (g);
+    paintReadouts (g);
+}
+
+void Editor::paintReadouts (juce::Graphics& g)
+{
+    g.setFont (qm::font (11.5f, true));
+    g.setColour (colour (kDynOrange));
+    for (const auto& readout : miniReadouts)
+        if (readout.lit)
+            g.drawText (readoutText (readout.shownDb), readout.bounds, juce::Justification::centredLeft, false);
 }
 
 void Editor::paintHeader (juce::Graphics& g)

@@ -43,6 +43,7 @@ const std::pair<const char*, const char*> tooltips[] = {
     { ids::limiter, "Keeps every peak at or under the ceiling" },
     { ids::ceiling, "The highest level the output reaches while the limiter is on" },
     { ids::output, "The level of what leaves the plug-in" },
+    { ids::levelMatch, "Keeps the output as loud as the input, so that bypass, A/B and presets compare the sound, not the level" },
 };
 } // namespace
 
@@ -83,6 +84,8 @@ std::unique_ptr<qm::Editor> makeBassPanel (BassProcessor& processor)
     accent (*panel, ids::drive, qm::kPurple);
     panel->addMiniToggle (ids::lowGain, ids::lowAutoGain, "AUTO");
     panel->addMiniToggle (ids::sideChainHpf, ids::sideChainKey, "EXT");
+    panel->addMiniToggle (ids::output, ids::levelMatch, "MATCH");
+    panel->addMiniReadout (ids::levelMatch, [&feed] { return feed.levelMatchDb.load (std::memory_order_relaxed); });
     for (const auto& [id, tip] : tooltips)
         panel->setTooltip (id, tip);
     panel->placeRings();

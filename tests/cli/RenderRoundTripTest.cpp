@@ -137,8 +137,38 @@ TEST_F (RenderFiles, DemoWritesItsInputAndOutputAndASummary)
     EXPECT_NEAR (juce::Decibels::gainToDecibels (demoIn.samples.getMagnitude (0, demoIn.samples.getNumSamples())), -1.5f, 0.1f);
     EXPECT_EQ (readAudio (demoOut).samples.getNumSamples(), 20 * 48000);
 
-    for (const auto* line : { "Input   peak", "Output  peak", "Compressor gain reduction", "Low Lock cut", "Limiter reduction", "realtime" })
+    for (const auto* line : { "Input   peak", "Output  peak", "Compressor gain reduction", "Low Lock cut", "Limiter reduction", "Level Match",
+                              "realtime" })
         EXPECT_TRUE (run.text.contains (line)) << line << " missing from:\n" << run.text;
+}
+
+// "--set match=On" renders as loud as the input once the trim has settled, and the summary gives the
+// trim it ended on: the level the chain adds without it, taken off.
+TEST_F (RenderFiles, LevelMatchOnPrintsTheTrimItApplied)
+{
+    constexpr int rate = 48000;
+    writeTone (input, rate, 2, 8 * rate, 110.0f, -20.0f);
+    const auto plain = scratch.file ("plain.wav");
+    const auto unmatched = runRender ({ input.getFullPathName(), "--out", plain.getFullPathName() }, Stream::out);
+    const auto matched = runRender ({ input.getFullPathName(), "--out", output.getFullPathName(), "--set", "match=On" }, Stream::out);
+    ASSERT_EQ (unmatched.exitCode, 0);
+    ASSERT_EQ (matched.exitCode, 0);
+    EXPECT_TRUE (unmatched.text.contains ("Level Match                           off")) << unmatched.text;
+
+    const auto line = matched.text.fromFirstOccurrenceOf ("Level Match trim, at the end", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    ASSERT_TRUE (line.contains (" dB (from ")) << matched.text;
+    const float endDb = line.getFloatValue();
+    const auto lastSeconds = [] (const juce::File& file)
+    {
+        const auto audio = readAudio (file);
+        return juce::Decibels::gainToDecibels (audio.samples.getRMSLevel (0, 6 * rate, 2 * rate));
+    };
+    const auto in = readAudio (input);
+    const float inDb = juce::Decibels::gainToDecibels (in.samples.getRMSLevel (0, 6 * rate, 2 * rate));
+    const float addedDb = lastSeconds (plain) - inDb;
+    ASSERT_GT (std::abs (addedDb), 1.0f) << "the chain changes the tone's level";
+    EXPECT_NEAR (endDb, -addedDb, 0.2f) << matched.text;
+    EXPECT_NEAR (lastSeconds (output), inDb, 0.2f);
 }
 
 TEST_F (RenderFiles, NonFiniteInputIsCountedAndTheBassComesBackAfterIt)

@@ -100,7 +100,7 @@ TEST_F (BassPanel, HarmonicsAndDriveKnobsCarryTheirAccents)
 
 TEST_F (BassPanel, LowGainHasTheAutoToggle)
 {
-    ASSERT_EQ (panel->miniToggles.size(), 2u);
+    ASSERT_EQ (panel->miniToggles.size(), 3u);
     const auto& mini = panel->miniToggles[0];
     EXPECT_EQ (mini.control, &control ("lowgain"));
     EXPECT_EQ (mini.button->getButtonText(), "AUTO");
@@ -115,7 +115,7 @@ TEST_F (BassPanel, LowGainHasTheAutoToggle)
 // knob area, unlit for the internal key; a click keys the compressor from the sidechain and back.
 TEST_F (BassPanel, SideChainHpfHasTheExternalKeyToggle)
 {
-    ASSERT_EQ (panel->miniToggles.size(), 2u);
+    ASSERT_EQ (panel->miniToggles.size(), 3u);
     const auto& mini = panel->miniToggles[1];
     const auto& caption = control ("sc").label;
     EXPECT_EQ (mini.control, &control ("sc"));
@@ -131,6 +131,53 @@ TEST_F (BassPanel, SideChainHpfHasTheExternalKeyToggle)
         EXPECT_EQ (test::valueOf (processor.parameters(), ids::sideChainKey), expected);
         EXPECT_EQ (mini.button->getToggleState(), expected > 0.5f);
     }
+}
+
+// The Level Match toggle sits on the caption row of Output, right of the caption, unlit by
+// default; a click switches Level Match on and back off. While it is lit, the trim the processor
+// publishes reads beside it, to a tenth of a dB, and the read-out follows it; unlit, it reads
+// nothing.
+TEST_F (BassPanel, OutputHasTheLevelMatchToggleWithTheTrimBesideIt)
+{
+    ASSERT_EQ (panel->miniToggles.size(), 3u);
+    const auto& mini = panel->miniToggles[2];
+    const auto& caption = control ("out").label;
+    EXPECT_EQ (mini.control, &control ("out"));
+    EXPECT_EQ (mini.button->getButtonText(), "MATCH");
+    EXPECT_EQ (mini.button->getY(), caption.getY() + 2);
+    EXPECT_GT (mini.button->getX(), caption.getX() + caption.getWidth() / 2);
+    EXPECT_FALSE (mini.button->getToggleState()) << "Level Match is off by default";
+
+    ASSERT_EQ (panel->miniReadouts.size(), 1u);
+    const auto& readout = panel->miniReadouts[0];
+    EXPECT_GE (readout.bounds.getX(), mini.button->getRight());
+    EXPECT_EQ (readout.bounds.getCentreY(), mini.button->getBounds().getCentreY());
+    EXPECT_LE (readout.bounds.getRight(), panel->knobArea.getRight());
+    EXPECT_FALSE (readout.bounds.intersects (control ("out").slider->getBounds()));
+
+    feed.levelMatchDb = -2.43f;
+    panel->timerCallback();
+    EXPECT_FALSE (readout.lit);
+    test::click (*panel, mini.button->getBounds().getCentre());
+    EXPECT_EQ (test::valueOf (processor.parameters(), ids::levelMatch), 1.0f);
+    panel->timerCallback();
+    EXPECT_TRUE (readout.lit);
+    EXPECT_FLOAT_EQ (readout.shownDb, -2.4f);
+    feed.levelMatchDb = 12.06f;
+    panel->timerCallback();
+    EXPECT_FLOAT_EQ (readout.shownDb, 12.1f);
+    test::click (*panel, mini.button->getBounds().getCentre());
+    EXPECT_EQ (test::valueOf (processor.parameters(), ids::levelMatch), 0.0f);
+    panel->timerCallback();
+    EXPECT_FALSE (readout.lit);
+}
+
+TEST (BassPanelText, ReadoutIsASignedLevelToATenth)
+{
+    const std::pair<float, const char*> cases[] = { { 2.43f, "+2.4 dB" }, { -0.66f, "-0.7 dB" }, { -0.04f, "0.0 dB" }, { 0.0f, "0.0 dB" },
+                                                    { 18.0f, "+18.0 dB" }, { -18.0f, "-18.0 dB" } };
+    for (const auto& [db, text] : cases)
+        EXPECT_EQ (qm::Editor::readoutText (db), text) << db;
 }
 
 // Renders for people to look at: the panel as it opens, and while the compressor reduces by
@@ -169,9 +216,30 @@ TEST_F (BassPanel, RendersTheExternalKeyForInspection)
     EXPECT_EQ (image.getPixelAt (top.x, top.y), qm::colour (qm::kCyan));
 }
 
+// Level Match on, taking 2.4 dB off: the toggle lit in the mini toggles' orange, and the trim in
+// orange text beside it.
+TEST_F (BassPanel, RendersLevelMatchForInspection)
+{
+    test::setValue (processor.parameters(), ids::levelMatch, 1.0f);
+    feed.levelMatchDb = -2.4f;
+    panel->timerCallback();
+    const auto image = test::snapshot (*panel);
+    test::writeSnapshot (image, "panel-level-match");
+
+    const auto toggle = panel->miniToggles[2].button->getBounds();
+    EXPECT_TRUE (test::close (image.getPixelAt (toggle.getX() + 3, toggle.getCentreY()), qm::colour (qm::kDynOrange), 24));
+    int orange = 0;
+    const auto text = panel->miniReadouts[0].bounds;
+    for (int y = text.getY(); y < text.getBottom(); ++y)
+        for (int x = text.getX(); x < text.getRight(); ++x)
+            orange += test::close (image.getPixelAt (x, y), qm::colour (qm::kDynOrange), 60) ? 1 : 0;
+    EXPECT_GT (orange, 20) << "the read-out's text is drawn";
+}
+
 TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)
 {
     feed.compGrHold = 6.0f;
+    test::setValue (processor.parameters(), ids::levelMatch, 1.0f);
     test::snapshot (*panel);
     panel->timerCallback();
 
@@ -182,6 +250,7 @@ TEST_F (BassPanel, TimerTickAllocatesNothingAfterTheFirst)
         {
             feed.compGrHold = (float) (i % 25);
             feed.learnState = i < 30 ? LearnCapture::listening : LearnCapture::idle;
+            feed.levelMatchDb = -0.1f * (float) i; // the read-out moves a tenth a tick
             panel->timerCallback();
         }
         allocations = counting.count();

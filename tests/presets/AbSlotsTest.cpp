@@ -51,10 +51,10 @@ TEST_F (AbFixture, SwitchingRestoresEachSlotExactly)
 
 TEST_F (AbFixture, OtherParametersStayAsTheyAre)
 {
-    for (const char* id : { ids::bypass, ids::sideChainKey })
+    for (const char* id : { ids::bypass, ids::sideChainKey, ids::levelMatch })
         test::setParam (processor, id, 1.0f);
     slots.swap();
-    for (const char* id : { ids::bypass, ids::sideChainKey })
+    for (const char* id : { ids::bypass, ids::sideChainKey, ids::levelMatch })
         EXPECT_EQ (test::getParam (processor, id), 1.0f) << id;
 }
 

@@ -163,7 +163,8 @@ TEST_P (EveryPreset, KeepsItsCompressorAfterTheModeTimer)
 }
 
 // Loading sets every sound parameter, named or at its default, and leaves the rest alone: the
-// master bypass, the learn trigger and the sidechain key's routing, added after the table.
+// master bypass, the learn trigger, and the sidechain key's routing and Level Match, added after
+// the table.
 TEST_P (EveryPreset, SetsTheSoundAndLeavesEveryOtherParameterAlone)
 {
     const auto index = GetParam();
@@ -172,13 +173,13 @@ TEST_P (EveryPreset, SetsTheSoundAndLeavesEveryOtherParameterAlone)
     std::mt19937 random (7 + (unsigned) index);
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
-    for (const char* id : { ids::sideChainKey, ids::bypass, ids::learn })
+    for (const char* id : { ids::sideChainKey, ids::levelMatch, ids::bypass, ids::learn })
         tree.getParameter (id)->setValueNotifyingHost (1.0f);
 
     processor.presets().chooseFactory ((int) index);
 
     EXPECT_TRUE (sound::matches (tree, sound::completed (tree, table[index].settings))) << table[index].name;
-    for (const char* id : { ids::sideChainKey, ids::bypass, ids::learn })
+    for (const char* id : { ids::sideChainKey, ids::levelMatch, ids::bypass, ids::learn })
         EXPECT_EQ (tree.getParameter (id)->getValue(), 1.0f) << table[index].name << ": " << id;
 }
 

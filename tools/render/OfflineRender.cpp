@@ -118,6 +118,10 @@ RenderStats OfflineRender::render (juce::AudioFormatReader& input, juce::AudioFo
         stats.compressorMaxDb = std::max (stats.compressorMaxDb, published.compGrMax.load());
         stats.lowLockMaxDb = std::max (stats.lowLockMaxDb, published.lockCutMax.load());
         stats.limiterMaxDb = std::max (stats.limiterMaxDb, published.limGrMax.load());
+        const float trimDb = published.levelMatchDb.load();
+        stats.levelMatchLowestDb = std::min (stats.levelMatchLowestDb, trimDb);
+        stats.levelMatchHighestDb = std::max (stats.levelMatchHighestDb, trimDb);
+        stats.levelMatchEndDb = trimDb;
 
         if (! output.writeFromAudioSampleBuffer (bass, 0, bass.getNumSamples()))
             throw RenderFailure ("writing the output failed");
@@ -126,5 +130,6 @@ RenderStats OfflineRender::render (juce::AudioFormatReader& input, juce::AudioFo
     }
 
     stats.audioSeconds = (double) input.lengthInSamples / input.sampleRate;
+    stats.levelMatchOn = processor.parameters().getRawParameterValue (ids::levelMatch)->load() > 0.5f;
     return stats;
 }

@@ -17,6 +17,13 @@ std::string dbText (float db)
     return text.str();
 }
 
+std::string signedDbText (float db)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision (1) << std::showpos << 0.0f + std::round (db * 10.0f) / 10.0f;
+    return text.str();
+}
+
 void printLevels (std::ostream& out, const char* name, const LevelMeter& meter)
 {
     out << name << " peak " << dbText (meter.peakDb()) << " dBFS   RMS " << dbText (meter.rmsDb()) << " dBFS";
@@ -61,8 +68,13 @@ void printSummary (std::ostream& out, const RenderStats& stats)
     printLevels (out, "Output ", stats.output);
     out << "Compressor gain reduction, largest " << dbText (stats.compressorMaxDb) << " dB\n"
         << "Low Lock cut, largest              " << dbText (stats.lowLockMaxDb) << " dB\n"
-        << "Limiter reduction, largest         " << dbText (stats.limiterMaxDb) << " dB\n"
-        << std::fixed << std::setprecision (3)
+        << "Limiter reduction, largest         " << dbText (stats.limiterMaxDb) << " dB\n";
+    if (stats.levelMatchOn)
+        out << "Level Match trim, at the end       " << std::setw (6) << signedDbText (stats.levelMatchEndDb) << " dB (from "
+            << signedDbText (stats.levelMatchLowestDb) << " to " << signedDbText (stats.levelMatchHighestDb) << " dB)\n";
+    else
+        out << "Level Match                           off\n";
+    out        << std::fixed << std::setprecision (3)
         << "CPU time " << stats.cpuSeconds << " s for " << std::setprecision (2) << stats.audioSeconds
         << " s of audio (" << std::setprecision (1) << factor << "x realtime)\n";
 }

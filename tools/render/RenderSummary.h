@@ -29,6 +29,8 @@ struct RenderStats
     float compressorMaxDb = 0.0f; // largest per-block compGrMax
     float lowLockMaxDb = 0.0f;    // largest per-block lockCutMax
     float limiterMaxDb = 0.0f;    // largest per-block limGrMax
+    bool levelMatchOn = false;    // at the end
+    float levelMatchEndDb = 0.0f, levelMatchLowestDb = 0.0f, levelMatchHighestDb = 0.0f; // the trim, per block
     double cpuSeconds = 0.0;      // processing time only, not file access
     double audioSeconds = 0.0;
 };

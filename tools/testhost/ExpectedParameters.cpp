@@ -28,7 +28,7 @@ float ExpectedParameter::normalisedDefault (bool skewed) const
 std::vector<ExpectedParameter> expectedParameters()
 {
     // Host order: 32 main parameters, the equaliser bypass, six fields per band for bands 1-8,
-    // then eight more fields per band for bands 1-8, then the sidechain key.
+    // then eight more fields per band for bands 1-8, then the sidechain key and Level Match.
     return {
         choice (0, "Bypass", 2, 0),
         ranged (1, "Sub Filter", 20.0f, 80.0f, 1.0f, 30.0f),
@@ -56,5 +56,6 @@ std::vector<ExpectedParameter> expectedParameters()
         ranged (139, "EQ 8 Threshold", -70.0f, 0.0f, 1.0f, -30.0f),
         choice (144, "EQ 8 Auto Attack", 2, 1),
         choice (145, "SC Key", 2, 0),
+        choice (146, "Level Match", 2, 0),
     };
 }

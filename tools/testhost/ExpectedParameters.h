@@ -18,7 +18,7 @@ struct ExpectedParameter
 // sees the plain range and normalises it linearly.
 float hostNormalised (float plain, float start, float end, float skew, bool skewed);
 
-constexpr int expectedParameterCount = 146;
+constexpr int expectedParameterCount = 147;
 // The VST3 and LV2 wrappers add a host bypass parameter of their own, also named "Bypass"; for a
 // plug-in with programs the VST3 wrapper adds a program parameter, named "Program", too.
 constexpr int wrapperParameterCount (bool isVst3) { return isVst3 ? 2 : 1; }
