@@ -56,7 +56,7 @@ const Switch switches[] = {
     { "DefaultToSlapControl", [] (BassProcessor&) {}, [] (BassProcessor& p) { p.setCurrentProgram (presetNamed ("Slap Control")); }, false },
     { "DubWeightToDefault", [] (BassProcessor& p) { p.setCurrentProgram (presetNamed ("Dub Weight")); },
       [] (BassProcessor& p) { p.setCurrentProgram (0); }, false },
-    { "Bypass", [] (BassProcessor&) {}, [] (BassProcessor& p) { test::setParam (p, ids::bypass, 1.0f); }, false },
+    { "Bypass", [] (BassProcessor&) {}, [] (BassProcessor& p) { test::setParam (p, ids::bypass, 1.0f); } },
 };
 
 constexpr int at = 8 * second;
