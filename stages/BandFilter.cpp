@@ -29,7 +29,8 @@ void BandSections::design (int type, double sampleRate, float freq, float q, flo
     {
         if (freq != shapeFreq || q != shapeQ || sampleRate != shapeRate)
         {
-            bellShape = FreeEq::bellShape (sampleRate, std::min ((double) freq, FreeEq::highestDesignHz (sampleRate)), q);
+            const double fc = std::min ((double) freq, FreeEq::highestDesignHz (sampleRate));
+            bellShape = FreeEq::bellShape (sampleRate, fc, q);
             shapeFreq = freq;
             shapeQ = q;
             shapeRate = sampleRate;

@@ -23,8 +23,12 @@ struct Setting
     float value;
 };
 
-// Band 1's field, or an equaliser-wide setting.
-Setting band (const char* field, float value) { return { qm::FreeEq::pid (0, field, ids::eqPrefix).toStdString(), value }; }
+// A band's field (band 1 unless said otherwise), or the equaliser's bypass.
+std::string idOf (const char* field, int band = 0)
+{
+    return qm::FreeEq::pid (band, field, ids::eqPrefix).toStdString();
+}
+Setting band (const char* field, float value, int index = 0) { return { idOf (field, index), value }; }
 Setting eqBypass (float value) { return { std::string (ids::eqPrefix) + ids::eqBypassSuffix, value }; }
 
 namespace field = ids::band;
@@ -62,7 +66,8 @@ std::vector<Move> moves()
                                                  band (field::frequency, 35.0f), band (field::q, 1.0f) };
     // Lifts that keep the tone below the limiter's ceiling wherever the band goes.
     const auto gentlerBell = with (bell, { band (field::gain, 9.0f) });
-    const auto narrowBellOnTheTone = with (bell, { band (field::frequency, 41.0f), band (field::gain, 6.0f), band (field::q, 4.0f) });
+    const auto narrowBellOnTheTone
+        = with (bell, { band (field::frequency, 41.0f), band (field::gain, 6.0f), band (field::q, 4.0f) });
     return {
         { "NothingMoves", bell, {} },
         { "GainUpFromZero", with (bell, { band (field::gain, 0.0f) }), { band (field::gain, 12.0f) } },
@@ -72,11 +77,14 @@ std::vector<Move> moves()
         { "FrequencyUp", bell, { band (field::frequency, 250.0f) } },
         { "FrequencyDownThroughTheTone", gentlerBell, { band (field::frequency, 30.0f) } },
         // Far above the tone: a band there still carries the whole tone in its states.
-        { "FrequencyUpHigh", with (gentlerBell, { band (field::frequency, 500.0f) }), { band (field::frequency, 1000.0f) } },
+        { "FrequencyUpHigh", with (gentlerBell, { band (field::frequency, 500.0f) }),
+          { band (field::frequency, 1000.0f) } },
         { "QNarrower", bell, { band (field::q, 8.0f) } },
         { "QWider", with (gentlerBell, { band (field::q, 8.0f) }), { band (field::q, 0.5f) } },
-        { "ShelfFrequency", { band (field::on, 1.0f), band (field::type, (float) fe::lowShelf), band (field::frequency, 50.0f),
-                              band (field::gain, 6.0f) }, { band (field::frequency, 200.0f) } },
+        { "ShelfFrequency",
+          { band (field::on, 1.0f), band (field::type, (float) fe::lowShelf), band (field::frequency, 50.0f),
+            band (field::gain, 6.0f) },
+          { band (field::frequency, 200.0f) } },
         { "BandOn", with (bell, { band (field::on, 0.0f) }), { band (field::on, 1.0f) } },
         { "BandOff", bell, { band (field::on, 0.0f) } },
         { "BandBypassed", bell, { band (field::bypass, 1.0f) } },
@@ -167,8 +175,8 @@ TEST (EqGlideRamp, AutomationThatStepsEveryBlockMovesSmoothly)
                                           [&] (BassProcessor& p, int done)
             {
                 const float share = std::clamp ((float) (done - rampFrom) / (float) rampLength, 0.0f, 1.0f);
-                test::setParam (p, band (field::gain, 0.0f).id, 12.0f * share);
-                test::setParam (p, band (field::frequency, 0.0f).id, 60.0f + 190.0f * share);
+                test::setParam (p, idOf (field::gain), 12.0f * share);
+                test::setParam (p, idOf (field::frequency), 60.0f + 190.0f * share);
             });
             const auto window = (size_t) (rampFrom - (int) (0.1 * rate));
             EXPECT_LE (click::peakAbove1kHzDb (out, rate, window), -80.0) << rate << " Hz, blocks of " << blockSize;
@@ -182,16 +190,19 @@ TEST (EqGlideStart, TheFirstBlockAfterPreparingIsAtTheSettings)
 {
     const std::vector<Setting> earlier = {
         band (field::on, 1.0f), band (field::frequency, 60.0f), band (field::gain, 12.0f),
-        { "fq2t", (float) fe::highPass }, { "fq2f", 35.0f }, { "fq2on", 1.0f },
-        { "fq3t", (float) fe::lowShelf }, { "fq3f", 100.0f }, { "fq3g", 6.0f }, { "fq3on", 1.0f },
-        { "fq5dyn", 1.0f }, { "fq5on", 1.0f }, { "fq5f", 45.0f }, { "fq5athr", 0.0f }, { "fq5thr", -50.0f },
+        band (field::on, 1.0f, 1), band (field::type, (float) fe::highPass, 1), band (field::frequency, 35.0f, 1),
+        band (field::on, 1.0f, 2), band (field::type, (float) fe::lowShelf, 2), band (field::frequency, 100.0f, 2),
+        band (field::gain, 6.0f, 2),
+        band (field::on, 1.0f, 4), band (field::dynamic, 1.0f, 4), band (field::frequency, 45.0f, 4),
+        band (field::autoThreshold, 0.0f, 4), band (field::threshold, -50.0f, 4),
     };
     const std::vector<Setting> later = {
         band (field::on, 0.0f),
-        { "fq2f", 50.0f }, { "fq2q", 4.0f },
-        { "fq3t", (float) fe::highShelf }, { "fq3g", -3.0f },
-        { "fq4on", 1.0f }, { "fq4f", 120.0f }, { "fq4g", -6.0f }, { "fq4q", 2.0f },
-        { "fq5dyn", 0.0f }, { "fq5g", 4.0f },
+        band (field::frequency, 50.0f, 1), band (field::q, 4.0f, 1),
+        band (field::type, (float) fe::highShelf, 2), band (field::gain, -3.0f, 2),
+        band (field::on, 1.0f, 3), band (field::frequency, 120.0f, 3), band (field::gain, -6.0f, 3),
+        band (field::q, 2.0f, 3),
+        band (field::dynamic, 0.0f, 4), band (field::gain, 4.0f, 4),
     };
 
     for (const bool bypassedBefore : { false, true })
@@ -200,7 +211,7 @@ TEST (EqGlideStart, TheFirstBlockAfterPreparingIsAtTheSettings)
         for (auto* p : { &played, &fresh })
             test::setParam (*p, ids::compressor, 1.0f);
         applySettings (played, earlier);
-        test::setParam (played, eqBypass (0.0f).id, bypassedBefore ? 1.0f : 0.0f);
+        applySettings (played, { eqBypass (bypassedBefore ? 1.0f : 0.0f) });
         played.prepareToPlay (48000.0, 512);
 
         juce::AudioBuffer<float> buffer (2, 512);
@@ -214,7 +225,7 @@ TEST (EqGlideStart, TheFirstBlockAfterPreparingIsAtTheSettings)
         for (auto* p : { &played, &fresh })
         {
             applySettings (*p, with (earlier, later));
-            test::setParam (*p, eqBypass (0.0f).id, 0.0f);
+            applySettings (*p, { eqBypass (0.0f) });
             p->prepareToPlay (48000.0, 512);
         }
         juce::AudioBuffer<float> other (2, 512);
@@ -225,7 +236,8 @@ TEST (EqGlideStart, TheFirstBlockAfterPreparingIsAtTheSettings)
             other.makeCopyOf (buffer);
             test::process (played, buffer);
             test::process (fresh, other);
-            ASSERT_TRUE (test::sameSamples (buffer, other)) << "block " << b << (bypassedBefore ? ", bypassed before" : "");
+            ASSERT_TRUE (test::sameSamples (buffer, other))
+                << "block " << b << (bypassedBefore ? ", bypassed before" : "");
         }
     }
 }

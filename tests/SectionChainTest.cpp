@@ -190,7 +190,8 @@ TEST (SectionChainParts, GiveWhatOneRunGives)
             for (int p = 0; p < 3; ++p)
             {
                 if (chunked)
-                    partChain.runChunked (split[p], split[p + 1], inParts[0].data(), inParts[1].data(), length, chunkLength);
+                    partChain.runChunked (split[p], split[p + 1], inParts[0].data(), inParts[1].data(), length,
+                                          chunkLength);
                 else
                     partChain.run (split[p], split[p + 1], inParts[0].data(), inParts[1].data(), length);
             }
