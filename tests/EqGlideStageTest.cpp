@@ -11,6 +11,8 @@
 // ended leaves it exactly where it would be had it had the new settings from the start.
 namespace eqlanding
 {
+namespace
+{
 namespace fe = qm::FreeEq;
 namespace field = ids::band;
 using namespace eqtest;
@@ -166,4 +168,5 @@ TEST_F (EqAtRest, BandsRunExactlyTheSectionsDesignedFromTheirSettings)
     EXPECT_TRUE (x[0] == expected[0]);
     EXPECT_TRUE (x[1] == expected[1]);
 }
+} // namespace
 } // namespace eqlanding

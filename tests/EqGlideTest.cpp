@@ -15,6 +15,8 @@
 // block sizes a host uses.
 namespace eqglide
 {
+namespace
+{
 namespace fe = qm::FreeEq;
 
 struct Setting
@@ -241,4 +243,5 @@ TEST (EqGlideStart, TheFirstBlockAfterPreparingIsAtTheSettings)
         }
     }
 }
+} // namespace
 } // namespace eqglide
