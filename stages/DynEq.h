@@ -110,6 +110,8 @@ private:
     // the chain: those whose design glides or that fade. The sections of the other dynamic bands
     // lie within [movingFrom, movingTo), whose coefficients the chain records chunk by chunk.
     SectionChain chain;
+    // Room for every band's shape and the old one it may be crossfading from.
+    static_assert (SectionChain::capacity >= numBands * 2 * FreeEq::maxSections);
     BandFilter::Place places[numBands] {};
     int dynamicBands[numBands] {};
     int numDynamic = 0;
@@ -124,7 +126,6 @@ private:
     float amounts[numBands][SectionChain::maxChunks] {};
 
     // What a fading band mixes over a stretch: its input, its old shape's output, the shares.
-    static_assert (SectionChain::capacity >= numBands * 2 * FreeEq::maxSections);
     struct FadeScratch
     {
         float dry[2][stretchLength];
