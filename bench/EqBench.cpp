@@ -43,7 +43,10 @@ std::vector<float> swingingNoise (int length)
     return x;
 }
 
-void runEq (benchmark::State& state, int numDynamic)
+// Runs the eight bells block after block; before each block, move (controls, block) may change
+// the settings, as automation does.
+template <typename Move>
+void runEq (benchmark::State& state, int numDynamic, Move&& move)
 {
     const juce::ScopedNoDenormals noDenormals;
     BassProcessor processor; // owns the parameter tree
@@ -57,14 +60,16 @@ void runEq (benchmark::State& state, int numDynamic)
     const auto input = swingingNoise (numBlocks * bench::blockSize);
     std::vector<float> left ((size_t) bench::blockSize), right ((size_t) bench::blockSize);
     float* channels[2] = { left.data(), right.data() };
-    int block = 0;
+    int block = 0, done = 0;
 
     for (auto _ : state)
     {
         const float* source = input.data() + block * bench::blockSize;
         std::copy (source, source + bench::blockSize, left.begin());
         std::copy (source, source + bench::blockSize, right.begin());
-        eq.begin (params.read());
+        auto controls = params.read();
+        move (controls, done++);
+        eq.begin (controls);
         eq.process (channels[0], channels[1], bench::blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
@@ -73,12 +78,46 @@ void runEq (benchmark::State& state, int numDynamic)
     bench::reportPerSample (state, bench::blockSize);
 }
 
-void EqEightStaticBells (benchmark::State& state) { runEq (state, 0); }
-void EqEightBellsFourDynamic (benchmark::State& state) { runEq (state, 4); }
+void stillSettings (qm::DynEq::Controls&, int) {}
+
+// Automation that moves every block, so that a glide is always under way.
+float swaying (int block, float from, float to) { return block % 2 == 0 ? from : to; }
+
+void EqEightStaticBells (benchmark::State& state) { runEq (state, 0, stillSettings); }
+void EqEightBellsFourDynamic (benchmark::State& state) { runEq (state, 4, stillSettings); }
+
+void EqEightBellsOneGliding (benchmark::State& state)
+{
+    runEq (state, 0, [] (qm::DynEq::Controls& c, int block) { c.bands[1].freq = swaying (block, 120.0f, 150.0f); });
+}
+
+void EqEightBellsAllGliding (benchmark::State& state)
+{
+    runEq (state, 0, [] (qm::DynEq::Controls& c, int block)
+    {
+        for (auto& band : c.bands)
+            band.gainDb += swaying (block, 0.0f, 1.0f);
+    });
+}
+
+void EqEightBellsFourDynamicOneGliding (benchmark::State& state)
+{
+    runEq (state, 4, [] (qm::DynEq::Controls& c, int block) { c.bands[1].freq = swaying (block, 120.0f, 150.0f); });
+}
+
+// Switched off and on again as soon as it has faded out: always fading.
+void EqEightBellsOneFading (benchmark::State& state)
+{
+    runEq (state, 0, [] (qm::DynEq::Controls& c, int block) { c.bands[1].on = block % 4 < 2; });
+}
 } // namespace
 
 BENCHMARK (EqEightStaticBells);
 BENCHMARK (EqEightBellsFourDynamic);
+BENCHMARK (EqEightBellsOneGliding);
+BENCHMARK (EqEightBellsAllGliding);
+BENCHMARK (EqEightBellsFourDynamicOneGliding);
+BENCHMARK (EqEightBellsOneFading);
 
 namespace
 {

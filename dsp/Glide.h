@@ -66,6 +66,14 @@ public:
         return now;
     }
 
+    // The value `steps` steps on (at least one), for a setting read once per stretch of steps.
+    float next (int steps) noexcept
+    {
+        if (gliding)
+            done += steps - 1;
+        return next();
+    }
+
     // The values of the next n steps.
     void run (float* out, int n) noexcept
     {
@@ -128,10 +136,10 @@ public:
     bool moving() const noexcept { return logHz.moving(); }
     float target() const noexcept { return goal; }
 
-    // The frequency at the next step.
-    float next() noexcept
+    // The frequency at the next step, or `steps` steps on.
+    float next (int steps = 1) noexcept
     {
-        const float logValue = logHz.next();
+        const float logValue = logHz.next (steps);
         return logHz.moving() ? std::exp (logValue) : goal;
     }
 

@@ -7,9 +7,9 @@
 
 namespace qm
 {
-void SectionChain::run (float* left, float* right, int n) noexcept
+void SectionChain::run (int from, int to, float* left, float* right, int n) noexcept
 {
-    runGroups (left, right, n, {});
+    runGroups (from, to, left, right, n, {});
 }
 
 void SectionChain::recordChunk (int chunk, int from, int to) noexcept
@@ -30,9 +30,10 @@ void SectionChain::recordChunk (int chunk, int from, int to) noexcept
         }
 }
 
-void SectionChain::runChunked (float* left, float* right, int n, int chunkLength) noexcept
+void SectionChain::runChunked (int from, int to, float* left, float* right, int n, int chunkLength) noexcept
 {
-    runGroups (left, right, n, { recorded, (n + chunkLength - 1) / chunkLength, chunkLength, recordedFrom, recordedTo });
+    runGroups (from, to, left, right, n,
+               { recorded, (n + chunkLength - 1) / chunkLength, chunkLength, recordedFrom, recordedTo });
 }
 
 // Hands the sections of a group their chunks' coefficients as the cascade's steps reach them. Its
@@ -77,10 +78,10 @@ struct SectionChain::Switcher
     }
 };
 
-void SectionChain::runGroups (float* left, float* right, int n, const Switches& switches) noexcept
+void SectionChain::runGroups (int from, int to, float* left, float* right, int n, const Switches& switches) noexcept
 {
-    for (int s = 0; s < length; s += groupSize)
-        runGroup (s, std::min (groupSize, length - s), left, right, n, switches);
+    for (int s = from; s < to; s += groupSize)
+        runGroup (s, std::min (groupSize, to - s), left, right, n, switches);
 }
 
 // Sections [first, first + count) of both channels in one skewed cascade. Chunked, the sections take

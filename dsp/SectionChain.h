@@ -7,11 +7,12 @@ namespace qm
 // The sections one block runs through, in order, for channel 0 and channel 1. Up to eight
 // consecutive sections of both channels run over a whole stretch together, in a skewed cascade
 // (each section one sample behind the one before), so that their recurrences overlap; the result is
-// exactly that of running every sample through each section in turn.
+// exactly that of running every sample through each section in turn. A run may also take a part of
+// the chain, [from, to), so that the caller can work on the signal between two parts.
 class SectionChain
 {
 public:
-    static constexpr int capacity = 32;
+    static constexpr int capacity = 64;
     // Up to this many sections run together, and a chunk of runChunked is at least this long.
     static constexpr int groupSize = 8;
 
@@ -27,8 +28,9 @@ public:
 
     int size() const noexcept { return length; }
 
-    // Filters both channels in place through all sections.
-    void run (float* left, float* right, int n) noexcept;
+    // Filters both channels in place through all sections, or through sections [from, to).
+    void run (float* left, float* right, int n) noexcept { run (0, length, left, right, n); }
+    void run (int from, int to, float* left, float* right, int n) noexcept;
 
     // Sections whose coefficients move from chunk to chunk of a stretch. recordChunk keeps the
     // coefficients that sections [from, to) have now as those of one chunk (the same range for
@@ -37,7 +39,11 @@ public:
     // as running chunk after chunk would. The sections keep the last chunk's coefficients.
     static constexpr int maxChunks = 32;
     void recordChunk (int chunk, int from, int to) noexcept;
-    void runChunked (float* left, float* right, int n, int chunkLength) noexcept;
+    void runChunked (float* left, float* right, int n, int chunkLength) noexcept
+    {
+        runChunked (0, length, left, right, n, chunkLength);
+    }
+    void runChunked (int from, int to, float* left, float* right, int n, int chunkLength) noexcept;
 
 private:
     // The coefficients of every section in lane order: values[k][2 s + c] is coefficient k (b0, b1,
@@ -58,7 +64,7 @@ private:
     };
 
     struct Switcher;
-    void runGroups (float* left, float* right, int n, const Switches& switches) noexcept;
+    void runGroups (int from, int to, float* left, float* right, int n, const Switches& switches) noexcept;
     void runGroup (int first, int count, float* left, float* right, int n, const Switches& switches) noexcept;
 
     Biquad* sections[2][capacity] {};

@@ -8,6 +8,8 @@ void DynEq::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     timings = DynTimings::forSampleRate (newSampleRate);
+    for (auto& filter : filters)
+        filter.prepare (newSampleRate);
     reset();
 }
 
@@ -34,10 +36,6 @@ bool DynEq::finite() const noexcept
 BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexcept
 {
     BandSnapshot s;
-    // A band switched off is inactive whatever its other fields say.
-    if (! eqOn || ! band.on || band.bypassed)
-        return s;
-
     s.type = band.type;
     s.freq = band.freq;
     s.gain = band.gainDb;
@@ -46,6 +44,12 @@ BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexc
     s.threshold = band.thresholdDb;
     s.autoThreshold = band.autoThreshold;
     s.autoRelease = band.autoRelease;
+
+    // A band switched off is inactive whatever its other fields say; it keeps them, so that it
+    // fades out as it was.
+    if (! eqOn || ! band.on || band.bypassed)
+        return s;
+
     s.dynamic = eqBand::isDynamic (s.type, band.dynamic, s.range);
     s.active = eqBand::isActive (s.type, s.gain, s.dynamic);
 
@@ -56,35 +60,43 @@ BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexc
 
 void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
 {
-    filters[band].updateStatic (snapshot, sampleRate);
-
-    if (snapshot.active && snapshot.dynamic)
+    BandFilter& filter = filters[band];
+    const bool dynamic = snapshot.active && snapshot.dynamic;
+    if (dynamic)
     {
         dynamics[band].setUp (snapshot, sampleRate);
-        dynamicBands[numDynamic++] = band;
     }
     else
     {
-        if (dynamics[band].stop())
-            filters[band].forceRedesign();
+        dynamics[band].stop();
+        filter.releaseDynamicGain();
         published.gainChangeDb[band].store (0.0f, std::memory_order_relaxed);
     }
 
-    if (snapshot.active)
+    filter.begin (snapshot);
+    if (! filter.processed())
+        return;
+
+    const BandFilter::Place place = filter.addTo (chain);
+    places[band] = place;
+    if (dynamic)
+        dynamicBands[numDynamic++] = band;
+    if (filter.gliding() || filter.fading())
     {
-        const int first = chain.size();
-        filters[band].addTo (chain);
-        if (snapshot.dynamic)
-        {
-            dynamicFrom = numDynamic == 1 ? first : dynamicFrom;
-            dynamicTo = chain.size();
-        }
+        ownBands[numOwn++] = band;
+    }
+    else if (dynamic)
+    {
+        if (movingFrom == movingTo)
+            movingFrom = place.from;
+        movingTo = place.to;
     }
 }
 
 void DynEq::begin (const Controls& controls) noexcept
 {
-    numDynamic = 0;
+    numDynamic = numOwn = 0;
+    movingFrom = movingTo = 0;
     chain.clear();
 
     for (int b = 0; b < numBands; ++b)
@@ -100,37 +112,99 @@ void DynEq::process (float* left, float* right, int numSamples) noexcept
     if (chain.empty() || numSamples <= 0)
         return;
 
-    if (numDynamic == 0)
+    if (numDynamic + numOwn == 0)
         chain.run (left, right, numSamples);
     else
-        processDynamic (left, right, numSamples);
+        processMoving (left, right, numSamples);
 }
 
 // Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
 // from chunk to chunk. The detectors depend on the input alone, so they run over a stretch of
-// chunks first, and the gains of all its chunks follow. The whole chain then filters the stretch at
-// once, the sections of the dynamic bands (and any static ones between them) each chunk with the
-// coefficients recorded for it. Every sample still meets the same sections with the same
-// coefficients in the same order.
-void DynEq::processDynamic (float* left, float* right, int numSamples) noexcept
+// chunks first, and the gains of all its chunks follow. The chain then filters the stretch, the
+// sections of the dynamic bands (and any static ones between them) each chunk with the
+// coefficients recorded for it; every sample still meets the same sections with the same
+// coefficients in the same order. Bands that glide or fade run on their own between parts of it.
+void DynEq::processMoving (float* left, float* right, int numSamples) noexcept
 {
     static_assert (dynChunk >= SectionChain::groupSize);
     constexpr int chunksPerStretch = SectionChain::maxChunks;
-    for (int from = 0; from < numSamples; from += chunksPerStretch * dynChunk)
+    for (int from = 0; from < numSamples; from += stretchLength)
     {
-        const int length = std::min (chunksPerStretch * dynChunk, numSamples - from);
+        const int length = std::min (stretchLength, numSamples - from);
         const int numChunks = (length + dynChunk - 1) / dynChunk;
 
         float peaks[chunksPerStretch][numBands];
         detect (left + from, right + from, length, peaks);
         for (int c = 0; c < numChunks; ++c)
         {
+            const int chunkLength = std::min (dynChunk, length - c * dynChunk);
             for (int d = 0; d < numDynamic; ++d)
-                followLevel (dynamicBands[d], peaks[c][d], publishPending);
+                followLevel (dynamicBands[d], peaks[c][d], publishPending, c, chunkLength);
             publishPending = false;
-            chain.recordChunk (c, dynamicFrom, dynamicTo);
+            chain.recordChunk (c, movingFrom, movingTo);
         }
-        chain.runChunked (left + from, right + from, length, dynChunk);
+        runStretch (left + from, right + from, length);
+    }
+}
+
+void DynEq::runStretch (float* left, float* right, int n) noexcept
+{
+    int done = 0;
+    for (int k = 0; k < numOwn; ++k)
+    {
+        const int band = ownBands[k];
+        chain.runChunked (done, places[band].from, left, right, n, dynChunk);
+        runOnItsOwn (band, left, right, n);
+        done = places[band].end;
+    }
+    chain.runChunked (done, chain.size(), left, right, n, dynChunk);
+}
+
+// A gliding band is redesigned and run chunk by chunk. A band fading in or out gives
+// in + share x (H(in) - in); a band changing shape gives its old shape's output crossfaded into its
+// new one's.
+void DynEq::runOnItsOwn (int band, float* left, float* right, int n) noexcept
+{
+    BandFilter& filter = filters[band];
+    const BandFilter::Place& place = places[band];
+    if (! filter.heard())
+        return;
+
+    float* const channels[2] = { left, right };
+    const bool fadingInOrOut = filter.fadingInOrOut(), changingShape = filter.changingShape();
+    for (int c = 0; c < 2; ++c)
+    {
+        if (fadingInOrOut)
+            std::copy_n (channels[c], n, scratch.dry[c]);
+        if (changingShape)
+            std::copy_n (channels[c], n, scratch.old[c]);
+    }
+
+    if (filter.gliding())
+        filter.runGliding (left, right, n, snapshots[band].dynamic ? amounts[band] : nullptr);
+    else
+        chain.runChunked (place.from, place.to, left, right, n, dynChunk);
+    if (changingShape)
+        chain.runChunked (place.to, place.end, scratch.old[0], scratch.old[1], n, dynChunk);
+
+    // first[c] + shares x (channel - first[c]), into the channel.
+    const auto mixInto = [&] (float (*first)[stretchLength])
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            Crossfade::mix (first[c], channels[c], scratch.shares, n);
+            std::copy_n (first[c], n, channels[c]);
+        }
+    };
+    if (changingShape)
+    {
+        filter.shapeShares (scratch.shares, n);
+        mixInto (scratch.old);
+    }
+    if (fadingInOrOut)
+    {
+        filter.wetShares (scratch.shares, n);
+        mixInto (scratch.dry);
     }
 }
 
@@ -147,14 +221,17 @@ void DynEq::detect (const float* left, const float* right, int length, float (*p
     }
 }
 
-void DynEq::followLevel (int band, float peak, bool publish) noexcept
+void DynEq::followLevel (int band, float peak, bool publish, int chunk, int chunkLength) noexcept
 {
     BandDynamics& dyn = dynamics[band];
-    const BandSnapshot& s = snapshots[band];
-
-    const BandDynamics::Reading reading = dyn.update (peak, s, timings);
-    const float change = dyn.amount() * s.range;
-    filters[band].followGain (s, s.gain + change, sampleRate);
+    BandFilter& filter = filters[band];
+    const BandDynamics::Reading reading = dyn.update (peak, snapshots[band], timings);
+    // A gliding band takes its amount when its own run reaches the chunk.
+    if (filter.gliding())
+        amounts[band][chunk] = dyn.amount();
+    else
+        filter.moveChunk (chunkLength, dyn.amount());
+    const float change = filter.dynamicChangeDb (dyn.amount());
 
     if (publish)
     {

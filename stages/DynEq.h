@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "stages/BandFilter.h"
 #include "stages/DynEqBand.h"
 #include "params/ParamIds.h"
 #include "dsp/SectionChain.h"
@@ -24,7 +25,9 @@ struct DynEqMeters
 };
 
 // Eight-band equaliser whose bands work statically or follow their own region's level, plus the
-// audition filter that lets one band's region be heard alone.
+// audition filter that lets one band's region be heard alone. Every change of a band's settings is
+// heard as a smooth move (see BandFilter); while nothing moves, each band runs exactly the sections
+// designed from its settings.
 class DynEq
 {
 public:
@@ -71,7 +74,8 @@ public:
     // False once a non-finite value has entered a band's filters or dynamics.
     bool finite() const noexcept;
 
-    // Per block: every band's settings, from which it sets up its filters and dynamics.
+    // Per block: every band's settings, towards which its filter and dynamics move. The first block
+    // after prepare or reset starts at them.
     void begin (const Controls& controls) noexcept;
 
     // A stretch of the block, both channels in place. Dynamic quantities move per chunk of dynChunk
@@ -88,9 +92,11 @@ private:
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
     // Chunk peaks of every dynamic band over a stretch: peaks[chunk][index in dynamicBands].
     void detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept;
-    void followLevel (int band, float peak, bool publish) noexcept;
+    void followLevel (int band, float peak, bool publish, int chunk, int chunkLength) noexcept;
 
-    void processDynamic (float* left, float* right, int numSamples) noexcept;
+    void processMoving (float* left, float* right, int numSamples) noexcept;
+    void runStretch (float* left, float* right, int n) noexcept;
+    void runOnItsOwn (int band, float* left, float* right, int n) noexcept;
 
     DynEqMeters& published;
     double sampleRate = 48000.0;
@@ -99,14 +105,34 @@ private:
     BandFilter filters[numBands];
     BandDynamics dynamics[numBands];
 
-    // Dynamic bands of the current block in band order, and the sections of all its active bands;
-    // the dynamic bands' sections lie within [dynamicFrom, dynamicTo) of the chain.
+    // The current block's sections of every band it processes, where each band lies among them,
+    // and, in band order, the dynamic bands and the bands that run on their own between parts of
+    // the chain: those whose design glides or that fade. The sections of the other dynamic bands
+    // lie within [movingFrom, movingTo), whose coefficients the chain records chunk by chunk.
+    SectionChain chain;
+    // Room for every band's shape and the old one it may be crossfading from.
+    static_assert (SectionChain::capacity >= numBands * 2 * FreeEq::maxSections);
+    BandFilter::Place places[numBands] {};
     int dynamicBands[numBands] {};
     int numDynamic = 0;
-    SectionChain chain;
-    int dynamicFrom = 0;
-    int dynamicTo = 0;
+    int ownBands[numBands] {};
+    int numOwn = 0;
+    int movingFrom = 0;
+    int movingTo = 0;
     bool publishPending = false; // the block's first chunk publishes the dynamic bands' values
+
+    static constexpr int stretchLength = SectionChain::maxChunks * dynChunk;
+    // The dynamic amount of each chunk of a stretch, for a dynamic band whose design also glides.
+    float amounts[numBands][SectionChain::maxChunks] {};
+
+    // What a fading band mixes over a stretch: its input, its old shape's output, the shares.
+    struct FadeScratch
+    {
+        float dry[2][stretchLength];
+        float old[2][stretchLength];
+        float shares[stretchLength];
+    };
+    FadeScratch scratch;
 
     Biquad auditionSections[2];
     bool auditionPrimed = false;

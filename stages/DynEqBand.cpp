@@ -92,60 +92,6 @@ void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool 
     band.historyFallWeight = 1.0f - std::pow (band.releaseCoef, 0.25f);
 }
 
-void BandFilter::reset() noexcept
-{
-    for (auto& set : sections)
-        for (auto& s : set)
-            s.clear();
-    sectionCount = std::max (sectionCount, 1);
-    forceRedesign();
-}
-
-bool BandFilter::finite() const noexcept
-{
-    return finite::all (sections);
-}
-
-void BandFilter::updateStatic (const BandSnapshot& band, double sampleRate) noexcept
-{
-    const DesignKey next { band.active ? 1.0f : 0.0f, band.freq, band.gain, band.q, (float) band.type };
-    if (next == key)
-        return;
-
-    key = next;
-    const int previousCount = sectionCount;
-    for (auto& set : sections)
-        sectionCount = FreeEq::design (set, band.type, sampleRate, band.freq, band.q, band.gain);
-
-    // An inactive band forgets everything; an active one keeps its states, except that sections
-    // newly brought into use start from silence.
-    const int from = band.active ? previousCount : 0;
-    const int to = band.active ? sectionCount : FreeEq::maxSections;
-    for (auto& set : sections)
-        for (int s = from; s < to; ++s)
-            set[s].clear();
-
-    lastGainDb = band.gain;
-
-    if (band.type == FreeEq::bell)
-        bellShape = FreeEq::bellShape (sampleRate, std::min ((double) band.freq, FreeEq::highestDesignHz (sampleRate)), band.q);
-}
-
-void BandFilter::followGain (const BandSnapshot& band, float gainDb, double sampleRate) noexcept
-{
-    if (std::abs (gainDb - lastGainDb) <= 0.005f)
-        return;
-
-    lastGainDb = gainDb;
-    Biquad scratch[FreeEq::maxSections];
-    if (band.type == FreeEq::bell)
-        FreeEq::designBell (scratch[0], bellShape, gainDb);
-    else
-        FreeEq::design (scratch, band.type, sampleRate, band.freq, band.q, gainDb);
-    for (auto& set : sections)
-        set[0].copyCoefficients (scratch[0]);
-}
-
 DynTimings DynTimings::forSampleRate (double sampleRate) noexcept
 {
     return { chunkFactor (sampleRate, 200.0), chunkFactor (sampleRate, 3000.0) };

@@ -2,7 +2,6 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/FreeEq.h"
-#include "dsp/SectionChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,50 +34,6 @@ struct BandSnapshot
 
 // Derives attack and release factors of a dynamic band, automatic or manual.
 void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept;
-
-// The band's filter sections for channel 0 (also mono) and channel 1, with the settings they were
-// last designed from, so that a design happens only when those settings change.
-class BandFilter
-{
-public:
-    void reset() noexcept;
-    bool finite() const noexcept;
-
-    // Redesigns at the band's static gain if anything that shapes the filter changed. A band that
-    // is inactive has its states cleared so that it starts from silence when it comes back.
-    void updateStatic (const BandSnapshot& band, double sampleRate) noexcept;
-
-    // Moves a dynamic band's single section to a new gain, keeping its states.
-    void followGain (const BandSnapshot& band, float gainDb, double sampleRate) noexcept;
-
-    // The next block designs the band again at its static gain.
-    void forceRedesign() noexcept { key.active = -1.0f; }
-
-    // Puts the sections in use at the end of a block's chain.
-    void addTo (SectionChain& chain) noexcept
-    {
-        for (int s = 0; s < sectionCount; ++s)
-            chain.add (sections[0][s], sections[1][s]);
-    }
-
-private:
-    struct DesignKey
-    {
-        float active = -1.0f, freq = 0.0f, gain = 0.0f, q = 0.0f, type = 0.0f;
-
-        bool operator== (const DesignKey& o) const noexcept
-        {
-            return active == o.active && freq == o.freq && gain == o.gain && q == o.q && type == o.type;
-        }
-    };
-
-    Biquad sections[2][FreeEq::maxSections];
-    int sectionCount = 1;
-    DesignKey key;
-    // A moving bell keeps the gain-independent part of its static design.
-    FreeEq::BellShape bellShape {};
-    float lastGainDb = 0.0f;
-};
 
 // Factors that depend only on the sample rate.
 struct DynTimings

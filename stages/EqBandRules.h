@@ -21,7 +21,8 @@ inline bool isDynamic (int type, bool dynamicOn, float rangeDb) noexcept
     return dynamicOn && ! isPassType (type) && std::abs (rangeDb) > stillRangeDb;
 }
 
-// For a band that is on and not bypassed: whether it changes the sound at a gain of `gainDb`.
+// For a band that is on and not bypassed: whether it changes the sound at a gain of `gainDb`. A band
+// that stops being active fades out before it is left out.
 inline bool isActive (int type, float gainDb, bool dynamic) noexcept
 {
     return dynamic || isPassType (type) || std::abs (gainDb) > silentGainDb;

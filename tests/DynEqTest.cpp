@@ -63,6 +63,9 @@ TEST_F (DynEqTest, WithNoActiveBandTheAudioIsBitIdentical)
     ASSERT_LT (published.gainChangeDb[0].load(), -1.0f);
 
     setParam (tree, juce::String (ids::eqPrefix) + ids::eqBypassSuffix, 1.0f);
+    // The working bands fade out first; from then on the equaliser leaves the audio alone.
+    std::vector<float> fading[2] = { levelSine (-10.0f, 2400), levelSine (-10.0f, 2400) };
+    run (fading);
     std::vector<float> bypassed[2] = { input, right };
     run (bypassed);
     EXPECT_EQ (bypassed[0], input);

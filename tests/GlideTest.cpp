@@ -99,6 +99,39 @@ TEST (Glide, ATargetThatMovesOnTheWayBendsTheCurveWithoutACorner)
     }
 }
 
+// A setting read once per chunk steps a chunk at a time, whatever the chunk's length; it passes
+// through the values that single steps give, and a target set on the way bends the curve alike.
+TEST (Glide, StepsOfSeveralLandWhereSingleStepsLand)
+{
+    constexpr int length = 100;
+    qm::Glide single, chunked;
+    qm::FrequencyGlide singleHz, chunkedHz;
+    for (auto* g : { &single, &chunked })
+        g->setLength (length), g->jumpTo (2.0f), g->glideTo (-1.0f);
+    for (auto* g : { &singleHz, &chunkedHz })
+        g->setLength (length), g->jumpTo (50.0f), g->glideTo (800.0f);
+
+    int done = 0;
+    for (const int steps : { 16, 16, 7, 1, 16, 16, 16, 16, 16, 16, 16 })
+    {
+        if (done == 39)
+            single.glideTo (3.0f), chunked.glideTo (3.0f);
+        float value = 0.0f, hz = 0.0f;
+        for (int i = 0; i < steps; ++i)
+            value = single.next(), hz = singleHz.next();
+        done += steps;
+        EXPECT_EQ (chunked.next (steps), value) << done;
+        EXPECT_EQ (chunkedHz.next (steps), hz) << done;
+    }
+    EXPECT_GT (done, length);
+    EXPECT_EQ (chunked.value(), 3.0f);
+    EXPECT_FALSE (chunkedHz.moving());
+
+    // At rest a step of several changes nothing.
+    EXPECT_EQ (chunked.next (4096), 3.0f);
+    EXPECT_EQ (chunkedHz.next (4096), 800.0f);
+}
+
 TEST (FrequencyGlide, MovesOnALogScaleAndRestsOnTheFrequencyAsSet)
 {
     qm::FrequencyGlide hz;

@@ -147,3 +147,59 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 INSTANTIATE_TEST_SUITE_P (Cases, SectionChainChunks,
                           testing::Combine (testing::Values (1, 4, 5, 8, 10, 13), testing::Values (0, 1, 15, 16, 17, 100, 512)),
                           nameOfRun);
+
+// The chain run in parts (the caller's work between them left out) gives bit for bit what one run
+// gives, whether a part splits a group of the cascade or the moving sections.
+TEST (SectionChainParts, GiveWhatOneRunGives)
+{
+    constexpr int count = 13, length = 100, chunkLength = 16;
+    constexpr int numChunks = (length + chunkLength - 1) / chunkLength;
+    const int splits[][4] = { { 0, 1, 9, count }, { 0, 8, 8, count }, { 0, 5, 12, count } };
+
+    for (const bool chunked : { false, true })
+    {
+        for (const auto& split : splits)
+        {
+            std::vector<qm::Biquad> whole[2] { primedSections (count, 0), primedSections (count, 1) };
+            std::vector<qm::Biquad> parts[2] { whole[0], whole[1] };
+            qm::SectionChain wholeChain, partChain;
+            for (int s = 0; s < count; ++s)
+            {
+                wholeChain.add (whole[0][(size_t) s], whole[1][(size_t) s]);
+                partChain.add (parts[0][(size_t) s], parts[1][(size_t) s]);
+            }
+
+            // Sections 2 to 10 move from chunk to chunk.
+            for (int c = 0; chunked && c < numChunks; ++c)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int s = 2; s < 11; ++s)
+                        for (auto* set : { &whole[ch], &parts[ch] })
+                            qm::FreeEq::design (&(*set)[(size_t) s], qm::FreeEq::bell, test::rate, 50.0 * (s + 1), 1.2,
+                                                (double) (c % 5) - 2.0 + 0.5 * ch);
+                wholeChain.recordChunk (c, 2, 11);
+                partChain.recordChunk (c, 2, 11);
+            }
+
+            std::vector<float> once[2] { test::noise (length, 0.8f, 5u), test::noise (length, 0.6f, 6u) };
+            std::vector<float> inParts[2] { once[0], once[1] };
+            if (chunked)
+                wholeChain.runChunked (once[0].data(), once[1].data(), length, chunkLength);
+            else
+                wholeChain.run (once[0].data(), once[1].data(), length);
+            for (int p = 0; p < 3; ++p)
+            {
+                if (chunked)
+                    partChain.runChunked (split[p], split[p + 1], inParts[0].data(), inParts[1].data(), length,
+                                          chunkLength);
+                else
+                    partChain.run (split[p], split[p + 1], inParts[0].data(), inParts[1].data(), length);
+            }
+
+            EXPECT_EQ (inParts[0], once[0]) << split[1] << ", " << split[2] << (chunked ? " chunked" : "");
+            EXPECT_EQ (inParts[1], once[1]) << split[1] << ", " << split[2] << (chunked ? " chunked" : "");
+            expectSameStates (parts[0], whole[0]);
+            expectSameStates (parts[1], whole[1]);
+        }
+    }
+}
