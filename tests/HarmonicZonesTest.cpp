@@ -512,8 +512,8 @@ TEST (HarmonicZonesSplitGlide, EdgesKeepTheirOrderAndMoveWithoutAJump)
     for (size_t k = 1; k < edges.size(); ++k)
     {
         ASSERT_TRUE (std::is_sorted (edges[k].begin(), edges[k].end())) << "chunk " << k;
-        for (int e = 0; e < 3; ++e)
-            fastestSeen = std::max (fastestSeen, (double) std::abs (std::log (edges[k][(size_t) e] / edges[k - 1][(size_t) e])));
+        for (size_t e = 0; e < 3; ++e)
+            fastestSeen = std::max (fastestSeen, std::abs (std::log ((double) edges[k][e] / edges[k - 1][e])));
     }
     EXPECT_GT (fastestSeen, 0.5 * fastest);
     EXPECT_LE (fastestSeen, 1.05 * fastest);

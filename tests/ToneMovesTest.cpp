@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 // The harmonic zones and the drive heard through the processor while their settings move, as a
@@ -31,7 +30,7 @@ struct Move
     double rampSeconds = 0.0; // 0: one step; else a step every block along a straight line
 };
 
-// The settings a share of the way from `from` to `to`.
+// The settings a share of the way from `from` to `to`, which name the same settings in the same order.
 Settings between (const Settings& from, const Settings& to, double share)
 {
     Settings out = to;
@@ -88,7 +87,10 @@ void addMove (Run& run, const Move& m, const Settings& from, const Settings& to,
         return;
     }
     for (size_t done = 0; done < rampSamples; done += (size_t) blockSize)
-        run.changes.push_back ({ at + done, between (from, to, std::min (1.0, (double) (done + (size_t) blockSize) / (double) rampSamples)) });
+    {
+        const double share = std::min (1.0, (double) (done + (size_t) blockSize) / (double) rampSamples);
+        run.changes.push_back ({ at + done, between (from, to, share) });
+    }
 }
 
 size_t onBlock (double seconds, double rate, int blockSize)
@@ -99,7 +101,8 @@ size_t onBlock (double seconds, double rate, int blockSize)
 
 // Runs the move there and back at moveSeconds[0] and [1], and the settings before and after standing
 // still, and checks the output above 1 kHz around each move.
-void expectCleanMoves (const Move& m, const std::vector<float>& input, const double (&moveSeconds)[2], double rate, int blockSize)
+void expectCleanMoves (const Move& m, const std::vector<float>& input, const double (&moveSeconds)[2], double rate,
+                       int blockSize)
 {
     const size_t at[2] { onBlock (moveSeconds[0], rate, blockSize), onBlock (moveSeconds[1], rate, blockSize) };
     Run moving { m.base, m.from, {} };
@@ -148,7 +151,8 @@ const Move moves[] = {
     { "highLimitTakesItsFilterIn", drivenAt60, { { "drvhi", 20000.0f } }, { { "drvhi", 1000.0f } } },
     { "highLimitAtThreePercent", drivenGently, { { "drvhi", 2000.0f } }, { { "drvhi", 200.0f } } },
     { "lowLimitAtThreePercent", drivenGently, { { "drvlo", 40.0f } }, { { "drvlo", 300.0f } } },
-    { "zonesAndDrivingTogether", zonesOn, { { "drive", 0.0f }, { "hz2", 700.0f } }, { { "drive", 40.0f }, { "hz2", 1500.0f } } },
+    { "zonesAndDrivingTogether", zonesOn, { { "drive", 0.0f }, { "hz2", 700.0f } },
+      { { "drive", 40.0f }, { "hz2", 1500.0f } } },
 };
 
 class ToneMoves : public testing::TestWithParam<Move> {};
