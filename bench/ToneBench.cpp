@@ -26,21 +26,22 @@ struct StereoBlock
     }
 };
 
-void harmonicZonesFourAtFull (benchmark::State& state)
+// Every block hands the zones the controls of its turn; one set at rest, two that alternate keep
+// everything gliding.
+void timeHarmonicZones (benchmark::State& state, const std::vector<HarmonicZones::Controls>& turns)
 {
     const juce::ScopedNoDenormals noDenormals;
     HarmonicZones zones;
-    zones.prepare (bench::sampleRate);
-    HarmonicZones::Controls controls;
-    std::fill (std::begin (controls.zonePercent), std::end (controls.zonePercent), 100.0f);
+    zones.prepare (bench::sampleRate, qm::glides::Moves::glide);
     const StereoBlock in;
     StereoBlock block;
     float* channels[] { block.left.data(), block.right.data() };
     std::vector<float> harmonics (bench::blockSize);
 
+    size_t turn = 0;
     for (auto _ : state)
     {
-        zones.begin (controls);
+        zones.begin (turns[turn++ % turns.size()]);
         block.left = in.left;
         block.right = in.right;
         zones.process (channels[0], channels[1], bench::blockSize, harmonics.data());
@@ -51,12 +52,31 @@ void harmonicZonesFourAtFull (benchmark::State& state)
     bench::reportPerSample (state, bench::blockSize);
 }
 
+HarmonicZones::Controls allZones (float percent, float firstSplitHz)
+{
+    HarmonicZones::Controls controls;
+    std::fill (std::begin (controls.zonePercent), std::end (controls.zonePercent), percent);
+    controls.splitHz[0] = firstSplitHz;
+    return controls;
+}
+
+void harmonicZonesFourAtFull (benchmark::State& state)
+{
+    timeHarmonicZones (state, { allZones (100.0f, 250.0f) });
+}
+
+// The amounts and a split that crosses another, always on their way.
+void harmonicZonesGliding (benchmark::State& state)
+{
+    timeHarmonicZones (state, { allZones (100.0f, 250.0f), allZones (60.0f, 900.0f) });
+}
+
 // Times a stage on a fresh copy of the same stereo block each round; `begin` sets it up per block.
+// The stage has been prepared.
 template <typename Stage, typename Begin>
 void timeStereoStage (benchmark::State& state, Stage& stage, Begin&& begin)
 {
     const juce::ScopedNoDenormals noDenormals;
-    stage.prepare (bench::sampleRate);
     StereoBlock in;
     StereoBlock work;
 
@@ -75,16 +95,31 @@ void timeStereoStage (benchmark::State& state, Stage& stage, Begin&& begin)
 void driveHalfOnLimitedBand (benchmark::State& state)
 {
     Drive drive;
+    drive.prepare (bench::sampleRate, qm::glides::Moves::glide);
     timeStereoStage (state, drive, [] (Drive& d) { d.begin ({ false, 50.0f, 60.0f, 2500.0f }); });
+}
+
+// The drive and both limits, always on their way.
+void driveGliding (benchmark::State& state)
+{
+    Drive drive;
+    drive.prepare (bench::sampleRate, qm::glides::Moves::glide);
+    int turn = 0;
+    timeStereoStage (state, drive, [&turn] (Drive& d)
+                     { d.begin (turn++ % 2 == 0 ? Drive::Controls { false, 50.0f, 60.0f, 2500.0f }
+                                                : Drive::Controls { false, 70.0f, 90.0f, 1500.0f }); });
 }
 
 void limiterOn (benchmark::State& state)
 {
     Limiter limiter;
+    limiter.prepare (bench::sampleRate);
     timeStereoStage (state, limiter, [] (Limiter& l) { l.begin ({ true, -6.0f, 3.0f }); });
 }
 } // namespace
 
 BENCHMARK (harmonicZonesFourAtFull);
+BENCHMARK (harmonicZonesGliding);
 BENCHMARK (driveHalfOnLimitedBand);
+BENCHMARK (driveGliding);
 BENCHMARK (limiterOn);

@@ -175,7 +175,15 @@ public:
     static void mix (float* first, const float* second, const float* shares, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-            first[i] = (1.0f - shares[i]) * first[i] + shares[i] * second[i];
+            first[i] = mixed (first[i], second[i], shares[i]);
+    }
+
+    // One sample of the mix, of any type that scales by a float (both channels of a pair at once).
+    // A share of exactly 0 or 1 gives that way to the bit.
+    template <typename Sample>
+    static Sample mixed (Sample first, Sample second, float share) noexcept
+    {
+        return (1.0f - share) * first + share * second;
     }
 
 private:
@@ -190,9 +198,80 @@ inline constexpr double gainSeconds = 0.02;
 inline constexpr double frequencySeconds = 0.02;
 inline constexpr double switchSeconds = 0.02;
 
+// Samples from one filter design to the next while a frequency glides.
+inline constexpr int designChunk = 16;
+
 inline int steps (double seconds, double stepsPerSecond) noexcept
 {
     return std::max (1, (int) std::lround (seconds * stepsPerSecond));
 }
+
+// How a stage takes the settings that each begin() hands it: gliding to them, as a host's changes
+// must be heard, or as a step, for a caller that checks the stage's arithmetic block by block.
+// The first begin() after preparing takes them as a step either way.
+enum class Moves { step, glide };
 } // namespace glides
+
+// A filter design on its way to the next one over a chunk: every coefficient moves along a straight
+// line, one step per sample, so that the filter changes as smoothly as the signal it passes, instead
+// of once per chunk. A second-order section stays stable on the way: its stable pairs (a1, a2) form
+// a triangle, which holds the line between any two of its points. Coefficients: any struct of b0,
+// b1, b2, a1 and a2; the caller lands on the new design itself at the chunk's end, to the bit.
+template <typename Coefficients>
+Coefficients designSteps (const Coefficients& from, const Coefficients& to, int steps) noexcept
+{
+    const auto n = (float) steps;
+    return { (to.b0 - from.b0) / n, (to.b1 - from.b1) / n, (to.b2 - from.b2) / n, (to.a1 - from.a1) / n,
+             (to.a2 - from.a2) / n };
+}
+
+template <typename Coefficients>
+void stepDesign (Coefficients& k, const Coefficients& step) noexcept
+{
+    k.b0 += step.b0;
+    k.b1 += step.b1;
+    k.b2 += step.b2;
+    k.a1 += step.a1;
+    k.a2 += step.a2;
+}
+
+// Where the chunks of a setting that moves per chunk start, kept from block to block so that a
+// chunk is the same number of samples whatever the blocks are: a filter designed once per chunk
+// while its frequency glides.
+class ChunkClock
+{
+public:
+    explicit ChunkClock (int samples = glides::designChunk) noexcept : length (std::max (samples, 1)) {}
+
+    // The next chunk starts at the next sample: after preparing, and whenever nothing moves.
+    void restart() noexcept { untilNext = 0; }
+
+    // Walks n samples: while moving() holds, step() at the start of each chunk and
+    // run (offset, count) up to the next start; then run over the rest in one piece.
+    template <typename Moving, typename Step, typename Run>
+    void walk (int n, Moving&& moving, Step&& step, Run&& run) noexcept
+    {
+        int done = 0;
+        while (done < n && moving())
+        {
+            if (untilNext == 0)
+            {
+                step();
+                untilNext = length;
+            }
+            const int count = std::min (untilNext, n - done);
+            run (done, count);
+            untilNext -= count;
+            done += count;
+        }
+        if (! moving())
+            restart();
+        if (done < n)
+            run (done, n - done);
+    }
+
+private:
+    int length;
+    int untilNext = 0;
+};
 } // namespace qm

@@ -95,8 +95,8 @@ void BassProcessor::prepareToPlay (double newSampleRate, int)
     lowLock.prepare (newSampleRate);
     compressor.prepare (newSampleRate);
     learnCapture.prepare (newSampleRate);
-    harmonicZones.prepare (newSampleRate);
-    drive.prepare (newSampleRate);
+    harmonicZones.prepare (newSampleRate, qm::glides::Moves::glide);
+    drive.prepare (newSampleRate, qm::glides::Moves::glide);
     levelMatch.prepare (newSampleRate);
     limiter.prepare (newSampleRate);
     compGrHoldState = 0.0f;
@@ -284,8 +284,10 @@ void BassProcessor::runChain (float* left, float* right, int length, int from) n
     {
         float harmonics[chunks::length];
         harmonicZones.process (left, right, length, harmonics);
-        // The sum over both channels, at the output's level.
-        feed.capture.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain() * levelMatch.gain());
+        // The sum over both channels, at the output's level. Harmonics that fade out once the zones
+        // are switched off are not shown: the display goes silent with the switch.
+        if (harmonicZones.adding())
+            feed.capture.writeHarmonics (harmonics, from, length, 0.5f * limiter.outputGain() * levelMatch.gain());
     }
     drive.process (left, right, length);
     dynEq.process (left, right, length);

@@ -16,6 +16,11 @@ constexpr double pi = 3.14159265358979323846;
 constexpr float fullBandLowHz = 31.0f;
 constexpr float fullBandHighHz = 19900.0f;
 constexpr double powerSeconds = 0.3; // of the power averages behind the level compensation
+// While the band's limits move, its power can rise faster than its average follows, and the
+// compensation would drive the widening band much harder than the full band for a moment; the
+// band's power then follows its rises within a few milliseconds, until the band has settled.
+constexpr double risingPowerSeconds = 0.002;
+constexpr double settlingSeconds = 0.02;
 
 // The fixed network around the clipper: a low shelf lifting the lows, a high shelf taking a little
 // off the top, the bias integrator's leak, a low-pass feeding the added harmonics, and a DC blocker.
@@ -80,9 +85,10 @@ Lanes compensation (Lanes full, Lanes band) noexcept
     return vec::blend (comp < 1.0f, vec::broadcast<Lanes> (1.0f), vec::blend (16.0f < comp, vec::broadcast<Lanes> (16.0f), comp));
 }
 
-// The network's output scaled back to the band's level and blended in, lane by lane.
-template <typename Doubles, typename Floats>
-Floats blended (Doubles network, Floats comp, Floats in, Floats band, double pre, float wet) noexcept
+// The network's output scaled back to the band's level and blended in, lane by lane; the input
+// gain and the wet share are one for the stretch or one per sample.
+template <typename Doubles, typename Floats, typename Gain, typename Share>
+Floats blended (Doubles network, Floats comp, Floats in, Floats band, Gain pre, Share wet) noexcept
 {
     const Doubles scaled = network / (pre * vec::convert<Doubles> (comp));
     return in + wet * (vec::convert<Floats> (scaled) - band);
@@ -104,15 +110,33 @@ void biasGains (Lanes (&integrals)[count]) noexcept
     for (std::size_t k = 0; k < count; ++k)
         integrals[k] = 1.0 - biasDepth / (e[k] + 1.0);
 }
+
+// A way of processing that is in use, or on its way in or out.
+bool runs (const qm::Crossfade& use) noexcept
+{
+    return use.active() || use.second();
+}
 } // namespace
 
-void Drive::prepare (double newSampleRate)
+void Drive::prepare (double newSampleRate, qm::glides::Moves newMoves)
 {
     sampleRate = newSampleRate;
+    moves = newMoves;
     inverseSampleRate = 1.0 / sampleRate;
     powerCoefficient = (float) qm::onePole (powerSeconds, sampleRate);
     powerRest = 1.0f - powerCoefficient;
+    risingPowerCoefficient = (float) qm::onePole (risingPowerSeconds, sampleRate);
+    risingPowerRest = 1.0f - risingPowerCoefficient;
+    settlingSamples = (int) std::lround (settlingSeconds * sampleRate);
     designNetwork();
+
+    using namespace qm::glides;
+    wet.setLength (steps (gainSeconds, sampleRate));
+    inputGain.setLength (steps (gainSeconds, sampleRate));
+    lowLimit.setLength (steps (frequencySeconds, sampleRate / designChunk));
+    highLimit.setLength (steps (frequencySeconds, sampleRate / designChunk));
+    for (auto* use : { &highPassUse, &lowPassUse, &compensationUse })
+        use->setLength (steps (switchSeconds, sampleRate));
     reset();
 }
 
@@ -120,6 +144,9 @@ void Drive::reset()
 {
     states = {};
     cachedDrivePercent = cachedLowHz = cachedHighHz = -1.0f;
+    started = false;
+    samplesToDesign = settlingLeft = 0;
+    designClock.restart();
 }
 
 bool Drive::finite() const noexcept
@@ -129,34 +156,85 @@ bool Drive::finite() const noexcept
                             s.integrator, s.lowPass, s.dcInput, s.dcOutput);
 }
 
+// The bypass fades the driven band out at the drive it has, like a crossfade to the dry signal.
+// Nothing is heard of the band or the network before the first block, nor while nothing is
+// blended in, so the settings then take their values at once.
 void Drive::begin (const Controls& controls)
 {
-    const float d = controls.bypassed ? 0.0f : controls.drivePercent;
-    if (d != cachedDrivePercent)
+    const bool atOnce = ! started || moves == qm::glides::Moves::step;
+    const bool settle = atOnce || ! active();
+    started = true;
+
+    const float wetTarget = controls.bypassed ? 0.0f : std::clamp (controls.drivePercent * wetPerPercent, 0.0f, 1.0f);
+    atOnce ? wet.jumpTo (wetTarget) : wet.glideTo (wetTarget);
+
+    if (controls.drivePercent != cachedDrivePercent)
     {
-        cachedDrivePercent = d;
-        wet = std::clamp (d * wetPerPercent, 0.0f, 1.0f);
-        pre = std::pow (10.0, (inputDbPerPercent * (double) d - inputTrimDb) / 20.0);
+        cachedDrivePercent = controls.drivePercent;
+        pre = std::pow (10.0, (inputDbPerPercent * (double) controls.drivePercent - inputTrimDb) / 20.0);
+    }
+    settle ? inputGain.jumpTo ((float) pre) : inputGain.glideTo ((float) pre);
+
+    settle ? lowLimit.jumpTo (controls.lowHz) : lowLimit.glideTo (controls.lowHz);
+    settle ? highLimit.jumpTo (controls.highHz) : highLimit.glideTo (controls.highHz);
+    if (settle)
+    {
+        designBand (controls.lowHz, controls.highHz);
+        bandHighPass = designedHighPass;
+        bandLowPass = designedLowPass;
+        samplesToDesign = 0;
     }
 
-    if (controls.lowHz != cachedLowHz)
+    // Power averages that come into use start afresh: what they held is from another time.
+    const bool highPass = controls.lowHz > fullBandLowHz, lowPass = controls.highHz < fullBandHighHz;
+    if ((highPass || lowPass) && ! runs (compensationUse))
+        states.fullPower = states.bandPower = FloatPair {};
+    settle ? highPassUse.jumpTo (highPass) : highPassUse.fadeTo (highPass);
+    settle ? lowPassUse.jumpTo (lowPass) : lowPassUse.fadeTo (lowPass);
+    settle ? compensationUse.jumpTo (highPass || lowPass) : compensationUse.fadeTo (highPass || lowPass);
+}
+
+// True if a limit was designed anew.
+bool Drive::designBand (float lowHz, float highHz)
+{
+    const bool lowChanged = lowHz != cachedLowHz, highChanged = highHz != cachedHighHz;
+    if (lowChanged)
     {
-        cachedLowHz = controls.lowHz;
+        cachedLowHz = lowHz;
         qm::Biquad designed;
-        qm::FreeEq::highPassSection (designed, sampleRate, controls.lowHz, qm::FreeEq::butterworthQ);
-        takeCoefficients (bandHighPass, designed);
+        qm::FreeEq::highPassSection (designed, sampleRate, lowHz, qm::FreeEq::butterworthQ);
+        takeCoefficients (designedHighPass, designed);
     }
-    if (controls.highHz != cachedHighHz)
+    if (highChanged)
     {
-        cachedHighHz = controls.highHz;
+        cachedHighHz = highHz;
         qm::Biquad designed;
-        qm::FreeEq::lowPassSection (designed, sampleRate, std::min ((double) controls.highHz, qm::FreeEq::highestDesignHz (sampleRate)),
+        qm::FreeEq::lowPassSection (designed, sampleRate, std::min ((double) highHz, qm::FreeEq::highestDesignHz (sampleRate)),
                                     qm::FreeEq::butterworthQ);
-        takeCoefficients (bandLowPass, designed);
+        takeCoefficients (designedLowPass, designed);
     }
+    return lowChanged || highChanged;
+}
 
-    useHighPass = controls.lowHz > fullBandLowHz;
-    useLowPass = controls.highHz < fullBandHighHz;
+// One chunk on along the limits' glides.
+void Drive::stepLimits()
+{
+    settlingLeft = settlingSamples;
+    if (! designBand (lowLimit.next(), highLimit.next()))
+        return;
+    highPassStep = qm::designSteps (bandHighPass, designedHighPass, qm::glides::designChunk);
+    lowPassStep = qm::designSteps (bandLowPass, designedLowPass, qm::glides::designChunk);
+    samplesToDesign = qm::glides::designChunk;
+}
+
+// The chunk's last sample lands on the new design to the bit.
+void Drive::countDesignSteps (int count) noexcept
+{
+    if (samplesToDesign > 0 && (samplesToDesign -= count) == 0)
+    {
+        bandHighPass = designedHighPass;
+        bandLowPass = designedLowPass;
+    }
 }
 
 void Drive::designNetwork()
@@ -183,6 +261,8 @@ struct Drive::Stretch
     FloatPair comp[chunks::length];
     Pair network[chunks::length]; // the signal as it goes through the network
     FloatPair out[chunks::length];
+    Pair pre[chunks::length];     // the input gain and the wet share, per sample while they glide
+    FloatPair wet[chunks::length];
 };
 
 // The recurrences run in serial passes that do little else; what depends only on their results
@@ -193,8 +273,14 @@ void Drive::process (float* left, float* right, int numSamples) noexcept
     if (! active())
         return;
 
-    chunks::forEach (numSamples, [this, left, right] (int offset, int count)
-                     { vec::wide ([&] { processStretch (left + offset, right + offset, count); }); });
+    designClock.walk (numSamples, [this] { return bandMoving(); }, [this] { stepLimits(); }, [&] (int from, int count)
+    {
+        chunks::forEach (count, [&] (int offset, int length)
+        {
+            vec::wide ([&] { processStretch (left + from + offset, right + from + offset, length); });
+            countDesignSteps (length);
+        });
+    });
 }
 
 void Drive::processStretch (float* left, float* right, int count) noexcept
@@ -203,37 +289,70 @@ void Drive::processStretch (float* left, float* right, int count) noexcept
     s.count = count;
     vec::joinPairs (left, right, s.in, count);
 
-    limitBand (s);
+    samplesToDesign > 0 ? limitBand<true> (s) : limitBand<false> (s);
     compensateLevel (s);
-    shelve (s);
+    const bool gainsGlide = gainsMoving();
+    if (gainsGlide)
+    {
+        glideGains (s);
+        shelve (s, [&s] (int i) { return s.pre[i]; });
+    }
+    else
+    {
+        shelve (s, [gain = pre] (int) { return gain; });
+    }
     clipWithBias (s);
     addHarmonicsAndBlockDc (s);
-    blend (s, left, right);
+    blend (s, left, right, gainsGlide);
 }
 
+// A filter on its way into or out of the band runs, and its share of the band glides. While
+// `redesigning`, the filters' coefficients take a step towards the next design at every sample.
+template <bool redesigning>
 void Drive::limitBand (Stretch& s) noexcept
 {
     FloatPair highPass[2] { states.bandHighPass[0], states.bandHighPass[1] };
     FloatPair lowPass[2] { states.bandLowPass[0], states.bandLowPass[1] };
     FloatPair fullPower = states.fullPower, bandPower = states.bandPower;
-    const bool limited = useHighPass || useLowPass;
-    const auto highPassSection = bandHighPass, lowPassSection = bandLowPass;
+    const bool useHighPass = runs (highPassUse), useLowPass = runs (lowPassUse), limited = runs (compensationUse);
+    const bool highPassFades = highPassUse.active(), lowPassFades = lowPassUse.active();
+    float highPassShares[chunks::length], lowPassShares[chunks::length];
+    if (highPassFades)
+        highPassUse.shares (highPassShares, s.count);
+    if (lowPassFades)
+        lowPassUse.shares (lowPassShares, s.count);
+    BandSection highPassSection = bandHighPass, lowPassSection = bandLowPass;
     const float keep = powerCoefficient, rest = powerRest;
+    const bool rises = settlingLeft > 0;
+    const float riseKeep = risingPowerCoefficient, riseRest = risingPowerRest;
+    settlingLeft = std::max (0, settlingLeft - s.count);
 
     for (int i = 0; i < s.count; ++i)
     {
+        if constexpr (redesigning)
+        {
+            qm::stepDesign (highPassSection, highPassStep);
+            qm::stepDesign (lowPassSection, lowPassStep);
+        }
         const FloatPair x = s.in[i];
         FloatPair xb = x;
         if (useHighPass)
-            xb = highPassSection.process (xb, highPass[0], highPass[1]);
+        {
+            const FloatPair y = highPassSection.process (xb, highPass[0], highPass[1]);
+            xb = highPassFades ? qm::Crossfade::mixed (xb, y, highPassShares[i]) : y;
+        }
         if (useLowPass)
-            xb = lowPassSection.process (xb, lowPass[0], lowPass[1]);
+        {
+            const FloatPair y = lowPassSection.process (xb, lowPass[0], lowPass[1]);
+            xb = lowPassFades ? qm::Crossfade::mixed (xb, y, lowPassShares[i]) : y;
+        }
         s.band[i] = xb;
 
         if (limited)
         {
             fullPower = keep * fullPower + rest * x * x;
-            bandPower = keep * bandPower + rest * xb * xb;
+            const FloatPair settled = keep * bandPower + rest * xb * xb;
+            bandPower = rises ? vec::blend (xb * xb > bandPower, riseKeep * bandPower + riseRest * xb * xb, settled) : settled;
             s.fullPower[i] = fullPower;
             s.bandPower[i] = bandPower;
         }
@@ -245,31 +364,57 @@ void Drive::limitBand (Stretch& s) noexcept
     states.bandLowPass[1] = lowPass[1];
     states.fullPower = fullPower;
     states.bandPower = bandPower;
+    if constexpr (redesigning)
+    {
+        bandHighPass = highPassSection;
+        bandLowPass = lowPassSection;
+    }
 }
 
 // Keeps the level that enters the network close to what the full band would bring, so a narrow
-// band is driven about as hard as the whole signal.
+// band is driven about as hard as the whole signal. On the way between a limited band and the full
+// band, the compensation crossfades with the band's filters.
 void Drive::compensateLevel (Stretch& s) noexcept
 {
-    if (useHighPass || useLowPass)
+    const FloatPair none { 1.0f, 1.0f };
+    if (runs (compensationUse))
         vec::mapPairs<4> (s.count, [] (auto full, auto band) { return compensation (full, band); }, s.comp,
                           s.fullPower, s.bandPower);
     else
-        std::fill (s.comp, s.comp + s.count, FloatPair { 1.0f, 1.0f });
+        std::fill (s.comp, s.comp + s.count, none);
+
+    if (compensationUse.active())
+    {
+        float shares[chunks::length];
+        compensationUse.shares (shares, s.count);
+        for (int i = 0; i < s.count; ++i)
+            s.comp[i] = qm::Crossfade::mixed (none, s.comp[i], shares[i]);
+    }
 
     for (int i = 0; i < s.count; ++i)
         s.network[i] = vec::convert<Pair> (s.comp[i] * s.band[i]);
 }
 
-void Drive::shelve (Stretch& s) noexcept
+void Drive::glideGains (Stretch& s) noexcept
+{
+    for (int i = 0; i < s.count; ++i)
+    {
+        const float share = wet.next(), gain = inputGain.next();
+        s.wet[i] = FloatPair { share, share };
+        // The last step lands on the gain as it rests, to the bit.
+        s.pre[i] = vec::broadcast<Pair> (inputGain.moving() ? (double) gain : pre);
+    }
+}
+
+template <typename GainAt>
+void Drive::shelve (Stretch& s, GainAt&& gainAt) noexcept
 {
     Pair low[2] { states.lowShelf[0], states.lowShelf[1] };
     Pair high[2] { states.highShelf[0], states.highShelf[1] };
     const auto lowSection = lowShelf, highSection = highShelf;
-    const double gain = pre;
 
     for (int i = 0; i < s.count; ++i)
-        s.network[i] = highSection.process (lowSection.process (s.network[i], low[0], low[1]), high[0], high[1]) * gain;
+        s.network[i] = highSection.process (lowSection.process (s.network[i], low[0], low[1]), high[0], high[1]) * gainAt (i);
 
     states.lowShelf[0] = low[0];
     states.lowShelf[1] = low[1];
@@ -332,11 +477,16 @@ void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
 
 // The network's output, taken back to the level of the band, replaces the band by the wet share.
 // Two samples of both channels to a vector.
-void Drive::blend (Stretch& s, float* left, float* right) const noexcept
+void Drive::blend (Stretch& s, float* left, float* right, bool gainsGlide) const noexcept
 {
-    vec::mapPairs<2> (s.count, [gain = pre, share = wet] (auto network, auto comp, auto in, auto band)
-                      { return blended (network, comp, in, band, gain, share); },
-                      s.out, s.network, s.comp, s.in, s.band);
+    if (gainsGlide)
+        vec::mapPairs<2> (s.count, [] (auto network, auto comp, auto in, auto band, auto gain, auto share)
+                          { return blended (network, comp, in, band, gain, share); },
+                          s.out, s.network, s.comp, s.in, s.band, s.pre, s.wet);
+    else
+        vec::mapPairs<2> (s.count, [gain = pre, share = wet.value()] (auto network, auto comp, auto in, auto band)
+                          { return blended (network, comp, in, band, gain, share); },
+                          s.out, s.network, s.comp, s.in, s.band);
     vec::splitPairs (s.out, left, right, s.count);
 }
 

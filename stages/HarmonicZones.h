@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Glide.h"
 #include "dsp/vector/Lanes.h"
 #include "dsp/vector/Chunks.h"
 #include "params/ParamDefaults.h"
@@ -12,6 +13,10 @@
 // followers, the shaper, the four post sections, and the weighted sum. Every pass advances only a
 // few recurrences, so neighbouring sections overlap instead of waiting on each other, and the long
 // chain from input to harmonic within one sample no longer holds up the next.
+//
+// A zone's amount glides per sample, so a zone fades in and out; the splits glide on a log scale,
+// the zones they bound redesigned once per chunk on the way, and the coefficients move from one
+// design to the next along a straight line over the chunk.
 class HarmonicZones
 {
 public:
@@ -40,17 +45,21 @@ public:
     };
     static Edges edgesFor (const float (&splitHz)[numSplits]) noexcept;
 
-    void prepare (double sampleRate);
+    void prepare (double sampleRate, qm::glides::Moves moves = qm::glides::Moves::step);
     void reset();
 
     // False once a non-finite value has entered the stage's state.
     bool finite() const noexcept;
 
+    // Per block: the settings to move to. The first call after prepare or reset starts at them.
     void begin (const Controls& controls);
 
-    bool active() const noexcept { return anyZoneOn; }
+    // False when the stage adds nothing: every zone off and at rest. It is then skipped.
+    bool active() const noexcept;
+    // True while some zone is set to add harmonics; a zone fading to silence does not count.
+    bool adding() const noexcept;
 
-    // Lower and upper edge of zone k (Hz) as used since the last begin().
+    // Lower and upper edge of zone k (Hz) as the zones are designed at present.
     float zoneLow (int zone) const noexcept { return edges[zone]; }
     float zoneHigh (int zone) const noexcept { return edges[zone + 1]; }
 
@@ -67,6 +76,13 @@ private:
     struct Coefficients
     {
         Lanes b0, b1, b2, a1, a2;
+    };
+
+    // The coefficients of all zones: the pre filters, and the post high- and low-pass that each
+    // run twice.
+    struct Design
+    {
+        Coefficients preHighPass, preLowPass, postHighPass, postLowPass;
     };
 
     struct SectionState
@@ -89,25 +105,45 @@ private:
     };
 
     void processStretch (float* left, float* right, int count, float* harmonicSum) noexcept;
+    template <bool redesigning>
     void filterAndFollow (const float* left, const float* right, int count, Stretch& fundamentals,
                           Stretch& envelopes) noexcept;
     static void shapeAll (Stretch& signal, const Stretch& envelopes, int count) noexcept;
+    template <bool redesigning>
     void postFilter (Stretch& signal, int count) noexcept;
-    void addZones (const Stretch& zones, float* left, float* right, int count, float* harmonicSum) const noexcept;
-    void holdStill (const State& held) noexcept;
+    template <typename WeightAt>
+    static void addZones (const Stretch& zones, WeightAt&& weightAt, float* left, float* right, int count,
+                          float* harmonicSum) noexcept;
+    void glideWeights (Stretch& weights, int count) noexcept;
+    Lanes steadyWeights() const noexcept;
+    bool weightsMoving() const noexcept;
+    LaneMask runningZones() const noexcept;
+    void holdStill (const State& held, LaneMask running) noexcept;
 
+    void glideAmount (int zone, float target) noexcept;
+
+    bool splitsMoving() const noexcept;
+    bool edgesMoving() const noexcept { return splitsMoving() || samplesToDesign > 0; }
+    void stepSplits();
+    bool placeEdges (const float (&splits)[numSplits]);
     void designZone (int zone, float lo, float hi);
+    void countDesignSteps (int count) noexcept;
 
     double sampleRate = 48000.0;
+    qm::glides::Moves moves = qm::glides::Moves::step;
+    bool started = false; // false until the first begin() after prepare or reset
     float edges[numZones + 1] {};
     float cachedEdges[numZones + 1] {};
 
-    Coefficients preHighPassK {}, preLowPassK {}, postHighPassK {}, postLowPassK {};
+    Design design {};     // in use
+    Design designed {};   // of the edges, which `design` reaches at the end of the chunk
+    Design designStep {}; // per sample on the way there
+    int samplesToDesign = 0;
     Envelope envelopeK {};
     State state;
 
-    Lanes amounts {};  // of the zones that are on, in the lanes of both channels
-    LaneMask zoneOn {};
-    bool anyZoneOn = false;
-    bool allZonesOn = false;
+    qm::Glide amounts[numZones];             // of the zones, per sample
+    int amountSteps = 1, entrySteps = 1;     // of a glide, and of a zone's way in from silence
+    qm::FrequencyGlide splits[numSplits]; // per chunk, in the order they are set
+    qm::ChunkClock designClock;
 };

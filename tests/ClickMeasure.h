@@ -204,6 +204,14 @@ inline double peakAboveOneKilohertzDb (const std::vector<float>& output, double 
     return peakDb (aboveOneKilohertz (output, sampleRate), moveAt - (int) (before * sampleRate), moveAt + (int) (after * sampleRate));
 }
 
+// The peak above 1 kHz around a change made before sample `at`: from `before` seconds earlier to
+// `after` seconds later.
+inline double peakAroundDb (const std::vector<double>& above, size_t at, double sampleRate, double before, double after)
+{
+    const int from = (int) std::max (0.0, (double) at - before * sampleRate);
+    return peakDb (above, from, (int) (at + (size_t) (after * sampleRate)));
+}
+
 // The output above 1 kHz around one move (peaks in dBFS).
 struct MoveReading
 {

@@ -311,3 +311,93 @@ TEST (Drive, FullBandFollowsThePlainNetwork)
         EXPECT_LT (worst, 1.0e-6f);
     }
 }
+
+// While the settings move the drive glides to them; at rest it is what a step would give.
+namespace driveGlides
+{
+Drive gliding (const Drive::Controls& controls)
+{
+    Drive stage;
+    stage.prepare (test::rate, qm::glides::Moves::glide);
+    stage.begin (controls);
+    return stage;
+}
+
+// The signal in blocks that each start with `controls`.
+StereoSignal play (Drive& stage, const Drive::Controls& controls, StereoSignal signal, int blockSize)
+{
+    const int total = (int) signal.left.size();
+    for (int done = 0; done < total; done += blockSize)
+    {
+        stage.begin (controls);
+        stage.process (signal.left.data() + done, signal.right.data() + done, std::min (blockSize, total - done));
+    }
+    return signal;
+}
+
+struct GlideCase
+{
+    const char* name;
+    Drive::Controls from, to;
+};
+
+const GlideCase glideCases[] = {
+    { "comesIn", drive (0.0f), drive (60.0f) },
+    { "harderOnABand", drive (20.0f, 60.0f, 2500.0f), drive (90.0f, 60.0f, 2500.0f) },
+    { "bypassOff", drive (50.0f, 80.0f, 5000.0f, true), drive (50.0f, 80.0f, 5000.0f) },
+    { "lowLimitTakesItsFilterIn", drive (60.0f), drive (60.0f, 200.0f, 20000.0f) },
+    { "highLimitTakesItsFilterOut", drive (60.0f, 30.0f, 1000.0f), drive (60.0f) },
+    { "limitsAcross", drive (60.0f, 400.0f, 1500.0f), drive (60.0f, 60.0f, 6000.0f) },
+};
+
+class DriveGlide : public testing::TestWithParam<GlideCase> {};
+
+// Once the glide is over and a silence has emptied every state (denormals flushed, as on the audio
+// thread), the stage is the one that had the target from the start, to the bit.
+TEST_P (DriveGlide, LandsOnItsTargetToTheBit)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto& c = GetParam();
+    auto moved = gliding (c.from);
+    play (moved, c.from, stereoNoise (4800, 41), 512);
+    const auto onTheWay = play (moved, c.to, stereoNoise (9600, 42), 512);
+    // Long enough for the level compensation's power averages to reach zero.
+    play (moved, c.to, { std::vector<float> (30 * 48000), std::vector<float> (30 * 48000) }, 4096);
+
+    auto stepped = prepared (c.from);
+    play (stepped, c.from, stereoNoise (4800, 41), 512);
+    EXPECT_FALSE (onTheWay == play (stepped, c.to, stereoNoise (9600, 42), 512)) << "the settings must glide";
+
+    auto direct = gliding (c.to);
+    const auto probe = stereoNoise (4800, 43);
+    const auto landed = play (moved, c.to, probe, 512);
+    EXPECT_FALSE (landed == probe);
+    EXPECT_TRUE (landed == play (direct, c.to, probe, 512));
+}
+
+// At rest the glides change nothing: the stage gives what it gives when every setting steps.
+TEST_P (DriveGlide, StandsStillAsWhenStepped)
+{
+    const auto& c = GetParam();
+    const auto in = stereoNoise (3000, 44);
+    for (const int blockSize : { 1, 37, 512, 700 })
+    {
+        auto stepped = prepared (c.to);
+        auto glided = gliding (c.to);
+        EXPECT_TRUE (play (glided, c.to, in, blockSize) == play (stepped, c.to, in, blockSize)) << "blocks of " << blockSize;
+    }
+}
+
+// A reset forgets where the settings were: the next begin starts at its own.
+TEST_P (DriveGlide, StartsAtTheSettingsAfterReset)
+{
+    auto reused = gliding (GetParam().from);
+    play (reused, GetParam().from, stereoNoise (4800, 45), 512);
+    reused.reset();
+    auto fresh = gliding (GetParam().to);
+    const auto probe = stereoNoise (4800, 46);
+    EXPECT_TRUE (play (reused, GetParam().to, probe, 512) == play (fresh, GetParam().to, probe, 512));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, DriveGlide, testing::ValuesIn (glideCases), test::NameOfCase {});
+} // namespace driveGlides

@@ -200,3 +200,82 @@ TEST (Crossfade, AShareOfZeroOrOneMixesInOneWayToTheBit)
             ASSERT_EQ (mixed[i], expected[i]) << "share " << share << ", sample " << i;
     }
 }
+
+// However the blocks cut the samples, a setting that moves per chunk steps once every chunk, at
+// the same samples; once it stands still, the next move starts a chunk at once.
+TEST (ChunkClock, StepsOnceEveryChunkWhateverTheBlocks)
+{
+    constexpr int chunk = 16, total = 200, stepsToTake = 7;
+    const std::vector<int> blockCases[] = { { total }, { 1 }, { 5, 16, 33 }, { 15, 17 } };
+    std::vector<int> wholeSteps;
+    for (const auto& blocks : blockCases)
+    {
+        qm::ChunkClock clock (chunk);
+        int stepsLeft = stepsToTake, done = 0, covered = 0;
+        std::vector<int> stepsAt;
+        for (size_t b = 0; done < total; ++b)
+        {
+            const int n = std::min (blocks[b % blocks.size()], total - done);
+            clock.walk (n, [&] { return stepsLeft > 0; }, [&] { --stepsLeft, stepsAt.push_back (done + covered); },
+                        [&] (int offset, int count)
+                        {
+                            EXPECT_EQ (offset, covered);
+                            covered += count;
+                        });
+            EXPECT_EQ (covered, n);
+            done += n;
+            covered = 0;
+        }
+        if (wholeSteps.empty())
+            wholeSteps = stepsAt;
+        EXPECT_EQ (stepsAt, wholeSteps) << "blocks of " << blocks.front();
+    }
+    EXPECT_EQ (wholeSteps, (std::vector<int> { 0, 16, 32, 48, 64, 80, 96 }));
+}
+
+TEST (ChunkClock, RunsInPiecesThatEndOnTheChunksWhileMoving)
+{
+    qm::ChunkClock clock (16);
+    bool moving = true;
+    std::vector<int> pieces;
+    clock.walk (40, [&] { return moving; }, [] {}, [&] (int, int count) { pieces.push_back (count); });
+    EXPECT_EQ (pieces, (std::vector<int> { 16, 16, 8 }));
+
+    // Still on the way: the chunk begun goes on where the last block stopped.
+    pieces.clear();
+    clock.walk (40, [&] { return moving; }, [] {}, [&] (int, int count) { pieces.push_back (count); });
+    EXPECT_EQ (pieces, (std::vector<int> { 8, 16, 16 }));
+
+    // At rest: one piece.
+    moving = false;
+    pieces.clear();
+    clock.walk (40, [&] { return moving; }, [] {}, [&] (int, int count) { pieces.push_back (count); });
+    EXPECT_EQ (pieces, (std::vector<int> { 40 }));
+}
+
+// A low-pass from 200 Hz to 2 kHz over one chunk: every step on the straight line between the two
+// designs, the last one on the new design within rounding.
+TEST (DesignSteps, MoveTheCoefficientsAlongAStraightLine)
+{
+    struct Coefficients { float b0, b1, b2, a1, a2; };
+    const auto lowPass = [] (double hz)
+    {
+        const double w = 2.0 * 3.14159265358979 * hz / 48000.0, alpha = std::sin (w) / 1.4142, a0 = 1.0 + alpha;
+        return Coefficients { (float) ((1.0 - std::cos (w)) / 2.0 / a0), (float) ((1.0 - std::cos (w)) / a0),
+                              (float) ((1.0 - std::cos (w)) / 2.0 / a0), (float) (-2.0 * std::cos (w) / a0),
+                              (float) ((1.0 - alpha) / a0) };
+    };
+    const auto from = lowPass (200.0), to = lowPass (2000.0);
+    constexpr int steps = 16;
+    const auto step = qm::designSteps (from, to, steps);
+    auto k = from;
+    for (int i = 1; i <= steps; ++i)
+    {
+        qm::stepDesign (k, step);
+        const float share = (float) i / steps;
+        EXPECT_NEAR (k.a1, from.a1 + share * (to.a1 - from.a1), 1.0e-6f) << i;
+        EXPECT_NEAR (k.b0, from.b0 + share * (to.b0 - from.b0), 1.0e-6f) << i;
+    }
+    EXPECT_NEAR (k.a2, to.a2, 1.0e-6f);
+    EXPECT_NEAR (k.b1, to.b1, 1.0e-6f);
+}

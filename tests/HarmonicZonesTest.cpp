@@ -419,3 +419,140 @@ INSTANTIATE_TEST_SUITE_P (
                      ModelCase { "blocksJustPastAStretch", 65, { { 0, 0, 0, 100 }, { 40, 0, 0, 100 } } },
                      ModelCase { "singleSampleBlocksAllZones", 1, { { 100, 100, 100, 100 }, { 0, 100, 0, 0 } } }),
     test::NameOfCase {});
+
+// While the settings move the zones glide to them; at rest they are what a step would give.
+namespace zoneGlides
+{
+using Controls = HarmonicZones::Controls;
+
+struct Output
+{
+    std::vector<float> left, right, sum;
+    bool operator== (const Output& other) const { return left == other.left && right == other.right && sum == other.sum; }
+};
+
+// The input on channel 0 and its negation on channel 1, in blocks that each start with `controls`.
+Output play (HarmonicZones& stage, const Controls& controls, const std::vector<float>& in, int blockSize)
+{
+    Output out { in, in, std::vector<float> (in.size()) };
+    std::transform (in.begin(), in.end(), out.right.begin(), [] (float x) { return -x; });
+    for (size_t from = 0; from < in.size(); from += (size_t) blockSize)
+    {
+        const int length = (int) std::min ((size_t) blockSize, in.size() - from);
+        stage.begin (controls);
+        stage.process (out.left.data() + from, out.right.data() + from, length, out.sum.data() + from);
+    }
+    return out;
+}
+
+HarmonicZones gliding (const Controls& controls)
+{
+    HarmonicZones stage;
+    stage.prepare (test::rate, qm::glides::Moves::glide);
+    stage.begin (controls);
+    return stage;
+}
+
+Controls mixed (Controls c, float harmPercent, bool bypassed = false)
+{
+    c.harmPercent = harmPercent;
+    c.bypassed = bypassed;
+    return c;
+}
+
+struct GlideCase
+{
+    const char* name;
+    Controls from, to;
+};
+
+const GlideCase glideCases[] = {
+    { "amounts", zones (100, 100, 100, 100), zones (20, 70, 0, 100) },
+    { "mix", zones (100, 60, 40, 30), mixed (zones (100, 60, 40, 30), 35.0f) },
+    { "bypassOff", mixed (zones (100, 60, 40, 30), 100.0f, true), zones (100, 60, 40, 30) },
+    { "zoneFromSilence", zones (0, 0, 0, 0), zones (0, 100, 0, 0) },
+    { "splitAcrossTheOthers", zones (100, 60, 40, 30), zones (100, 60, 40, 30, 3000, 700, 2000) },
+};
+
+class HarmonicZonesGlide : public testing::TestWithParam<GlideCase> {};
+
+// Once the glide is over and a silence has emptied every state (denormals flushed, as on the audio
+// thread), the stage is the one that had the target from the start, to the bit.
+TEST_P (HarmonicZonesGlide, LandsOnItsTargetToTheBit)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto& c = GetParam();
+    auto moved = gliding (c.from);
+    play (moved, c.from, noise (4800, 0.5f, 31), 512);
+    const auto onTheWay = play (moved, c.to, noise (14400, 0.5f, 32), 512);
+    play (moved, c.to, std::vector<float> (8 * 48000, 0.0f), 4096);
+
+    auto stepped = prepared (c.from);
+    play (stepped, c.from, noise (4800, 0.5f, 31), 512);
+    EXPECT_FALSE (onTheWay == play (stepped, c.to, noise (14400, 0.5f, 32), 512)) << "the settings must glide";
+
+    auto direct = gliding (c.to);
+    const auto probe = noise (4800, 0.5f, 33);
+    const auto landed = play (moved, c.to, probe, 512);
+    EXPECT_GT (test::rms (test::difference (landed.left, probe)), 1.0e-3);
+    EXPECT_TRUE (landed == play (direct, c.to, probe, 512));
+}
+
+// At rest the glides change nothing: the stage gives what it gives when every setting steps.
+TEST_P (HarmonicZonesGlide, StandsStillAsWhenStepped)
+{
+    const auto& c = GetParam();
+    const auto in = noise (6000, 0.5f, 34);
+    for (const int blockSize : { 1, 37, 512, 700 })
+    {
+        auto stepped = prepared (c.to);
+        auto glided = gliding (c.to);
+        EXPECT_TRUE (play (glided, c.to, in, blockSize) == play (stepped, c.to, in, blockSize)) << "blocks of " << blockSize;
+    }
+}
+
+// A reset forgets where the settings were: the next begin starts at its own.
+TEST_P (HarmonicZonesGlide, StartsAtTheSettingsAfterReset)
+{
+    auto reused = gliding (GetParam().from);
+    play (reused, GetParam().from, noise (4800, 0.5f, 35), 512);
+    reused.reset();
+    auto fresh = gliding (GetParam().to);
+    const auto probe = noise (4800, 0.5f, 36);
+    EXPECT_TRUE (play (reused, GetParam().to, probe, 512) == play (fresh, GetParam().to, probe, 512));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HarmonicZonesGlide, testing::ValuesIn (glideCases), test::NameOfCase {});
+
+// The first split glides from 250 Hz past both others to 3 kHz. The edges are the splits in order
+// all the way, and none of them jumps: per chunk each moves no faster than the split's glide.
+TEST (HarmonicZonesSplitGlide, EdgesKeepTheirOrderAndMoveWithoutAJump)
+{
+    const auto from = zones (100, 60, 40, 30), to = zones (100, 60, 40, 30, 3000, 700, 2000);
+    auto stage = gliding (from);
+    const auto in = noise (48000 / 2, 0.5f, 37);
+    constexpr int chunk = qm::glides::designChunk;
+
+    std::vector<std::array<float, 3>> edges;
+    for (size_t start = 0; start < in.size(); start += chunk)
+    {
+        play (stage, to, std::vector<float> (in.begin() + (long) start, in.begin() + (long) start + chunk), chunk);
+        edges.push_back ({ stage.zoneLow (1), stage.zoneLow (2), stage.zoneLow (3) });
+    }
+
+    // The split's glide: the whole way on a log scale in a tenth of a second, a cubic whose speed
+    // peaks at 1.5 times its mean.
+    const double chunks = 0.1 * test::rate / chunk;
+    const double fastest = 1.5 * std::log (3000.0 / 250.0) / chunks;
+    double fastestSeen = 0.0;
+    for (size_t k = 1; k < edges.size(); ++k)
+    {
+        ASSERT_TRUE (std::is_sorted (edges[k].begin(), edges[k].end())) << "chunk " << k;
+        for (size_t e = 0; e < 3; ++e)
+            fastestSeen = std::max (fastestSeen, std::abs (std::log ((double) edges[k][e] / edges[k - 1][e])));
+    }
+    EXPECT_GT (fastestSeen, 0.5 * fastest);
+    EXPECT_LE (fastestSeen, 1.05 * fastest);
+    EXPECT_EQ (edges.back(), (std::array<float, 3> { 700.0f, 2000.0f, 3000.0f }));
+}
+} // namespace zoneGlides
