@@ -10,6 +10,7 @@ void DynEq::prepare (double newSampleRate)
     timings = DynTimings::forSampleRate (newSampleRate);
     for (auto& filter : filters)
         filter.prepare (newSampleRate);
+    auditionFilter.prepare (newSampleRate);
     reset();
 }
 
@@ -23,6 +24,7 @@ void DynEq::reset() noexcept
         published.levelDb[b].store (-100.0f);
         published.thresholdDb[b].store (-30.0f);
     }
+    auditionFilter.reset();
 }
 
 bool DynEq::finite() const noexcept
@@ -243,29 +245,8 @@ void DynEq::followLevel (int band, float peak, bool publish, int chunk, int chun
 
 void DynEq::audition (float* const* channels, int numChannels, int numSamples, int band, const Controls& controls) noexcept
 {
-    if ((unsigned) band >= (unsigned) numBands)
-    {
-        auditionPrimed = false;
-        return;
-    }
-
-    const BandControls& soloed = controls.bands[band];
-    designRegion (auditionSections[0], soloed.type, sampleRate, soloed.freq, soloed.q, 1.0);
-    auditionSections[1].copyCoefficients (auditionSections[0]);
-
-    if (! auditionPrimed)
-    {
-        for (auto& s : auditionSections)
-            s.clear();
-        auditionPrimed = true;
-    }
-
-    for (int c = 0; c < std::min (numChannels, 2); ++c)
-        for (int i = 0; i < numSamples; ++i)
-            channels[c][i] = auditionSections[c].process (channels[c][i]);
-
-    // A non-finite sample would stay in the filter for as long as the band is soloed.
-    if (! finite::all (auditionSections))
-        auditionPrimed = false;
+    const bool any = (unsigned) band < (unsigned) numBands;
+    const BandControls& b = controls.bands[any ? band : 0];
+    auditionFilter.process (channels, numChannels, numSamples, any, b.type, b.freq, b.q);
 }
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "stages/Audition.h"
 #include "stages/BandFilter.h"
 #include "stages/DynEqBand.h"
 #include "params/ParamIds.h"
@@ -84,7 +85,8 @@ public:
     void process (float* left, float* right, int numSamples) noexcept;
 
     // Filters the output through the audition filter of `band` (0 to numBands - 1), the region that
-    // band of `controls` works on, whether or not it is on; for any other band the filter rests.
+    // band of `controls` works on, whether or not it is on; for any other band the filter rests. A
+    // solo fades in and out.
     void audition (float* const* channels, int numChannels, int numSamples, int band, const Controls& controls) noexcept;
 
 private:
@@ -134,7 +136,6 @@ private:
     };
     FadeScratch scratch;
 
-    Biquad auditionSections[2];
-    bool auditionPrimed = false;
+    Audition auditionFilter;
 };
 } // namespace qm

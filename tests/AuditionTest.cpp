@@ -1,3 +1,4 @@
+#include "ClickMeasure.h"
 #include "EqTestHelpers.h"
 #include "processor/BassProcessor.h"
 
@@ -88,8 +89,9 @@ TEST_F (AuditionTest, EndingTheSoloClearsTheFilterForTheNextOne)
 
         if (pause)
         {
+            // Long enough for the solo's fade-out to end.
             solo = -1;
-            std::vector<float> between[2] = { std::vector<float> (512), std::vector<float> (512) };
+            std::vector<float> between[2] = { std::vector<float> (4096), std::vector<float> (4096) };
             runBlocks (audition, between, 2);
             solo = 2;
         }
@@ -127,4 +129,34 @@ TEST (AuditionInProcessor, SoloIsHeardWhileThePluginIsBypassed)
     };
     EXPECT_NEAR (sineGainDb (process, fs, 80.0), -3.01, 0.05);
     EXPECT_NEAR (sineGainDb (process, fs, 320.0), -24.1, 0.2);
+}
+
+// Clicking a band's solo button on and off while the bass plays is heard as a short fade: the
+// output above 1 kHz around each switch stays at the level of a click nobody hears.
+TEST (AuditionInProcessor, ASoloStartsAndEndsWithoutAClick)
+{
+    for (const int blockSize : { 32, 512, 4096 })
+    {
+        BassProcessor processor;
+        auto& tree = processor.parameters();
+        setParam (tree, ids::compressor, 1.0f);
+        setBand (tree, 0, field::frequency, 60.0f);
+        processor.prepareToPlay (fs, blockSize);
+
+        const int length = (int) (1.5 * fs), on = test::clicks::blockBoundaryAt (0.5, fs, blockSize),
+                  off = test::clicks::blockBoundaryAt (1.0, fs, blockSize);
+        std::vector<float> left ((size_t) length), right ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            left[(size_t) i] = right[(size_t) i] = test::clicks::tone (i, 0, fs);
+        for (int start = 0; start < length; start += blockSize)
+        {
+            processor.auditionedBand().store (start >= on && start < off ? 0 : -1);
+            float* channels[2] = { left.data() + start, right.data() + start };
+            juce::AudioBuffer<float> buffer (channels, 2, std::min (blockSize, length - start));
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+        EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (left, fs, on), -80.0) << "solo on, blocks of " << blockSize;
+        EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (left, fs, off), -80.0) << "solo off, blocks of " << blockSize;
+    }
 }

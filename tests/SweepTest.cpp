@@ -165,9 +165,11 @@ std::string runCase (const SweepCase& c)
     juce::MidiBuffer midi;
     long long phase = 0;
     // Switched back from bypass, the dry input fades out over some tens of milliseconds, unlimited;
-    // the ceiling holds once it has. The first block starts as set, with no fade.
+    // the ceiling holds once it has. So does a solo's region once it has faded out. The first
+    // block starts as set, with no fade.
     const int fadeBack = (int) (0.1 * c.rate);
     int activeFor = fadeBack;
+    int unsoloedFor = fadeBack;
     for (size_t b = 0; b < sizes.size(); ++b)
     {
         if (c.values == Values::random)
@@ -185,7 +187,8 @@ std::string runCase (const SweepCase& c)
         fillInput (buffer, n, c.rate, random, phase);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), c.channels, n);
         const bool bypassed = isOn (processor, "bypass");
-        const bool limited = ! bypassed && activeFor >= fadeBack && isOn (processor, "lim") && processor.auditionedBand().load() < 0;
+        const bool soloing = processor.auditionedBand().load() >= 0;
+        const bool limited = ! bypassed && activeFor >= fadeBack && isOn (processor, "lim") && ! soloing && unsoloedFor >= fadeBack;
 
         long allocations = 0;
         {
@@ -194,6 +197,7 @@ std::string runCase (const SweepCase& c)
             allocations = count.count();
         }
         activeFor = bypassed ? 0 : activeFor + n;
+        unsoloedFor = soloing ? 0 : unsoloedFor + n;
 
         auto problem = allocations != 0 ? std::to_string (allocations) + " allocation(s) on the audio thread"
                                         : problemAfterBlock (processor, block, n, limited);
