@@ -73,8 +73,6 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     startPaced (periodMs);
 }
 
-DynPanel::~DynPanel() { stopTimer(); }
-
 void DynPanel::bind (int band)
 {
     unbind();

@@ -27,7 +27,7 @@ class GraphPainter;
 // What the mouse, the wheel and the keys do is GraphInteraction's: the graph forwards them there,
 // and paints.
 class FreeEqGraph : public juce::Component,
-                    private PacedTimer
+                    public Paced
 {
     // First, so that the hooks below can refer into them.
     GraphBands bands;

@@ -24,7 +24,7 @@ class FreeEqGraph;
 // zones, the mouse goes through to it, except on an item's own handle, which keeps the curve and
 // the edge zones. Elsewhere only the items take the mouse. An item is dragged inside one gesture,
 // from mouse-down to mouse-up, and holds the mouse wherever it goes meanwhile.
-class GraphLayer : public juce::Component, private qm::PacedTimer
+class GraphLayer : public juce::Component, public qm::Paced
 {
 public:
     static constexpr int periodMs = 50;

@@ -16,7 +16,7 @@ namespace qm
 // The knob panel: built from a layout description (one short entry per control), every widget
 // bound to its parameter through an attachment, a logo column on the left, a header with the
 // title and the latency, section titles, and a meter on the right.
-class Editor : public juce::AudioProcessorEditor, public PacedTimer, private juce::ComponentListener
+class Editor : public juce::AudioProcessorEditor, public Paced, private juce::ComponentListener
 {
 public:
     using Section = Layout::Section;

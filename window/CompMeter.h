@@ -12,7 +12,7 @@ struct MeterFeed;
 
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
 // for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
-class CompMeter : public juce::Component, private qm::PacedTimer
+class CompMeter : public juce::Component, public qm::Paced
 {
 public:
     CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);

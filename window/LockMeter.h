@@ -14,7 +14,7 @@
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
 // normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
 // writes nothing.
-class LockMeter : public juce::Component, private qm::PacedTimer
+class LockMeter : public juce::Component, public qm::Paced
 {
 public:
     LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
