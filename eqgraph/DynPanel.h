@@ -110,6 +110,9 @@ private:
     juce::Rectangle<int> strip;
     bool dynAllowed = true;
     juce::String fieldIds[ids::numBands][numFields];
+    // Found once: the tick and the paint read them every time.
+    FoundValue fieldValues[ids::numBands][numFields];
+    juce::Range<float> thresholdRanges[ids::numBands];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynPanel)
 };
