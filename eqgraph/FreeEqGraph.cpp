@@ -56,9 +56,9 @@ double FreeEqGraph::curveDb (double freq, bool useRange) const
 
 bool FreeEqGraph::compute()
 {
-    analyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
+    inputAnalyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
     if (! overlays.empty())
-        analyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
+        harmonicAnalyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
     return repaintWhatChanged();
 }
 

@@ -96,7 +96,8 @@ private:
     juce::AudioProcessorValueTreeState& params;
     const Scope& scope;
     juce::String prefix;
-    Analyser analyser;
+    Analyser inputAnalyser;
+    Analyser harmonicAnalyser;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     DisplaySpectrum spectrum;
     DisplaySpectrum harmSpectrum;

@@ -80,15 +80,25 @@ void LockMeter::timerCallback()
 }
 
 // The newest samples of the output ring, with peaks that fall slowly.
+// Once the peaks have fallen to a ring that does not move, nothing is mapped again.
 void LockMeter::analyse()
 {
     analysis.analyse (feed.capture.output, feed.capture.position.load());
     const float* amplitudes = analysis.amplitudes();
+    bool moved = false;
     for (size_t i = 0; i < spectrum.size(); ++i)
-        spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
+    {
+        const float next = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
+        moved = moved || next != spectrum[i];
+        spectrum[i] = next;
+    }
 
     // The output spectrum, from -78 dB at the bottom to -12 dB at the top.
-    const auto binsPerHz = (float) fftSize / (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
+    const auto rate = (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
+    if (! moved && rate == mappedRate)
+        return;
+    mappedRate = rate;
+    const auto binsPerHz = (float) fftSize / rate;
     for (int k = 0; k < numPoints; ++k)
     {
         const auto power = (float) qm::powerAround (spectrum.data(), numBins, frequencyOf (k) * binsPerHz);

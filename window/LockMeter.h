@@ -73,6 +73,7 @@ private:
     std::array<float, numBins> spectrum {};
     // The spectrum at the display's points, as shares of the display's height.
     std::array<float, numPoints> spectrumHeights {};
+    float mappedRate = 0.0f; // the sample rate of the heights, 0 before the first mapping
     History history;
     float gainShown = 0.0f;
     qm::ShownValues shown;
