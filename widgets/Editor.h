@@ -3,6 +3,7 @@
 #include "widgets/Layout.h"
 #include "widgets/Look.h"
 #include "widgets/PacedTimer.h"
+#include "widgets/PaintCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -88,6 +89,7 @@ public:
 
     std::function<void (juce::Graphics&, juce::Rectangle<int>)> backdrop;
     juce::Image backdropImage;
+    PaintCache ground;
     Look look;
     juce::AudioProcessorValueTreeState& params;
     std::vector<std::unique_ptr<Control>> controls;
@@ -126,7 +128,12 @@ private:
     bool updateStatuses();
     bool smoothMeter();
 
-    void paintHeader (juce::Graphics&);
+    // The ground: backdrop, title, section titles and group frames, which change only with the
+    // size or the backdrop.
+    void paintGround (juce::Graphics&);
+    void paintTitle (juce::Graphics&);
+    void paintLatency (juce::Graphics&);
+    static juce::Font titleFont();
     void paintSections (juce::Graphics&);
     void paintGroups (juce::Graphics&);
     void paintMeter (juce::Graphics&);
