@@ -1,16 +1,11 @@
 #include "eqgraph/Analyser.h"
 
-#include <cmath>
-
 namespace qm
 {
 namespace
 {
 constexpr float rise = 0.6f;
 constexpr float fall = 0.18f;
-// Closer than this (in dB) a display point settles on its level: a pixel of the graph is about half
-// a dB, and the point would otherwise creep on for seconds after the ring stops.
-constexpr float settlesDb = 0.001f;
 } // namespace
 
 void Analyser::analyse (const Scope::Ring& ring, int position, double sampleRate, DisplaySpectrum& display) noexcept
@@ -30,8 +25,7 @@ void Analyser::analyse (const Scope::Ring& ring, int position, double sampleRate
     {
         const float level = levels[(size_t) i];
         const float old = display[(size_t) i];
-        const float next = old + (level - old) * (level > old ? rise : fall);
-        display[(size_t) i] = std::abs (level - next) < settlesDb ? level : next;
+        display[(size_t) i] = old + (level - old) * (level > old ? rise : fall);
     }
 }
 } // namespace qm

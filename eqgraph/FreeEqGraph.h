@@ -2,6 +2,7 @@
 
 #include "dsp/Scope.h"
 #include "widgets/PacedTimer.h"
+#include "widgets/PaintCache.h"
 #include "widgets/Palette.h"
 #include "widgets/ShownValues.h"
 #include "eqgraph/Analyser.h"
@@ -9,6 +10,7 @@
 #include "eqgraph/GraphBands.h"
 #include "eqgraph/GraphInteraction.h"
 #include "eqgraph/GraphPlot.h"
+#include "eqgraph/SpectrumStrips.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +27,8 @@ class GraphPainter;
 // the active bands drawn with the audio thread's own filter design, and one handle per band to
 // drag, click and scroll. Every band lives in the parameter tree; the graph reads it at every use.
 // What the mouse, the wheel and the keys do is GraphInteraction's: the graph forwards them there,
-// and paints.
+// and paints. It lies on the window's ground, which it draws itself with its panel and grid from
+// an image, so that nothing beneath it paints again when the spectra move.
 class FreeEqGraph : public juce::Component,
                     public Paced
 {
@@ -101,14 +104,20 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     DisplaySpectrum spectrum;
     DisplaySpectrum harmSpectrum;
-    // What the graph last drew from: the spectra and curve inputs within the plot, and the bands'
+    // What the graph last drew from: the spectra, the curve inputs within the plot, and the bands'
     // settings and the rest everywhere.
-    ShownValues inPlot { 2 * GraphPlot::gridPoints + 2 * ids::numBands + 8 };
+    SpectrumStrips inputStrips;
+    SpectrumStrips harmonicStrips;
+    ShownValues inPlot { 2 * ids::numBands + 8 };
     ShownValues everywhere { 6 * ids::numBands + 2 };
+    PaintCache ground;
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
     bool repaintWhatChanged();
+    bool overlayShows() const;
+    // Repaints where the spectra drew another line than last time; true when they did.
+    bool repaintMovedSpectra();
     void reportShownBand();
     void edited();
     void updateUndoButton();
