@@ -8,8 +8,9 @@ namespace qm
 // paint, until its owner drops it (when what it shows changes) or the area or the screen's pixel
 // scale changes. The part must cover its area whole (an opaque ground first, or lie wholly on an
 // opaque one that is drawn with it), so that the copy is pixel for pixel what drawing it gives: it
-// is drawn at the screen's own scale and copied without resampling. That takes a whole number of
-// screen pixels per component pixel; at any other scale (a window at 75 %) it is drawn directly.
+// is drawn at the screen's own scale and copied without resampling, and kept without alpha, which
+// copies faster than it blends. That takes a whole number of screen pixels per component pixel; at
+// any other scale (a window at 75 %) it is drawn directly.
 class PaintCache
 {
 public:
@@ -26,7 +27,7 @@ public:
         }
         if (! image.isValid() || area != drawnArea || pixels != drawnScale)
         {
-            image = juce::Image (juce::Image::ARGB, area.getWidth() * pixels, area.getHeight() * pixels, true);
+            image = juce::Image (juce::Image::RGB, area.getWidth() * pixels, area.getHeight() * pixels, true);
             juce::Graphics inImage (image);
             inImage.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled ((float) pixels));
             paint (inImage);

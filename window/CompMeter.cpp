@@ -44,19 +44,52 @@ CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState&
     startPaced (periodMs);
 }
 
-// Repaints only when the needle, the peak or the read-out changes.
+// Repaints only what moved: the whole meter when it goes off or on, else where the needle and the
+// peak mark were and are now, and the read-out when the peak changes.
 void CompMeter::timerCallback()
 {
+    const float needleWas = needle;
+    const float peakWas = peak;
+    const bool offWas = off;
     follow();
-    shown.begin();
-    shown.add (needle);
-    shown.add (peak);
-    shown.add (off);
-    const bool changed = shown.end();
-    if (changed)
+    if (off != offWas)
         repaint();
-    paced (changed);
+    if (needle != needleWas)
+        repaint (needleArea (needleWas).getUnion (needleArea (needle)));
+    if (peak != peakWas)
+    {
+        repaint (peakMarkArea (peakWas).getUnion (peakMarkArea (peak)));
+        repaint (textRow());
+    }
+    paced (off != offWas || needle != needleWas || peak != peakWas);
 }
+
+CompMeter::Dial CompMeter::dial() const noexcept
+{
+    const float w = (float) getWidth() - 2.0f;
+    const float h = (float) getHeight() - 2.0f;
+    return { { w / 2.0f + 1.0f, 1.12f * h + 1.0f }, std::min (0.52f * w, 0.84f * h) };
+}
+
+// The needle with its shadow and the pivot's disc, with a pixel of smoothing round them.
+juce::Rectangle<int> CompMeter::needleArea (float db) const noexcept
+{
+    const auto d = dial();
+    const auto tip = pointAt (d.pivot, d.radius - 3.0f, angleOf (db));
+    return juce::Rectangle<float> (d.pivot, tip).expanded (4.0f).getUnion (juce::Rectangle<float> (30.0f, 30.0f).withCentre (d.pivot))
+        .getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> CompMeter::peakMarkArea (float db) const noexcept
+{
+    const auto d = dial();
+    const float angle = angleOf (db);
+    return juce::Rectangle<float> (pointAt (d.pivot, d.radius - 14.0f, angle), pointAt (d.pivot, d.radius + 3.0f, angle))
+        .expanded (3.0f)
+        .getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> CompMeter::textRow() const noexcept { return { 11, 1, getWidth() - 2 - 20, 22 }; }
 
 void CompMeter::follow()
 {
@@ -100,10 +133,9 @@ void CompMeter::paint (juce::Graphics& g)
     g.reduceClipRegion (4, 4, getWidth() - 8, getHeight() - 8);
 
     // The pivot lies below the visible area, so only the upper arc shows.
-    const float radius = std::min (0.52f * w, 0.84f * h);
-    const juce::Point<float> pivot (w / 2.0f + 1.0f, 1.12f * h + 1.0f);
-    paintScale (g, pivot, radius);
-    paintNeedle (g, pivot, radius);
+    const auto d = dial();
+    paintScale (g, d.pivot, d.radius);
+    paintNeedle (g, d.pivot, d.radius);
     paintTexts (g);
 }
 
@@ -160,7 +192,7 @@ void CompMeter::paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float 
 
 void CompMeter::paintTexts (juce::Graphics& g) const
 {
-    const juce::Rectangle<int> row (11, 1, getWidth() - 2 - 20, 22);
+    const auto row = textRow();
     g.setColour (colour (kCyan));
     g.setFont (qm::font (10.5f, true));
     g.drawText ("GAIN REDUCTION  dB", row, juce::Justification::centredLeft, false);

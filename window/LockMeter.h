@@ -49,6 +49,13 @@ private:
         float newest (const std::array<float, size>& values) const noexcept { return at (values, size - 1); }
     };
 
+    // Where the meter draws its title row, its spectrum and its history.
+    struct Parts
+    {
+        juce::Rectangle<float> title, spectrum, history;
+    };
+    Parts layout() const;
+
     void analyse();
     void copyHistory();
 
@@ -76,5 +83,5 @@ private:
     float mappedRate = 0.0f; // the sample rate of the heights, 0 before the first mapping
     History history;
     float gainShown = 0.0f;
-    qm::ShownValues shown;
+    qm::ShownValues historyShown, spectrumShown, titleShown;
 };
