@@ -126,10 +126,20 @@ void CompMeter::paint (juce::Graphics& g)
     const float w = (float) getWidth() - 2.0f;
     const float h = (float) getHeight() - 2.0f;
     const juce::Rectangle<float> frame (1.0f, 1.0f, w, h);
+    // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
+    // repaint there, as of the needle's sweep, fills its rectangle instead of drawing the frame.
+    const auto clip = g.getClipBounds();
     g.setColour (colour (kPanel));
-    g.fillRoundedRectangle (frame, 8.0f);
-    g.setColour (colour (kCyan, 0x40));
-    g.drawRoundedRectangle (frame, 8.0f, 1.0f);
+    if (getLocalBounds().reduced (9, 3).contains (clip))
+    {
+        g.fillRect (clip);
+    }
+    else
+    {
+        g.fillRoundedRectangle (frame, 8.0f);
+        g.setColour (colour (kCyan, 0x40));
+        g.drawRoundedRectangle (frame, 8.0f, 1.0f);
+    }
     g.reduceClipRegion (4, 4, getWidth() - 8, getHeight() - 8);
 
     // The pivot lies below the visible area, so only the upper arc shows.

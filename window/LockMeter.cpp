@@ -176,11 +176,21 @@ juce::String LockMeter::valueText() const
 
 void LockMeter::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
+    // repaint there, as of one part, fills its rectangle instead of drawing the frame.
+    const auto clip = g.getClipBounds();
     g.setColour (colour (kPanel));
-    g.fillRoundedRectangle (bounds, 8.0f);
-    g.setColour (colour (kCyan, 0x40));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+    if (getLocalBounds().reduced (8, 2).contains (clip))
+    {
+        g.fillRect (clip);
+    }
+    else
+    {
+        const auto bounds = getLocalBounds().toFloat();
+        g.fillRoundedRectangle (bounds, 8.0f);
+        g.setColour (colour (kCyan, 0x40));
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+    }
 
     const auto parts = layout();
     g.setColour (colour (kBg, 0x8c));
