@@ -64,6 +64,9 @@ public:
     // The millisecond counter behind the wheel's and the double click's timing rules.
     std::function<juce::uint32()>& clock = interaction.clock;
 
+    // The window's ground under the graph, its panel and its grid, drawn once.
+    PaintCache ground;
+
     juce::TextButton undoButton { "UNDO" };
     juce::TextButton bypassButton { "EQ BYPASS" };
 
@@ -110,7 +113,6 @@ private:
     SpectrumStrips harmonicStrips;
     ShownValues inPlot { 2 * ids::numBands + 8 };
     ShownValues everywhere { 6 * ids::numBands + 2 };
-    PaintCache ground;
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }

@@ -89,6 +89,7 @@ public:
 
     std::function<void (juce::Graphics&, juce::Rectangle<int>)> backdrop;
     juce::Image backdropImage;
+    // The ground without a backdrop, drawn once (see paintGround).
     PaintCache ground;
     Look look;
     juce::AudioProcessorValueTreeState& params;

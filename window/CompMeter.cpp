@@ -44,49 +44,30 @@ CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState&
     startPaced (periodMs);
 }
 
-// Repaints only what moved: the whole meter when it goes off or on, else where the needle and the
-// peak mark were and are now, and the read-out when the peak changes.
+// Repaints only what moved: the whole meter when it goes off or on, else the frame's plain inside,
+// where the needle, the peak mark and the read-out lie. A smaller rectangle's edges would cut
+// through the scale, which a clip of several rectangles draws a shade off along them.
 void CompMeter::timerCallback()
 {
     const float needleWas = needle;
     const float peakWas = peak;
     const bool offWas = off;
     follow();
+    const bool moved = needle != needleWas || peak != peakWas;
     if (off != offWas)
         repaint();
-    if (needle != needleWas)
-        repaint (needleArea (needleWas).getUnion (needleArea (needle)));
-    if (peak != peakWas)
-    {
-        repaint (peakMarkArea (peakWas).getUnion (peakMarkArea (peak)));
-        repaint (textRow());
-    }
-    paced (off != offWas || needle != needleWas || peak != peakWas);
+    else if (moved)
+        repaint (plainInside());
+    paced (off != offWas || moved);
 }
+
+juce::Rectangle<int> CompMeter::plainInside() const noexcept { return getLocalBounds().reduced (9, 3); }
 
 CompMeter::Dial CompMeter::dial() const noexcept
 {
     const float w = (float) getWidth() - 2.0f;
     const float h = (float) getHeight() - 2.0f;
     return { { w / 2.0f + 1.0f, 1.12f * h + 1.0f }, std::min (0.52f * w, 0.84f * h) };
-}
-
-// The needle with its shadow and the pivot's disc, with a pixel of smoothing round them.
-juce::Rectangle<int> CompMeter::needleArea (float db) const noexcept
-{
-    const auto d = dial();
-    const auto tip = pointAt (d.pivot, d.radius - 3.0f, angleOf (db));
-    return juce::Rectangle<float> (d.pivot, tip).expanded (4.0f).getUnion (juce::Rectangle<float> (30.0f, 30.0f).withCentre (d.pivot))
-        .getSmallestIntegerContainer();
-}
-
-juce::Rectangle<int> CompMeter::peakMarkArea (float db) const noexcept
-{
-    const auto d = dial();
-    const float angle = angleOf (db);
-    return juce::Rectangle<float> (pointAt (d.pivot, d.radius - 14.0f, angle), pointAt (d.pivot, d.radius + 3.0f, angle))
-        .expanded (3.0f)
-        .getSmallestIntegerContainer();
 }
 
 juce::Rectangle<int> CompMeter::textRow() const noexcept { return { 11, 1, getWidth() - 2 - 20, 22 }; }
@@ -127,10 +108,11 @@ void CompMeter::paint (juce::Graphics& g)
     const float h = (float) getHeight() - 2.0f;
     const juce::Rectangle<float> frame (1.0f, 1.0f, w, h);
     // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
-    // repaint there, as of the needle's sweep, fills its rectangle instead of drawing the frame.
+    // repaint there, as of the needle's sweep, fills its rectangle instead of drawing the frame
+    // (which a clip of several rectangles draws a shade off along their edges).
     const auto clip = g.getClipBounds();
     g.setColour (colour (kPanel));
-    if (getLocalBounds().reduced (9, 3).contains (clip))
+    if (plainInside().contains (clip))
     {
         g.fillRect (clip);
     }

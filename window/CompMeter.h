@@ -42,9 +42,9 @@ private:
 
     void follow();
     Dial dial() const noexcept;
-    juce::Rectangle<int> needleArea (float db) const noexcept;
-    juce::Rectangle<int> peakMarkArea (float db) const noexcept;
     juce::Rectangle<int> textRow() const noexcept;
+    // Inside the frame's rounded corners and clear of its outline, where every moving part lies.
+    juce::Rectangle<int> plainInside() const noexcept;
 
     void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
