@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qm
 {
@@ -12,20 +13,28 @@ constexpr double floorAmplitude = 1.0e-9;
 } // namespace
 
 SpectrumAnalysis::SpectrumAnalysis (int order)
-    : fft (order), length (1 << order), window ((size_t) length), work ((size_t) length * 2)
+    : fft (order), length (1 << order), window ((size_t) length), work ((size_t) length * 2), analysed ((size_t) length),
+      incoming ((size_t) length)
 {
     jassert (length <= Scope::size);
     for (int i = 0; i < length; ++i)
         window[(size_t) i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) length);
 }
 
-void SpectrumAnalysis::analyse (const Scope::Ring& ring, int position) noexcept
+bool SpectrumAnalysis::analyse (const Scope::Ring& ring, int position) noexcept
 {
     const int oldest = position + Scope::size - length;
+    for (int i = 0; i < length; ++i)
+        incoming[(size_t) i] = ring[(size_t) ((oldest + i) & Scope::mask)].load (std::memory_order_relaxed);
+    if (hasAnalysed && std::memcmp (incoming.data(), analysed.data(), sizeof (float) * (size_t) length) == 0)
+        return false;
+    std::swap (incoming, analysed);
+    hasAnalysed = true;
+
     bool silent = true;
     for (int i = 0; i < length; ++i)
     {
-        const float sample = ring[(size_t) ((oldest + i) & Scope::mask)].load (std::memory_order_relaxed);
+        const float sample = analysed[(size_t) i];
         silent = silent && sample == 0.0f;
         work[(size_t) i] = sample * window[(size_t) i];
     }
@@ -33,7 +42,7 @@ void SpectrumAnalysis::analyse (const Scope::Ring& ring, int position) noexcept
     if (silent)
     {
         std::fill (work.begin(), work.end(), 0.0f);
-        return;
+        return true;
     }
     std::fill (work.begin() + length, work.end(), 0.0f);
     fft.performFrequencyOnlyForwardTransform (work.data(), true);
@@ -41,6 +50,7 @@ void SpectrumAnalysis::analyse (const Scope::Ring& ring, int position) noexcept
     // The window halves a sine's magnitude and the transform multiplies it by half its size. A
     // power of two, so the scaling is exact.
     juce::FloatVectorOperations::multiply (work.data(), 4.0f / (float) length, numBins());
+    return true;
 }
 
 double powerAround (const float* amplitudes, int numBins, double bin) noexcept

@@ -10,13 +10,20 @@ constexpr float fall = 0.18f;
 
 void Analyser::analyse (const Scope::Ring& ring, int position, double sampleRate, DisplaySpectrum& display) noexcept
 {
-    analysis.analyse (ring, position);
+    if (analysis.analyse (ring, position) || sampleRate != levelsRate)
+    {
+        const double binHz = sampleRate / size;
+        for (int i = 0; i < GraphPlot::gridPoints; ++i)
+        {
+            const double fi = GraphPlot::gridFreq (i);
+            levels[(size_t) i] = tiltedLevelDb (powerAround (analysis.amplitudes(), analysis.numBins(), fi / binHz), fi);
+        }
+        levelsRate = sampleRate;
+    }
 
-    const double binHz = sampleRate / size;
     for (int i = 0; i < GraphPlot::gridPoints; ++i)
     {
-        const double fi = GraphPlot::gridFreq (i);
-        const float level = tiltedLevelDb (powerAround (analysis.amplitudes(), analysis.numBins(), fi / binHz), fi);
+        const float level = levels[(size_t) i];
         const float old = display[(size_t) i];
         display[(size_t) i] = old + (level - old) * (level > old ? rise : fall);
     }

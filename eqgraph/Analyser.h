@@ -12,7 +12,9 @@ namespace qm
 // +3 dB per octave around 1 kHz, so that a bass line reads about level from low to high.
 using DisplaySpectrum = std::array<float, GraphPlot::gridPoints>;
 
-// One 8192-point analysis of a whole capture ring per call, mapped to the display points.
+// One 8192-point analysis of a whole capture ring per call, mapped to the display points. An
+// analyser follows one ring: what the ring held at the last call is neither transformed nor mapped
+// again, and the display only goes on moving towards it.
 class Analyser
 {
 public:
@@ -26,5 +28,8 @@ public:
 
 private:
     SpectrumAnalysis analysis { order };
+    // The last analysis at the display points, and the sample rate it was mapped at.
+    DisplaySpectrum levels {};
+    double levelsRate = 0.0;
 };
 } // namespace qm

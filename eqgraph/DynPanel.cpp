@@ -36,8 +36,14 @@ float shareOfStrip (float db, juce::Range<float> thresholds)
 DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters& dynamicEq) : params (tree), access (tree), dyn (dynamicEq)
 {
     for (int b = 0; b < ids::numBands; ++b)
+    {
         for (int field = 0; field < numFields; ++field)
+        {
             fieldIds[b][field] = FreeEq::pid (b, fieldNames[field], ids::eqPrefix);
+            fieldValues[b][field] = access.found (fieldIds[b][field]);
+        }
+        thresholdRanges[b] = access.range (fieldIds[b][(int) Field::thr]);
+    }
 
     colourButton (dynButton, kDynOrange, 0xbf);
     dynButton.setClickingTogglesState (true);
@@ -72,8 +78,6 @@ DynPanel::DynPanel (juce::AudioProcessorValueTreeState& tree, const DynEqMeters&
     setSize (collapsedWidth, stripHeight);
     startPaced (periodMs);
 }
-
-DynPanel::~DynPanel() { stopTimer(); }
 
 void DynPanel::bind (int band)
 {
@@ -147,7 +151,7 @@ void DynPanel::resized()
 
 float DynPanel::par (Field field) const
 {
-    return shown < 0 ? 0.0f : access.value (idOf (field));
+    return shown < 0 ? 0.0f : fieldValues[shown][(int) field]();
 }
 
 void DynPanel::setPar (Field field, float value)
@@ -171,7 +175,7 @@ void DynPanel::goManual (bool withThreshold)
     if (isSet (Field::arel))
         setPar (Field::rel, automaticReleaseMs());
     if (withThreshold && isSet (Field::athr))
-        setPar (Field::thr, access.range (idOf (Field::thr)).clipValue (dyn.thresholdDb[shown].load()));
+        setPar (Field::thr, thresholdRanges[shown].clipValue (dyn.thresholdDb[shown].load()));
     for (const auto field : { Field::athr, Field::aatt, Field::arel })
         setPar (field, 0.0f);
 }
@@ -246,7 +250,7 @@ bool DynPanel::inStrip (juce::Point<int> p) const noexcept
 
 float DynPanel::thresholdAt (float x) const
 {
-    const auto thresholds = access.range (idOf (Field::thr));
+    const auto thresholds = thresholdRanges[shown];
     const float width = strip.getWidth() < 2 ? 1.0f : (float) strip.getWidth();
     return thresholds.clipValue (thresholds.getStart() + (x - (float) strip.getX()) * thresholds.getLength() / width);
 }
@@ -319,7 +323,7 @@ juce::String DynPanel::detailText() const
 void DynPanel::paintMeters (juce::Graphics& g) const
 {
     const auto stripArea = strip.toFloat();
-    const auto thresholds = access.range (idOf (Field::thr));
+    const auto thresholds = thresholdRanges[shown];
     g.setColour (colour (kBg));
     g.fillRect (stripArea);
     g.setColour (colour (kCyan, 0xcc));

@@ -22,11 +22,10 @@ struct DynEqMeters;
 // type, and the DYN switch; while the band is dynamic also its range, threshold, attack and
 // release, each set by hand or automatically (AUTO), with the band's detector level against its
 // threshold and the share of its range in effect right now.
-class DynPanel : public juce::Component, private PacedTimer
+class DynPanel : public juce::Component, public Paced
 {
 public:
     DynPanel (juce::AudioProcessorValueTreeState& params, const DynEqMeters& dyn);
-    ~DynPanel() override;
 
     // Called at the end of layout(), once the panel has taken its size.
     std::function<void()> relayout;
@@ -111,6 +110,9 @@ private:
     juce::Rectangle<int> strip;
     bool dynAllowed = true;
     juce::String fieldIds[ids::numBands][numFields];
+    // Found once: the tick and the paint read them every time.
+    FoundValue fieldValues[ids::numBands][numFields];
+    juce::Range<float> thresholdRanges[ids::numBands];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynPanel)
 };

@@ -30,6 +30,8 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
     addAndMakeVisible (*panel);
     addChildComponent (graph);
     graph.solo = soloBand;
+    pacer.add (*panel);
+    pacer.add (graph);
 
     if (dyn != nullptr)
     {
@@ -50,7 +52,9 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
         graph.onSelect = [this] (int band) { select (band); };
         dynPanel->relayout = [this] { place(); };
         dynPanel->addComponentListener (this);
-        tick.startTimer (placeMs);
+        pacer.add (*dynPanel);
+        pacer.add (*this);
+        startPaced (placeMs);
     }
 
     colourButton (toggle, kCyan, 0xe6);
@@ -68,9 +72,6 @@ EqDrawer::EqDrawer (juce::AudioProcessor& owner, std::unique_ptr<Editor> knobPan
     for (int i = 0; i < spectrumWarmUp; ++i)
         graph.compute();
 }
-
-// The band panel and the graph go before the knob panel, and nothing is placed while they go.
-EqDrawer::~EqDrawer() { tick.stopTimer(); }
 
 void EqDrawer::layout()
 {
@@ -93,16 +94,17 @@ void EqDrawer::resized()
     place();
 }
 
-void EqDrawer::place()
+bool EqDrawer::place()
 {
     if (dynPanel == nullptr)
-        return;
+        return false;
 
     const int band = dynPanel->band();
     if (dynPanel->isVisible() && (! eqOpen.load() || band < 0 || ! graph.isBandOn (band)))
     {
         dynPanel->unbind();
         dynPanel->setVisible (false);
+        return true;
     }
 
     if (dynPanel->isVisible())
@@ -113,8 +115,12 @@ void EqDrawer::place()
                                     handleX - dynPanel->getWidth() / 2);
         const juce::Point<int> position (x, panel->getHeight() + graphHeight + bandPanelGap);
         if (dynPanel->getPosition() != position)
+        {
             dynPanel->setTopLeftPosition (position);
+            return true;
+        }
     }
+    return false;
 }
 
 void EqDrawer::select (int band)

@@ -3,6 +3,8 @@
 #include "params/ParamIds.h"
 #include "widgets/Look.h"
 
+#include <algorithm>
+
 namespace qm
 {
 namespace
@@ -39,6 +41,7 @@ FreeEqGraph::FreeEqGraph (juce::AudioProcessorValueTreeState& tree, const Scope&
         bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (params, bypassId, bypassButton);
 
     setWantsKeyboardFocus (true);
+    setOpaque (true);
     startPaced (timerMs);
 }
 
@@ -56,29 +59,22 @@ double FreeEqGraph::curveDb (double freq, bool useRange) const
 
 bool FreeEqGraph::compute()
 {
-    analyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
+    inputAnalyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
     if (! overlays.empty())
-        analyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
+        harmonicAnalyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
     return repaintWhatChanged();
 }
 
 // Repaints only what changed since the last look, as far as the timer can tell (what the mouse
-// changes repaints as it happens). The spectra, their overlays and the curves lie inside the plot
-// and move on their own while audio plays: a change of them alone repaints the plot. The bands'
-// settings move handles and tags as well, and like the solo and the bypass repaint the graph.
+// changes repaints as it happens). The spectra move on their own while audio plays: a change of
+// them alone repaints the strips where their lines moved. The overlays and the curves lie inside
+// the plot: a change of them repaints the plot. The bands' settings move handles and tags as well,
+// and like the solo and the bypass repaint the graph.
 bool FreeEqGraph::repaintWhatChanged()
 {
-    const auto addSpectrum = [this] (const DisplaySpectrum& levels)
-    {
-        for (const float level : levels)
-            inPlot.add (std::max (level, (float) GraphPlot::lowestLevelDb));
-    };
     inPlot.begin();
-    addSpectrum (spectrum);
     for (const auto& overlay : overlays)
         inPlot.add (overlay.active != nullptr && overlay.active());
-    if (! overlays.empty())
-        addSpectrum (harmSpectrum);
     for (int b = 0; b < ids::numBands; ++b)
     {
         inPlot.add (liveDynGain != nullptr ? liveDynGain (b) : 0.0f);
@@ -98,11 +94,32 @@ bool FreeEqGraph::repaintWhatChanged()
 
     const bool plotChanged = inPlot.end();
     const bool changed = everywhere.end();
+    const bool spectraMoved = repaintMovedSpectra();
     if (changed)
         repaint();
     else if (plotChanged)
         repaint (plot().bounds());
-    return changed || plotChanged;
+    return changed || plotChanged || spectraMoved;
+}
+
+bool FreeEqGraph::overlayShows() const
+{
+    return std::any_of (overlays.begin(), overlays.end(), [] (const Overlay& o) { return o.active != nullptr && o.active(); });
+}
+
+// The harmonic spectrum is drawn only under an overlay that shows; while none does, its strips
+// follow it all the same, so that it shows where it is once one does.
+bool FreeEqGraph::repaintMovedSpectra()
+{
+    const auto area = plot();
+    const int input = inputStrips.update (area, spectrum);
+    for (int i = 0; i < input; ++i)
+        repaint (inputStrips.changed (i));
+    const int harmonic = harmonicStrips.update (area, harmSpectrum);
+    const bool harmonicShows = overlayShows();
+    for (int i = 0; harmonicShows && i < harmonic; ++i)
+        repaint (harmonicStrips.changed (i));
+    return input > 0 || (harmonicShows && harmonic > 0);
 }
 
 // A press reports the band it takes at once, since a tap is over before the next tick; the tick

@@ -2,6 +2,7 @@
 
 #include "dsp/Scope.h"
 #include "widgets/PacedTimer.h"
+#include "widgets/PaintCache.h"
 #include "widgets/Palette.h"
 #include "widgets/ShownValues.h"
 #include "eqgraph/Analyser.h"
@@ -9,6 +10,7 @@
 #include "eqgraph/GraphBands.h"
 #include "eqgraph/GraphInteraction.h"
 #include "eqgraph/GraphPlot.h"
+#include "eqgraph/SpectrumStrips.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,9 +27,10 @@ class GraphPainter;
 // the active bands drawn with the audio thread's own filter design, and one handle per band to
 // drag, click and scroll. Every band lives in the parameter tree; the graph reads it at every use.
 // What the mouse, the wheel and the keys do is GraphInteraction's: the graph forwards them there,
-// and paints.
+// and paints. It lies on the window's ground, which it draws itself with its panel and grid from
+// an image, so that nothing beneath it paints again when the spectra move.
 class FreeEqGraph : public juce::Component,
-                    private PacedTimer
+                    public Paced
 {
     // First, so that the hooks below can refer into them.
     GraphBands bands;
@@ -60,6 +63,9 @@ public:
 
     // The millisecond counter behind the wheel's and the double click's timing rules.
     std::function<juce::uint32()>& clock = interaction.clock;
+
+    // The window's ground under the graph, its panel and its grid, drawn once.
+    PaintCache ground;
 
     juce::TextButton undoButton { "UNDO" };
     juce::TextButton bypassButton { "EQ BYPASS" };
@@ -96,18 +102,24 @@ private:
     juce::AudioProcessorValueTreeState& params;
     const Scope& scope;
     juce::String prefix;
-    Analyser analyser;
+    Analyser inputAnalyser;
+    Analyser harmonicAnalyser;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     DisplaySpectrum spectrum;
     DisplaySpectrum harmSpectrum;
-    // What the graph last drew from: the spectra and curve inputs within the plot, and the bands'
+    // What the graph last drew from: the spectra, the curve inputs within the plot, and the bands'
     // settings and the rest everywhere.
-    ShownValues inPlot { 2 * GraphPlot::gridPoints + 2 * ids::numBands + 8 };
+    SpectrumStrips inputStrips;
+    SpectrumStrips harmonicStrips;
+    ShownValues inPlot { 2 * ids::numBands + 8 };
     ShownValues everywhere { 6 * ids::numBands + 2 };
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
     bool repaintWhatChanged();
+    bool overlayShows() const;
+    // Repaints where the spectra drew another line than last time; true when they did.
+    bool repaintMovedSpectra();
     void reportShownBand();
     void edited();
     void updateUndoButton();

@@ -17,8 +17,13 @@ void FreeEqGraph::paint (juce::Graphics& g)
     const GraphPainter painter (g, area);
     const bool eqBypassed = bypassButton.getToggleState();
 
-    painter.panel (getLocalBounds());
-    painter.grid();
+    ground.draw (g, getLocalBounds(), [this, &area] (juce::Graphics& inGround)
+    {
+        const GraphPainter groundPainter (inGround, area);
+        inGround.fillAll (colour (kBg));
+        groundPainter.panel (getLocalBounds());
+        groundPainter.grid();
+    });
     {
         const juce::Graphics::ScopedSaveState unclipped (g);
         g.reduceClipRegion (area.bounds());

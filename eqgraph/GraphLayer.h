@@ -16,15 +16,16 @@ class FreeEqGraph;
 }
 
 // A transparent layer over the equaliser graph that edits stage parameters against the graph's
-// frequency axis. It fills the graph, whatever size the graph takes, and reads and writes its
-// parameters through ParamAccess at every use, so it always shows what the host automates.
+// frequency axis. It fills the graph, whatever size the graph takes, and reads its parameters at
+// every use (through value pointers found once) and writes them through ParamAccess, so it always
+// shows what the host automates.
 //
 // What the layer shows are items, each editing one parameter. The graph comes first: where a press
 // would take one of its band handles or tag pills, or add a band on its curve or in its edge
 // zones, the mouse goes through to it, except on an item's own handle, which keeps the curve and
 // the edge zones. Elsewhere only the items take the mouse. An item is dragged inside one gesture,
 // from mouse-down to mouse-up, and holds the mouse wherever it goes meanwhile.
-class GraphLayer : public juce::Component, private qm::PacedTimer
+class GraphLayer : public juce::Component, public qm::Paced
 {
 public:
     static constexpr int periodMs = 50;
@@ -67,7 +68,6 @@ protected:
     qm::GraphPlot plot() const;
 
     const qm::ParamAccess& parameters() const noexcept { return access; }
-    float value (juce::StringRef id) const { return access.value (id); }
 
 private:
     // The item a press at a point takes: the item there, unless the graph takes the press.

@@ -59,7 +59,6 @@ Editor::Editor (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueT
 // No child may reach for the look while the members go.
 Editor::~Editor()
 {
-    stopTimer();
     for (const auto& mini : miniToggles)
         mini.control->label.removeComponentListener (this);
     setLookAndFeel (nullptr);

@@ -3,6 +3,7 @@
 #include "widgets/Layout.h"
 #include "widgets/Look.h"
 #include "widgets/PacedTimer.h"
+#include "widgets/PaintCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +17,7 @@ namespace qm
 // The knob panel: built from a layout description (one short entry per control), every widget
 // bound to its parameter through an attachment, a logo column on the left, a header with the
 // title and the latency, section titles, and a meter on the right.
-class Editor : public juce::AudioProcessorEditor, public PacedTimer, private juce::ComponentListener
+class Editor : public juce::AudioProcessorEditor, public Paced, private juce::ComponentListener
 {
 public:
     using Section = Layout::Section;
@@ -103,6 +104,8 @@ public:
 
     std::function<void (juce::Graphics&, juce::Rectangle<int>)> backdrop;
     juce::Image backdropImage;
+    // The ground without a backdrop, drawn once (see paintGround).
+    PaintCache ground;
     Look look;
     juce::AudioProcessorValueTreeState& params;
     std::vector<std::unique_ptr<Control>> controls;
@@ -143,7 +146,12 @@ private:
     bool updateReadouts();
     bool smoothMeter();
 
-    void paintHeader (juce::Graphics&);
+    // The ground: backdrop, title, section titles and group frames, which change only with the
+    // size or the backdrop.
+    void paintGround (juce::Graphics&);
+    void paintTitle (juce::Graphics&);
+    void paintLatency (juce::Graphics&);
+    static juce::Font titleFont();
     void paintSections (juce::Graphics&);
     void paintGroups (juce::Graphics&);
     void paintMeter (juce::Graphics&);

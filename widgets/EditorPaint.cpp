@@ -13,11 +13,12 @@ constexpr int logoMargin = 12;
 constexpr int sectionLeft = 196;
 constexpr float meterCorner = 4.0f;
 
-// Scaled to fit the box, keeping its proportions, centred.
+// Scaled to fit the box, keeping its proportions, centred, opaque.
 void drawLogo (juce::Graphics& g, const juce::Image& logo, juce::Rectangle<int> box)
 {
     if (logo.getWidth() <= 0 || logo.getHeight() <= 0)
         return;
+    g.setOpacity (1.0f);
     const float s = std::min ((float) box.getWidth() / (float) logo.getWidth(),
                               (float) box.getHeight() / (float) logo.getHeight());
     const float x = (float) box.getX() + ((float) box.getWidth() - (float) logo.getWidth() * s) / 2.0f;
@@ -55,20 +56,22 @@ juce::String Editor::latencyText (int samples, double sampleRate)
     return "LATENCY " + (ms < 10.0 ? juce::String (ms, 1) : juce::String (juce::roundToInt (ms))) + " ms";
 }
 
+// What never moves comes from the ground's image, and the logo, the latency and the meter are drawn
+// over it; none of them overlaps the title, a section or a group. A scaled image comes out a little
+// differently at another offset in the window, so the logo and a backdrop are never copied from
+// an image drawn elsewhere: with a backdrop the ground is drawn every time.
 void Editor::paint (juce::Graphics& g)
 {
-    g.fillAll (colour (kBg));
-    if (backdrop != nullptr)
-        backdrop (g, getLocalBounds());
+    if (backdrop == nullptr)
+        ground.draw (g, getLocalBounds(), [this] (juce::Graphics& inGround) { paintGround (inGround); });
+    else
+        paintGround (g);
 
     const int w = getWidth();
     const int h = getHeight();
     const int l = std::min (w, Layout::logoWidth);
     drawLogo (g, logo, { logoMargin, logoMargin, std::max (0, l - 2 * logoMargin), std::max (0, h - 2 * logoMargin) });
-
-    paintHeader (g);
-    paintSections (g);
-    paintGroups (g);
+    paintLatency (g);
     paintMeter (g);
     paintReadouts (g);
 }
@@ -82,22 +85,38 @@ void Editor::paintReadouts (juce::Graphics& g)
             g.drawText (readoutText (readout.shownDb), readout.bounds, juce::Justification::centredLeft, false);
 }
 
-void Editor::paintHeader (juce::Graphics& g)
+void Editor::paintGround (juce::Graphics& g)
+{
+    g.fillAll (colour (kBg));
+    if (backdrop != nullptr)
+        backdrop (g, getLocalBounds());
+    paintTitle (g);
+    paintSections (g);
+    paintGroups (g);
+}
+
+void Editor::paintTitle (juce::Graphics& g)
 {
     const int w = getWidth();
     const int l = std::min (w, Layout::logoWidth);
-    const auto titleFont = qm::font (22.0f, true);
     g.setColour (colour (kCyan));
-    g.setFont (titleFont);
+    g.setFont (titleFont());
     g.drawText (title, l + 8, 0, std::max (0, w - l - 8), std::min (getHeight(), 44), juce::Justification::centredLeft, true);
-    const int t = juce::roundToInt (textWidth (titleFont, title));
+}
 
+// Right of the title.
+void Editor::paintLatency (juce::Graphics& g)
+{
+    const int l = std::min (getWidth(), Layout::logoWidth);
+    const int t = juce::roundToInt (textWidth (titleFont(), title));
     lastLatency = processor.getLatencySamples();
     g.setColour (colour (kCream, 0x73));
     g.setFont (qm::font (10.5f, true));
     g.drawText (latencyText (lastLatency, processor.getSampleRate()), l + t + 22, 15, 150, 14,
                 juce::Justification::centredLeft, false);
 }
+
+juce::Font Editor::titleFont() { return qm::font (22.0f, true); }
 
 void Editor::paintSections (juce::Graphics& g)
 {

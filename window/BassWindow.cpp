@@ -82,6 +82,8 @@ BassWindow::BassWindow (BassProcessor& owner, std::unique_ptr<qm::Editor> knobs)
     // The drive range lies on top of the zones.
     for (auto* layer : std::initializer_list<GraphLayer*> { &harmZones, &rangeBars })
         eqGraph().addAndMakeVisible (layer);
+    for (auto* part : std::initializer_list<qm::Paced*> { &lockMeterWidget, &compMeterWidget, &harmZones, &rangeBars })
+        pacedTimer().add (*part);
 
     eqGraph().overlays.push_back ({ qm::kDynOrange, HarmonicsAudible (owner.parameters()),
                                     [] { return juce::String ("HARMONICS"); } });
@@ -106,5 +108,8 @@ void BassWindow::placeMeters()
 
 juce::AudioProcessorEditor* BassProcessor::createEditor()
 {
-    return new qm::ScaledEditor (*this, std::make_unique<BassWindow> (*this, makeBassPanel (*this)), std::make_unique<PresetBar> (*this));
+    auto window = std::make_unique<BassWindow> (*this, makeBassPanel (*this));
+    auto presetBar = std::make_unique<PresetBar> (*this);
+    window->pacedTimer().add (*presetBar);
+    return new qm::ScaledEditor (*this, std::move (window), std::move (presetBar));
 }

@@ -44,19 +44,33 @@ CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState&
     startPaced (periodMs);
 }
 
-// Repaints only when the needle, the peak or the read-out changes.
+// Repaints only what moved: the whole meter when it goes off or on, else the frame's plain inside,
+// where the needle, the peak mark and the read-out lie. A smaller rectangle's edges would cut
+// through the scale, which a clip of several rectangles draws a shade off along them.
 void CompMeter::timerCallback()
 {
+    const float needleWas = needle;
+    const float peakWas = peak;
+    const bool offWas = off;
     follow();
-    shown.begin();
-    shown.add (needle);
-    shown.add (peak);
-    shown.add (off);
-    const bool changed = shown.end();
-    if (changed)
+    const bool moved = needle != needleWas || peak != peakWas;
+    if (off != offWas)
         repaint();
-    paced (changed);
+    else if (moved)
+        repaint (plainInside());
+    paced (off != offWas || moved);
 }
+
+juce::Rectangle<int> CompMeter::plainInside() const noexcept { return getLocalBounds().reduced (9, 3); }
+
+CompMeter::Dial CompMeter::dial() const noexcept
+{
+    const float w = (float) getWidth() - 2.0f;
+    const float h = (float) getHeight() - 2.0f;
+    return { { w / 2.0f + 1.0f, 1.12f * h + 1.0f }, std::min (0.52f * w, 0.84f * h) };
+}
+
+juce::Rectangle<int> CompMeter::textRow() const noexcept { return { 11, 1, getWidth() - 2 - 20, 22 }; }
 
 void CompMeter::follow()
 {
@@ -93,17 +107,27 @@ void CompMeter::paint (juce::Graphics& g)
     const float w = (float) getWidth() - 2.0f;
     const float h = (float) getHeight() - 2.0f;
     const juce::Rectangle<float> frame (1.0f, 1.0f, w, h);
+    // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
+    // repaint there, as of the needle's sweep, fills its rectangle instead of drawing the frame
+    // (which a clip of several rectangles draws a shade off along their edges).
+    const auto clip = g.getClipBounds();
     g.setColour (colour (kPanel));
-    g.fillRoundedRectangle (frame, 8.0f);
-    g.setColour (colour (kCyan, 0x40));
-    g.drawRoundedRectangle (frame, 8.0f, 1.0f);
+    if (plainInside().contains (clip))
+    {
+        g.fillRect (clip);
+    }
+    else
+    {
+        g.fillRoundedRectangle (frame, 8.0f);
+        g.setColour (colour (kCyan, 0x40));
+        g.drawRoundedRectangle (frame, 8.0f, 1.0f);
+    }
     g.reduceClipRegion (4, 4, getWidth() - 8, getHeight() - 8);
 
     // The pivot lies below the visible area, so only the upper arc shows.
-    const float radius = std::min (0.52f * w, 0.84f * h);
-    const juce::Point<float> pivot (w / 2.0f + 1.0f, 1.12f * h + 1.0f);
-    paintScale (g, pivot, radius);
-    paintNeedle (g, pivot, radius);
+    const auto d = dial();
+    paintScale (g, d.pivot, d.radius);
+    paintNeedle (g, d.pivot, d.radius);
     paintTexts (g);
 }
 
@@ -160,7 +184,7 @@ void CompMeter::paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float 
 
 void CompMeter::paintTexts (juce::Graphics& g) const
 {
-    const juce::Rectangle<int> row (11, 1, getWidth() - 2 - 20, 22);
+    const auto row = textRow();
     g.setColour (colour (kCyan));
     g.setFont (qm::font (10.5f, true));
     g.drawText ("GAIN REDUCTION  dB", row, juce::Justification::centredLeft, false);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "widgets/PacedTimer.h"
-#include "widgets/ShownValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +11,7 @@ struct MeterFeed;
 
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
 // for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
-class CompMeter : public juce::Component, private qm::PacedTimer
+class CompMeter : public juce::Component, public qm::Paced
 {
 public:
     CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
@@ -35,7 +34,17 @@ public:
     static constexpr int periodMs = 25;
 
 private:
+    struct Dial
+    {
+        juce::Point<float> pivot;
+        float radius;
+    };
+
     void follow();
+    Dial dial() const noexcept;
+    juce::Rectangle<int> textRow() const noexcept;
+    // Inside the frame's rounded corners and clear of its outline, where every moving part lies.
+    juce::Rectangle<int> plainInside() const noexcept;
 
     void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
@@ -45,7 +54,6 @@ private:
     const std::atomic<float>& compon;
     const std::atomic<float>& bypass;
 
-    qm::ShownValues shown;
     float needle = 0.0f;
     float peak = 0.0f;
     juce::uint32 peakTime = 0;

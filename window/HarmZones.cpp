@@ -29,21 +29,31 @@ const char* const amountIds[HarmZones::numZones] = { ids::harmonicZone1, ids::ha
 const char* const splitIds[HarmZones::numSplits] = { ids::harmonicSplit1, ids::harmonicSplit2, ids::harmonicSplit3 };
 } // namespace
 
-HarmZones::HarmZones (juce::AudioProcessorValueTreeState& parameters, qm::FreeEqGraph& eqGraph) : GraphLayer (parameters, eqGraph) {}
+HarmZones::HarmZones (juce::AudioProcessorValueTreeState& tree, qm::FreeEqGraph& eqGraph)
+    : GraphLayer (tree, eqGraph),
+      harmonicsBypass (parameters().found (ids::harmonicsBypass)),
+      pluginBypass (parameters().found (ids::bypass)),
+      harmonicsMix (parameters().found (ids::harmonicsMix))
+{
+    for (int zone = 0; zone < numZones; ++zone)
+        amounts[zone] = parameters().found (amountIds[zone]);
+    for (int k = 0; k < numSplits; ++k)
+        splits[k] = parameters().found (splitIds[k]);
+}
 
 bool HarmZones::shown() const
 {
-    return value (ids::harmonicsBypass) < 0.5f && value (ids::bypass) < 0.5f;
+    return harmonicsBypass() < 0.5f && pluginBypass() < 0.5f;
 }
 
 void HarmZones::addShown (qm::ShownValues& values) const
 {
-    for (const char* id : { ids::harmonicsBypass, ids::bypass, ids::harmonicsMix })
-        values.add (value (id));
-    for (const char* id : amountIds)
-        values.add (value (id));
-    for (const char* id : splitIds)
-        values.add (value (id));
+    for (const auto* found : { &harmonicsBypass, &pluginBypass, &harmonicsMix })
+        values.add ((*found)());
+    for (const auto& found : amounts)
+        values.add (found());
+    for (const auto& found : splits)
+        values.add (found());
 }
 
 juce::String HarmZones::parameterOf (int item) const
@@ -53,15 +63,15 @@ juce::String HarmZones::parameterOf (int item) const
 
 HarmZones::Edges HarmZones::edges() const
 {
-    float splits[numSplits];
+    float hz[numSplits];
     for (int k = 0; k < numSplits; ++k)
-        splits[k] = value (splitIds[k]);
-    return HarmonicZones::edgesFor (splits);
+        hz[k] = splits[k]();
+    return HarmonicZones::edgesFor (hz);
 }
 
 float HarmZones::amount (int zone) const
 {
-    return value (amountIds[zone]);
+    return amounts[zone]();
 }
 
 float HarmZones::barBase (const qm::GraphPlot& area) noexcept
@@ -93,7 +103,7 @@ int HarmZones::itemAt (juce::Point<float> p) const
 int HarmZones::splitAt (const qm::GraphPlot& area, juce::Point<float> p) const
 {
     for (int k = 0; k < numSplits; ++k)
-        if (std::abs (area.xOf (value (splitIds[k])) - p.x) < splitReach)
+        if (std::abs (area.xOf (splits[k]()) - p.x) < splitReach)
             return k;
     return -1;
 }
@@ -150,7 +160,7 @@ void HarmZones::paint (juce::Graphics& g)
     g.reduceClipRegion (area.bounds());
 
     // The zones dim while the harmonics mix is at zero: their amounts then change nothing.
-    const float brightness = value (ids::harmonicsMix) > 0.5f ? 1.0f : 0.45f;
+    const float brightness = harmonicsMix() > 0.5f ? 1.0f : 0.45f;
     for (int zone = 0; zone < numZones; ++zone)
         paintZone (g, area, e, zone, brightness);
     for (int split = 0; split < numSplits; ++split)
@@ -193,7 +203,7 @@ void HarmZones::paintZone (juce::Graphics& g, const qm::GraphPlot& area, const E
 
 void HarmZones::paintSplit (juce::Graphics& g, const qm::GraphPlot& area, int split) const
 {
-    const double hz = value (splitIds[split]);
+    const double hz = splits[split]();
     const float x = area.xOf (hz);
     const bool lit = active (firstSplit + split);
     const float thickness = lit ? 3.0f : 1.5f;

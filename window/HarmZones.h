@@ -52,4 +52,8 @@ private:
 
     void paintZone (juce::Graphics& g, const qm::GraphPlot& area, const Edges& e, int zone, float brightness) const;
     void paintSplit (juce::Graphics& g, const qm::GraphPlot& area, int split) const;
+
+    const qm::FoundValue harmonicsBypass, pluginBypass, harmonicsMix;
+    qm::FoundValue amounts[numZones];
+    qm::FoundValue splits[numSplits];
 };

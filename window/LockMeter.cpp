@@ -59,36 +59,74 @@ LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeS
     startPaced (periodMs);
 }
 
-// Repaints only when what the meter draws from changed.
+// Repaints only the parts whose values changed: the history, the spectrum with the low-end curve,
+// the title's read-out.
 void LockMeter::timerCallback()
 {
     analyse();
     copyHistory();
+    const auto parts = layout();
+    bool changed = false;
+    const auto repaintWhenChanged = [this, &changed] (qm::ShownValues& values, juce::Rectangle<float> area)
+    {
+        if (! values.end())
+            return;
+        repaint (area.getSmallestIntegerContainer().expanded (1));
+        changed = true;
+    };
 
-    shown.begin();
+    historyShown.begin();
     for (int i = 0; i < History::size; ++i)
         for (const auto* values : { &history.in, &history.out, &history.gain, &history.ref })
-            shown.add (history.at (*values, i));
-    shown.addAll (spectrumHeights);
-    shown.add (gainShown);
-    shown.add (idle());
-    shown.add (lowEndGainDb());
-    const bool changed = shown.end();
-    if (changed)
-        repaint();
+            historyShown.add (history.at (*values, i));
+    historyShown.add (idle());
+    repaintWhenChanged (historyShown, parts.history);
+
+    spectrumShown.begin();
+    spectrumShown.addAll (spectrumHeights);
+    spectrumShown.add (lowEndGainDb());
+    repaintWhenChanged (spectrumShown, parts.spectrum);
+
+    titleShown.begin();
+    titleShown.add (gainShown);
+    titleShown.add (idle());
+    repaintWhenChanged (titleShown, parts.title);
     paced (changed);
 }
 
+LockMeter::Parts LockMeter::layout() const
+{
+    juce::Rectangle<float> inner (10.0f, 8.0f, std::max ((float) getWidth() - 20.0f, 0.0f),
+                                  std::max ((float) getHeight() - 16.0f, 0.0f));
+    Parts parts;
+    parts.title = inner.removeFromTop (14.0f);
+    inner.removeFromTop (4.0f);
+    parts.spectrum = inner.removeFromLeft (parts.title.getWidth() * 0.36f);
+    inner.removeFromLeft (8.0f);
+    parts.history = inner;
+    return parts;
+}
+
 // The newest samples of the output ring, with peaks that fall slowly.
+// Once the peaks have fallen to a ring that does not move, nothing is mapped again.
 void LockMeter::analyse()
 {
     analysis.analyse (feed.capture.output, feed.capture.position.load());
     const float* amplitudes = analysis.amplitudes();
+    bool moved = false;
     for (size_t i = 0; i < spectrum.size(); ++i)
-        spectrum[i] = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
+    {
+        const float next = std::max (spectrum[i] * peakFall, finiteOr (amplitudes[i], 0.0f));
+        moved = moved || next != spectrum[i];
+        spectrum[i] = next;
+    }
 
     // The output spectrum, from -78 dB at the bottom to -12 dB at the top.
-    const auto binsPerHz = (float) fftSize / (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
+    const auto rate = (float) feed.capture.sampleRate.load (std::memory_order_relaxed);
+    if (! moved && rate == mappedRate)
+        return;
+    mappedRate = rate;
+    const auto binsPerHz = (float) fftSize / rate;
     for (int k = 0; k < numPoints; ++k)
     {
         const auto power = (float) qm::powerAround (spectrum.data(), numBins, frequencyOf (k) * binsPerHz);
@@ -138,27 +176,30 @@ juce::String LockMeter::valueText() const
 
 void LockMeter::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
+    // repaint there, as of one part, fills its rectangle instead of drawing the frame.
+    const auto clip = g.getClipBounds();
     g.setColour (colour (kPanel));
-    g.fillRoundedRectangle (bounds, 8.0f);
-    g.setColour (colour (kCyan, 0x40));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+    if (getLocalBounds().reduced (8, 2).contains (clip))
+    {
+        g.fillRect (clip);
+    }
+    else
+    {
+        const auto bounds = getLocalBounds().toFloat();
+        g.fillRoundedRectangle (bounds, 8.0f);
+        g.setColour (colour (kCyan, 0x40));
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+    }
 
-    juce::Rectangle<float> inner (10.0f, 8.0f, std::max ((float) getWidth() - 20.0f, 0.0f),
-                                  std::max ((float) getHeight() - 16.0f, 0.0f));
-    const auto titleRow = inner.removeFromTop (14.0f);
-    inner.removeFromTop (4.0f);
-    const auto spectrumArea = inner.removeFromLeft (titleRow.getWidth() * 0.36f);
-    inner.removeFromLeft (8.0f);
-    const auto historyArea = inner;
-
+    const auto parts = layout();
     g.setColour (colour (kBg, 0x8c));
-    g.fillRoundedRectangle (spectrumArea, 4.0f);
-    g.fillRoundedRectangle (historyArea, 4.0f);
+    g.fillRoundedRectangle (parts.spectrum, 4.0f);
+    g.fillRoundedRectangle (parts.history, 4.0f);
 
-    paintSpectrum (g, spectrumArea);
-    paintHistory (g, historyArea);
-    paintTitle (g, titleRow);
+    paintSpectrum (g, parts.spectrum);
+    paintHistory (g, parts.history);
+    paintTitle (g, parts.title);
 }
 
 void LockMeter::paintTitle (juce::Graphics& g, juce::Rectangle<float> row) const

@@ -14,7 +14,7 @@
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
 // normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
 // writes nothing.
-class LockMeter : public juce::Component, private qm::PacedTimer
+class LockMeter : public juce::Component, public qm::Paced
 {
 public:
     LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
@@ -49,6 +49,13 @@ private:
         float newest (const std::array<float, size>& values) const noexcept { return at (values, size - 1); }
     };
 
+    // Where the meter draws its title row, its spectrum and its history.
+    struct Parts
+    {
+        juce::Rectangle<float> title, spectrum, history;
+    };
+    Parts layout() const;
+
     void analyse();
     void copyHistory();
 
@@ -73,7 +80,8 @@ private:
     std::array<float, numBins> spectrum {};
     // The spectrum at the display's points, as shares of the display's height.
     std::array<float, numPoints> spectrumHeights {};
+    float mappedRate = 0.0f; // the sample rate of the heights, 0 before the first mapping
     History history;
     float gainShown = 0.0f;
-    qm::ShownValues shown;
+    qm::ShownValues historyShown, spectrumShown, titleShown;
 };

@@ -5,6 +5,8 @@
 #include "processor/BassProcessor.h"
 #include "presets/UserPresets.h"
 
+#include <tuple>
+
 namespace
 {
 constexpr int refreshMs = 100;
@@ -46,7 +48,7 @@ PresetBar::PresetBar (BassProcessor& processor) : presets (processor.presets()),
     addChildComponent (entry);
 
     timerCallback();
-    startTimer (refreshMs);
+    startPaced (refreshMs);
 }
 
 PresetBar::~PresetBar()
@@ -69,8 +71,10 @@ void PresetBar::resized()
 
 void PresetBar::timerCallback()
 {
+    const auto shownBefore = std::make_tuple (name.shownName(), name.showsModified(), ab.showsB());
     name.show (presets.currentName(), presets.modified());
     ab.show (slots.onB());
+    paced (std::make_tuple (name.shownName(), name.showsModified(), ab.showsB()) != shownBefore);
 }
 
 void PresetBar::openMenu()

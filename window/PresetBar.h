@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/Look.h"
+#include "widgets/PacedTimer.h"
 #include "window/PresetBarButtons.h"
 #include "window/PresetBrowser.h"
 
@@ -13,9 +14,9 @@ class BassProcessor;
 // The presets in the window's top strip: arrows to the previous and the next preset, the current
 // preset's name (with a dot once the settings differ from it), which opens the menu of presets,
 // and the A/B switch. Menus open inside the window without a modal loop; "Save as…" asks for the
-// name in place of the preset's name. What the bar shows it reads on its own timer.
+// name in place of the preset's name. What the bar shows it reads on its ticks.
 class PresetBar : public juce::Component,
-                  private juce::Timer
+                  public qm::Paced
 {
 public:
     explicit PresetBar (BassProcessor& processor);

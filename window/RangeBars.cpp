@@ -23,8 +23,9 @@ RangeBars::RangeBars (juce::AudioProcessorValueTreeState& parameters, qm::FreeEq
                       const juce::String& enable, const juce::String& bypass, juce::uint32 argb, const juce::String& name)
     : GraphLayer (parameters, eqGraph),
       edgeIds { lowId, highId },
-      enableId (enable),
-      bypassId (bypass),
+      edgeValues { GraphLayer::parameters().found (lowId), GraphLayer::parameters().found (highId) },
+      enabled (GraphLayer::parameters().found (enable)),
+      bypassed (GraphLayer::parameters().found (bypass)),
       colour (argb),
       label (name)
 {
@@ -33,13 +34,13 @@ RangeBars::RangeBars (juce::AudioProcessorValueTreeState& parameters, qm::FreeEq
 
 void RangeBars::addShown (qm::ShownValues& values) const
 {
-    for (const auto& id : { edgeIds[lowEdge], edgeIds[highEdge], enableId, bypassId })
-        values.add (value (id));
+    for (const auto* found : { &edgeValues[lowEdge], &edgeValues[highEdge], &enabled, &bypassed })
+        values.add ((*found)());
 }
 
 bool RangeBars::shown() const
 {
-    return value (enableId) > 0.5f && value (bypassId) < 0.5f;
+    return enabled() > 0.5f && bypassed() < 0.5f;
 }
 
 int RangeBars::itemAt (juce::Point<float> p) const

@@ -33,7 +33,7 @@ private:
     // An edge's handle is its tab, at the top of the plot.
     bool onHandle (int edge, juce::Point<float> p) const override;
 
-    float edgeHz (int edge) const { return value (edgeIds[edge]); }
+    float edgeHz (int edge) const { return edgeValues[edge](); }
     // Where a drag to a frequency puts an edge, given where the other edge is.
     float limitedLow (double hz) const;
     float limitedHigh (double hz) const;
@@ -42,8 +42,9 @@ private:
     void paintLabels (juce::Graphics& g, const qm::GraphPlot& area) const;
 
     const juce::String edgeIds[numEdges];
-    const juce::String enableId;
-    const juce::String bypassId;
+    const qm::FoundValue edgeValues[numEdges];
+    const qm::FoundValue enabled;
+    const qm::FoundValue bypassed;
     const juce::uint32 colour;
     const juce::String label;
 };

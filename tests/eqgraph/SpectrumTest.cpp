@@ -132,3 +132,43 @@ TEST_F (GraphSpectrum, ComputeAllocatesNothing)
         graph.compute();
     EXPECT_EQ (count.count(), 0);
 }
+
+// A stretch is transformed again only when it is not, bit for bit, the one transformed last: a
+// stopped host's ring costs no transform, and a ring written in place (as a test writes one) or a
+// moved write position is analysed anew.
+TEST (UnmovedRing, IsNotTransformedAgainButAnyChangeIs)
+{
+    qm::Scope::Ring ring {};
+    fillSine (ring, 100.0, 0.5f);
+    qm::SpectrumAnalysis analysis (qm::Analyser::order);
+    ASSERT_TRUE (analysis.analyse (ring, 0)) << "the first analysis";
+    const std::vector<float> first (analysis.amplitudes(), analysis.amplitudes() + analysis.numBins());
+
+    EXPECT_FALSE (analysis.analyse (ring, 0)) << "the same ring at the same position";
+    EXPECT_TRUE (std::equal (first.begin(), first.end(), analysis.amplitudes())) << "its amplitudes stand";
+
+    ring[100] = ring[100].load() + 0.25f;
+    EXPECT_TRUE (analysis.analyse (ring, 0)) << "a sample written in place";
+    EXPECT_TRUE (analysis.analyse (ring, 512)) << "the position moved";
+    EXPECT_FALSE (analysis.analyse (ring, 512));
+}
+
+// The display goes on moving towards what a ring that stopped held, and comes to rest on it.
+TEST (UnmovedRing, TheDisplayComesToRest)
+{
+    qm::Scope::Ring ring {};
+    fillSine (ring, 100.0, 0.5f);
+    qm::Analyser analyser;
+    auto display = silentDisplay();
+    analyser.analyse (ring, 0, fs, display);
+    const auto afterOne = display;
+    analyser.analyse (ring, 0, fs, display);
+    EXPECT_NE (display, afterOne) << "still rising towards the ring's levels";
+
+    for (int i = 0; i < 400; ++i)
+        analyser.analyse (ring, 0, fs, display);
+    const auto settled = display;
+    analyser.analyse (ring, 0, fs, display);
+    EXPECT_EQ (display, settled);
+    EXPECT_NEAR (display[(size_t) nearestGridPoint (100.0)], tiltedLevel (100.0, 0.5), 1.0);
+}
