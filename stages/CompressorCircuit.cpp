@@ -4,7 +4,6 @@
 #include "dsp/OnePole.h"
 #include "dsp/vector/Lanes.h"
 
-#include <type_traits>
 
 namespace
 {
@@ -219,7 +218,7 @@ void CompressorCircuit::cleanReductions (Detect& detect, const Settings& setting
     for (int i = 0; i < length; ++i)
         reductions[i] = nextMeanSquare (d, detect (i));
     onCurves (reductions, length, settings,
-              [this] (auto meanSquare, const Curve& c) { return reductionTarget (rmsLevelDb (meanSquare), c); });
+              [&] (auto meanSquare, const Curve& c) { return reductionTarget (rmsLevelDb (meanSquare), c); });
     for (int i = 0; i < length; ++i)
     {
         follow (d, reductions[i]);
@@ -239,7 +238,7 @@ void CompressorCircuit::voxReductions (Detect& detect, const Settings& settings,
         length, [&] (int i) { det[i] = detect (i); },
         [&] (int from, int count) { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
         [&] (int i) { reductions[i] = voxEnvelope (d, levelDb[i], settings[i].voxFloorDb); });
-    onCurves (reductions, length, settings, [this] (auto envelope, const Curve& c) { return knee (envelope - c.threshold, c); });
+    onCurves (reductions, length, settings, [&] (auto envelope, const Curve& c) { return knee (envelope - c.threshold, c); });
     d.reduction = reductions[length - 1];
     appliedReduction (d);
 }

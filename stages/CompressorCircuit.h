@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 // One way the compressor turns a key into gains: a style at its switches and settings, with the
 // states it keeps (the side chain's high-pass, the detector, the ballistics). The compressor runs

@@ -252,10 +252,11 @@ TEST (CompressionMoves, LearnAppliedMidNoteIsHeardAsAMove)
 TEST (CompressionMoves, ModeChangeIsHeardAsAMove)
 {
     const std::pair<int, int> modes[] = { { 0, 3 }, { 3, 2 }, { 2, 1 }, { 1, 0 } };
-    for (const auto& [from, to] : modes)
+    for (const auto& move : modes)
         for (const double hz : movesRates)
             for (const int samplesPerBlock : movesBlockSizes)
             {
+                const int from = move.first, to = move.second;
                 // The first tick adopts the mode it finds; the next applies the one chosen.
                 Rig rig (KeyFeed::none, hz, samplesPerBlock, { { ids::threshold, -30.0f }, { ids::mode, (float) ((from + 1) % 4) } });
                 rig.processor.applyModePreset();
