@@ -131,6 +131,59 @@ void compressor (benchmark::State& state)
     reportPerSample (state);
 }
 
+// The compressor while its settings move: each block sends a new threshold, and with `all` new
+// targets for the ratio, the mix, the side chain's corner and the attack too, so that they glide
+// all the time.
+void compressorGliding (benchmark::State& state, bool all)
+{
+    Compressor comp;
+    comp.prepare (bench::sampleRate);
+    Compressor::Controls controls;
+    controls.style = (Compressor::Style) state.range (0);
+    Playback playback;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        const bool odd = playback.block % 2 == 1;
+        controls.thresholdDb = odd ? -24.0f : -27.0f;
+        if (all)
+        {
+            controls.ratio = odd ? 4.0f : 5.0f;
+            controls.mixPercent = odd ? 80.0f : 75.0f;
+            controls.sideChainHz = odd ? 100.0f : 120.0f;
+            controls.attackMs = odd ? 10.0f : 12.0f;
+        }
+        comp.begin (controls);
+        float* const* channels = playback.next();
+        comp.process (channels[0], channels[1], bench::blockSize);
+    }
+    benchmark::DoNotOptimize (playback.sink);
+    reportPerSample (state);
+}
+
+// The compressor crossfading from one style to the next all the time: a crossfade lasts about
+// two blocks, and the style changes every other block.
+void compressorFading (benchmark::State& state)
+{
+    Compressor comp;
+    comp.prepare (bench::sampleRate);
+    Compressor::Controls controls;
+    controls.thresholdDb = -24.0f;
+    controls.mixPercent = 80.0f;
+    const auto style = (Compressor::Style) state.range (0);
+    Playback playback;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        controls.style = playback.block % 4 < 2 ? style : (Compressor::Style) ((style + 1) % 4);
+        comp.begin (controls);
+        float* const* channels = playback.next();
+        comp.process (channels[0], channels[1], bench::blockSize);
+    }
+    benchmark::DoNotOptimize (playback.sink);
+    reportPerSample (state);
+}
+
 // The three stages in the processor's order, each with everything on.
 void dynamicsChain (benchmark::State& state)
 {
@@ -163,4 +216,7 @@ void dynamicsChain (benchmark::State& state)
 BENCHMARK (subFilter);
 BENCHMARK (subFilterAndLowLock);
 BENCHMARK (compressor)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
+BENCHMARK_CAPTURE (compressorGliding, threshold, false)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
+BENCHMARK_CAPTURE (compressorGliding, everything, true)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
+BENCHMARK (compressorFading)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
 BENCHMARK (dynamicsChain)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");

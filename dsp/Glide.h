@@ -77,6 +77,11 @@ public:
     // The values of the next n steps.
     void run (float* out, int n) noexcept
     {
+        if (! gliding)
+        {
+            std::fill (out, out + n, now);
+            return;
+        }
         for (int i = 0; i < n; ++i)
             out[i] = next();
     }

@@ -182,7 +182,7 @@ int BassProcessor::bassChannelsOf (const juce::AudioBuffer<float>& buffer) const
 void BassProcessor::listenForKey (const juce::AudioBuffer<float>& buffer, int bassChannels) noexcept
 {
     const int keyChannels = std::min (buffer.getNumChannels() - bassChannels, getChannelCountOfBus (true, sideChainBus));
-    compressorKey.begin (isOn (params.sideChainKey), buffer.getArrayOfReadPointers() + bassChannels, keyChannels);
+    compressorKey.begin (buffer.getArrayOfReadPointers() + bassChannels, keyChannels);
 }
 
 void BassProcessor::readControls()
@@ -278,8 +278,7 @@ void BassProcessor::runChain (float* left, float* right, int length, int from) n
         lowLock.process (left, right, length);
     }
     learnCapture.listen (left, right, length);
-    const auto key = compressorKey.over ({ left, right }, from);
-    compressor.process (left, right, key.left, key.right, length);
+    compressor.process (left, right, { left, right }, compressorKey.over (from), length);
     if (harmonicZones.active())
     {
         float harmonics[chunks::length];

@@ -1,239 +1,264 @@
 #include "stages/Compressor.h"
 
-#include "dsp/FiniteState.h"
-#include "dsp/OnePole.h"
+#include "dsp/vector/Lanes.h"
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-constexpr double shortestSeconds = 0.00001; // of any time constant
-
 bool sameControls (const Compressor::Controls& a, const Compressor::Controls& b)
 {
     return a.on == b.on && a.style == b.style && a.thresholdDb == b.thresholdDb && a.ratio == b.ratio
         && a.attackMs == b.attackMs && a.releaseMs == b.releaseMs && a.mixPercent == b.mixPercent
         && a.sideChainHz == b.sideChainHz && a.externalKey == b.externalKey;
 }
-
-float kneeWidthDb (Compressor::Style style)
-{
-    constexpr float widths[] = { 6.0f, 8.0f, 10.0f, 2.0f };
-    return widths[style];
-}
-
-double styleAttackSeconds (Compressor::Style style, double attackMs, double ratio, bool hearsOwnGain)
-{
-    // A feedback loop responds faster the higher the ratio, so its attack is stretched by it.
-    const double loopScale = hearsOwnGain ? std::min (ratio, 20.0) : 1.0;
-    switch (style)
-    {
-        case Compressor::clean: return std::max (attackMs, 0.1) / 1000.0;
-        case Compressor::opto: return std::max (attackMs, 10.0) / 1000.0 * loopScale;
-        case Compressor::fet: return attackMs / 1000.0 * loopScale;
-        case Compressor::vox: return attackMs / 1000.0;
-    }
-    return attackMs / 1000.0;
-}
 } // namespace
 
-void Compressor::prepare (double newSampleRate)
+void Compressor::prepare (double sampleRate)
 {
-    sampleRate = newSampleRate;
+    live.prepare (sampleRate);
+    fadingOut.prepare (sampleRate);
+    const int gainSteps = qm::glides::steps (qm::glides::gainSeconds, sampleRate);
+    for (auto* glide : { &thresholdDb, &ratio, &wet, &dry })
+        glide->setLength (gainSteps);
+    const int stretchSteps = qm::glides::steps (qm::glides::frequencySeconds, sampleRate / glideStretch);
+    for (auto* glide : { &sideChainHz, &attackMs, &releaseMs })
+        glide->setLength (stretchSteps);
+    fade.setLength (qm::glides::steps (qm::glides::switchSeconds, sampleRate));
     reset();
 }
 
 void Compressor::reset()
 {
-    lowPassLeft = lowPassRight = 0.0f;
-    state = {};
-    derived = false;
+    live.reset();
+    fadingOut.reset();
+    fading = false;
+    started = false;
 }
 
 bool Compressor::finite() const noexcept
 {
-    return qm::finite::all (lowPassLeft, lowPassRight, state.meanSquare, state.envelopeDb, state.reduction,
-                            state.slow, state.feedbackGain, state.grMax);
+    return live.finite() && (! fading || fadingOut.finite());
 }
 
 void Compressor::begin (const Controls& controls)
 {
-    state.grMax = 0.0f;
+    live.clearGrMax();
 
-    if (derived && sameControls (controls, derivedFrom))
+    if (! started)
+    {
+        startAt (controls);
+        return;
+    }
+    if (sameControls (controls, target))
         return;
 
-    derive (controls);
-    derivedFrom = controls;
-    derived = true;
+    // The settings go to both circuits at once; the switches wait for the next stretch.
+    target = controls;
+    live.retune (target);
+    thresholdDb.glideTo (target.thresholdDb);
+    ratio.glideTo (target.ratio);
+    wet.glideTo (live.wet());
+    dry.glideTo (live.dry());
+    sideChainHz.glideTo (target.sideChainHz);
+    attackMs.glideTo (target.attackMs);
+    releaseMs.glideTo (target.releaseMs);
+    follow (live, sideChainHz.moving(), timesMove());
+    if (fading)
+    {
+        fadingOut.retune (target);
+        follow (fadingOut, sideChainHz.moving(), timesMove());
+    }
 }
 
-void Compressor::derive (const Controls& controls)
+void Compressor::startAt (const Controls& controls)
 {
-    const auto coefficient = [this] (double seconds)
-    {
-        return (float) qm::onePole (std::max (seconds, shortestSeconds), sampleRate);
-    };
-
-    on = controls.on;
-    style = controls.style;
-    // Opto and FET hear their own output: the key through the gain they set. With the slope r - 1
-    // that loop settles on the ratio's curve, and near it the loop speeds the attack up by the
-    // ratio, which the attack's stretch makes up for; driven far above the threshold, as a kick
-    // drives it, the reduction rises at the stretched attack and is still rising when a short
-    // kick is over. A key from outside never passes through that gain, so it opens the loop: they
-    // hear the key as it comes, with the feed-forward slope, which gives the same curve, and the
-    // attack as set. Their detectors, knees and releases stay theirs.
-    hearsOwnGain = (style == opto || style == fet) && ! controls.externalKey;
-
-    const double r = std::max ((double) controls.ratio, 1.0);
-    const double slopeFeedForward = 1.0 - 1.0 / r;
-    threshold = controls.thresholdDb;
-    slope = (float) (hearsOwnGain ? std::min (r - 1.0, 19.0) : slopeFeedForward);
-
-    const float kneeWidth = kneeWidthDb (style);
-    halfKnee = 0.5f * kneeWidth;
-    kneeScale = slope / (2.0f * kneeWidth);
-    // An external key rests silent between its hits. Below the knee's lower edge Vox reduces
-    // nothing, so its envelope may wait there instead of sinking towards silence, from where it
-    // would climb for longer than a kick lasts before reaching the threshold. The release above
-    // the edge is unchanged; keyed by the signal itself, the envelope has no floor.
-    voxFloorDb = controls.externalKey ? threshold - halfKnee : -std::numeric_limits<float>::infinity();
-
-    attackCoeff = coefficient (styleAttackSeconds (style, controls.attackMs, r, hearsOwnGain));
-    releaseCoeff = coefficient ((style == opto ? 0.4 : 1.0) * controls.releaseMs / 1000.0);
-    riseCoeff = coefficient (0.5);
-    fallCoeff = coefficient (std::max (0.005 * controls.releaseMs, 0.8));
-    rmsCoeff = coefficient (style == opto ? 0.01 : 0.005);
-    sideChainCoeff = (float) (1.0 - std::exp (-twoPi * controls.sideChainHz / sampleRate));
-
-    // Make-up restores about a third of what the threshold and ratio would take from loud material.
-    const double makeUp = on ? std::pow (10.0, -0.35 * slopeFeedForward * controls.thresholdDb / 20.0) : 1.0;
-    const double mix = controls.mixPercent * 0.01;
-    wet = (float) (mix * makeUp);
-    dry = (float) (1.0 - mix);
+    target = controls;
+    started = true;
+    live.derive (target);
+    fading = false;
+    thresholdDb.jumpTo (target.thresholdDb);
+    ratio.jumpTo (target.ratio);
+    wet.jumpTo (live.wet());
+    dry.jumpTo (live.dry());
+    sideChainHz.jumpTo (target.sideChainHz);
+    attackMs.jumpTo (target.attackMs);
+    releaseMs.jumpTo (target.releaseMs);
+    stepped = { target.sideChainHz, target.attackMs, target.releaseMs };
+    stretchPhase = 0;
 }
 
-// The passes around the recurrences pay for 256-bit vectors.
-void Compressor::process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept
+bool Compressor::moving() const noexcept
 {
-    chunks::forEach (numSamples, [&] (int from, int length) { vec::wide ([&]
+    return fading || thresholdDb.moving() || wet.moving() || dry.moving() || sideChainHz.moving() || timesMove();
+}
+
+// The ratio stretches the attack of a style that hears its own gain.
+bool Compressor::timesMove() const noexcept
+{
+    return attackMs.moving() || releaseMs.moving() || ratio.moving();
+}
+
+bool Compressor::switchesChanged() const noexcept
+{
+    return target.on != live.on() || target.style != live.style() || target.externalKey != live.externalKey();
+}
+
+void Compressor::process (float* left, float* right, Key internal, Key external, int numSamples) noexcept
+{
+    chunks::forEach (numSamples, [&] (int from, int length)
     {
+        float factors[chunks::length];
+        if (! stretchFactors (advanced (Keys { internal, external }, from), factors, length))
+            return;
         float* const l = left + from;
         float* const r = right + from;
-        SideChain detect = sideChainOver (keyLeft + from, keyRight + from);
-        float factors[chunks::length];
-        this->factors (detect, factors, length);
-        lowPassLeft = detect.lowPassLeft;
-        lowPassRight = detect.lowPassRight;
-
-        if (on)
+        vec::wide ([&]
+        {
             for (int i = 0; i < length; ++i)
             {
                 l[i] *= factors[i];
                 r[i] *= factors[i];
             }
-    }); });
+        });
+    });
 }
 
 void Compressor::sideChain (const float* left, const float* right, int numSamples, float* detector) noexcept
 {
-    SideChain detect = sideChainOver (left, right);
-    for (int i = 0; i < numSamples; ++i)
-        detector[i] = detect (i);
-    lowPassLeft = detect.lowPassLeft;
-    lowPassRight = detect.lowPassRight;
+    live.sideChain ({ left, right }, detector, numSamples);
 }
 
 void Compressor::gains (const float* detector, float* out, int numSamples) noexcept
 {
-    chunks::forEach (numSamples, [&] (int from, int length)
-    {
-        GivenDetector detect { detector + from };
-        factors (detect, out + from, length);
-    });
+    chunks::forEach (numSamples, [&] (int from, int length) { stretchFactors (detector + from, out + from, length); });
 }
 
-template <typename Detect>
-void Compressor::factors (Detect& detect, float* out, int length) noexcept
+// The factors of a stretch of at most chunks::length samples, and whether they may differ from 1.
+// At rest one circuit runs on its constants; while anything moves, the stretch goes in short
+// stretches with what glides.
+template <typename Source>
+bool Compressor::stretchFactors (const Source& source, float* out, int n) noexcept
 {
-    Dynamics d = state;
-    float reductions[chunks::length];
-    switch (style)
+    settle (source);
+    if (! moving())
     {
-        case clean: cleanReductions (detect, d, reductions, length); break;
-        case vox: voxReductions (detect, d, reductions, length); break;
-        case opto:
-        case fet: feedbackReductions (detect, d, reductions, length); break;
+        live.factors (keyOf (live, source), out, n);
+        return live.on();
     }
-    toFactors (d, reductions, out, length);
-    state = d;
-}
 
-// Levels and reduction targets go eight at a time; only the mean square and the ballistics run
-// sample by sample.
-template <typename Detect>
-void Compressor::cleanReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
-{
-    for (int i = 0; i < length; ++i)
-        reductions[i] = nextMeanSquare (d, detect (i));
-    levels::convert (reductions, reductions, length, [&] (auto meanSquare) { return reductionTarget (rmsLevelDb (meanSquare)); });
-    for (int i = 0; i < length; ++i)
+    for (int done = 0; done < n;)
     {
-        follow (d, reductions[i]);
-        reductions[i] = appliedReduction (d);
+        const int length = std::min (n - done, glideStretch - stretchPhase);
+        glidingFactors (advanced (source, done), out + done, length);
+        done += length;
+        if (done < n)
+            settle (advanced (source, done));
     }
-}
-
-// The envelope runs a batch behind the side chain, once the batch's detector levels are
-// converted, so that the processor overlaps the two recurrences. The knee goes eight at a time.
-template <typename Detect>
-void Compressor::voxReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
-{
-    float det[chunks::length];
-    float levelDb[chunks::length];
-    chunks::staggered<8> (
-        length, [&] (int i) { det[i] = detect (i); },
-        [&] (int from, int count) { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
-        [&] (int i) { reductions[i] = voxEnvelope (d, levelDb[i]); });
-    levels::convert (reductions, reductions, length, [this] (auto envelope) { return knee (envelope - threshold); });
-    d.reduction = reductions[length - 1];
-    appliedReduction (d);
-}
-
-// Opto and FET hear their own output level, so each sample needs the gain of the one before;
-// keyed from outside, they hear the key as it is.
-template <typename Detect>
-void Compressor::feedbackReductions (Detect& detect, Dynamics& d, float* reductions, int length) const noexcept
-{
-    float det[chunks::length];
-    for (int i = 0; i < length; ++i)
-        det[i] = detect (i);
-
-    for (int i = 0; i < length; ++i)
+    // Arrived: the constants again, exactly those of the controls.
+    if (! moving())
     {
-        const float heard = hearsOwnGain ? det[i] * d.feedbackGain : det[i];
-        if (style == fet)
-            follow (d, reductionTarget (peakDb (heard)));
-        else
-            optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, heard))));
-        reductions[i] = appliedReduction (d);
-        d.feedbackGain = on ? gainFor (reductions[i]) : 1.0f;
+        live.retune (target);
+        stretchPhase = 0;
     }
+    return true;
 }
 
-// The factors for a stretch of reductions, and what the next stretch and the meter need from it.
-void Compressor::toFactors (Dynamics& d, const float* reductions, float* factors, int length) const noexcept
+// A short stretch, within one of the glide's stretches: the circuit heard, and the one it replaces
+// while they crossfade, on the settings of each sample.
+template <typename Source>
+void Compressor::glidingFactors (const Source& source, float* out, int n) noexcept
 {
-    if (! on)
-    {
-        d.feedbackGain = 1.0f;
-        std::fill (factors, factors + length, 1.0f);
+    if (stretchPhase == 0)
+        stepStretch();
+    stretchPhase = (stretchPhase + n) % glideStretch;
+
+    float thresholds[glideStretch], ratios[glideStretch], wets[glideStretch], drys[glideStretch];
+    const bool curveMoves = thresholdDb.moving() || ratio.moving();
+    thresholdDb.run (thresholds, n);
+    ratio.run (ratios, n);
+    wet.run (wets, n);
+    dry.run (drys, n);
+    circuitFactors (live, source, curveMoves ? thresholds : nullptr, ratios, wets, drys, out, n);
+    if (! fading)
         return;
-    }
 
-    const float wetShare = wet, dryShare = dry;
-    levels::convert (reductions, factors, length, [wetShare, dryShare] (auto reduction)
-                     { return wetShare * gainFor (reduction) + dryShare; });
-    d.grMax = levels::largest (reductions, length, d.grMax);
-    d.feedbackGain = gainFor (reductions[length - 1]);
+    float replaced[glideStretch], shares[glideStretch];
+    circuitFactors (fadingOut, source, curveMoves ? thresholds : nullptr, ratios, wets, drys, replaced, n);
+    fade.shares (shares, n);
+    qm::Crossfade::mix (replaced, out, shares, n);
+    std::copy_n (replaced, n, out);
+}
+
+// A circuit's factors on the settings of each sample; thresholds is null while the curve stands.
+template <typename Source>
+void Compressor::circuitFactors (CompressorCircuit& circuit, const Source& source, const float* thresholds,
+                                 const float* ratios, const float* wets, const float* drys, float* out, int n) noexcept
+{
+    CompressorCircuit::Curve curves[glideStretch];
+    if (thresholds != nullptr)
+        circuit.curves (thresholds, ratios, curves, n);
+    else
+        std::fill_n (curves, n, circuit.curve());
+    circuit.factors (keyOf (circuit, source), { curves, wets, drys }, out, n);
+}
+
+// Ends a crossfade that has arrived, and starts the one that a change of switches asks for.
+template <typename Source>
+void Compressor::settle (const Source& source) noexcept
+{
+    if (fading && ! fade.active())
+        fading = false;
+    if (! fading && switchesChanged())
+        switchOver (source);
+}
+
+// The circuit heard goes on with the states as they are and the new switches; the one it
+// replaces runs on a copy of them until the crossfade is over. Switched off before and after, the
+// change is not heard and needs no crossfade.
+template <typename Source>
+void Compressor::switchOver (const Source& source) noexcept
+{
+    const bool newStyle = target.style != live.style();
+    const bool newKey = target.externalKey != live.externalKey();
+    if (live.on() || target.on)
+    {
+        fadingOut = live;
+        fading = true;
+        fade.jumpTo (false);
+        fade.fadeTo (true);
+    }
+    live.derive (target);
+    follow (live, sideChainHz.moving(), timesMove());
+    if (newStyle)
+    {
+        const float thresholdNow = thresholdDb.value(), ratioNow = ratio.value();
+        CompressorCircuit::Curve now;
+        live.curves (&thresholdNow, &ratioNow, &now, 1);
+        live.takeOver (now);
+    }
+    if (newKey)
+        startSideChain (live, source);
+}
+
+// Once per glide stretch: the side chain's corner and the time constants one step on.
+void Compressor::stepStretch() noexcept
+{
+    const bool cornerMoves = sideChainHz.moving(), timesMoving = timesMove();
+    if (cornerMoves)
+        stepped.sideChainHz = sideChainHz.next();
+    if (attackMs.moving())
+        stepped.attackMs = attackMs.next();
+    if (releaseMs.moving())
+        stepped.releaseMs = releaseMs.next();
+    follow (live, cornerMoves, timesMoving);
+    if (fading)
+        follow (fadingOut, cornerMoves, timesMoving);
+}
+
+// A circuit's constants that move per stretch, where they stand.
+void Compressor::follow (CompressorCircuit& circuit, bool cornerMoves, bool timesMoving) noexcept
+{
+    if (cornerMoves)
+        circuit.setSideChainHz (stepped.sideChainHz);
+    if (timesMoving)
+        circuit.setTimes (stepped.attackMs, stepped.releaseMs, ratio.value());
 }

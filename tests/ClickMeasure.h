@@ -212,6 +212,27 @@ inline double peakAroundDb (const std::vector<double>& above, size_t at, double 
     return peakDb (above, from, (int) (at + (size_t) (after * sampleRate)));
 }
 
+// What a move adds above 1 kHz: the peak around it, and the peaks of the output before and after
+// it, all in dBFS.
+struct Around
+{
+    double before, during, after;
+
+    // Where the settings make harmonics of their own, the move stays within `marginDb` of the
+    // louder steady output; where they make none, under `silentDb`.
+    bool heardAsSmooth (double marginDb = 3.0, double silentDb = -80.0) const
+    {
+        return during <= std::max (std::max (before, after) + marginDb, silentDb);
+    }
+};
+
+// The move at sample `at`: the output over `steady` samples before it, over the `move` samples
+// from it, and over `steady` samples after those.
+inline Around around (const std::vector<double>& y, int at, int move, int steady)
+{
+    return { peakDb (y, at - steady, at), peakDb (y, at, at + move), peakDb (y, at + move, at + move + steady) };
+}
+
 // The output above 1 kHz around one move (peaks in dBFS).
 struct MoveReading
 {
