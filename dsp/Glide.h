@@ -162,11 +162,12 @@ public:
     // The second way's share of each of the next n samples.
     void shares (float* out, int n) noexcept { share.run (out, n); }
 
-    // first[i] becomes first[i] + shares[i] x (second[i] - first[i]).
+    // first[i] becomes (1 - shares[i]) x first[i] + shares[i] x second[i]: at a share of 0 or 1,
+    // one way to the bit, so that a fade that ends within a stretch ends on the second way exactly.
     static void mix (float* first, const float* second, const float* shares, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-            first[i] += shares[i] * (second[i] - first[i]);
+            first[i] = (1.0f - shares[i]) * first[i] + shares[i] * second[i];
     }
 
 private:

@@ -145,3 +145,19 @@ TEST (Crossfade, MixesTheTwoWaysAndTurnsAroundWhereItStands)
     EXPECT_EQ (back[99], 0.0f);
     EXPECT_FALSE (fade.active());
 }
+
+// A fade that ends within a stretch gives the second way itself from its last step on, and one that
+// has not begun, the first.
+TEST (Crossfade, MixesEachWayToTheBitAtItsEnds)
+{
+    const float first[3] { 0.3f, -0.7f, 0.123456f };
+    const float second[3] { 0.1f, 0.45f, -0.98765f };
+    for (const float share : { 0.0f, 1.0f })
+    {
+        const float shares[3] { share, share, share };
+        float mixed[3] { first[0], first[1], first[2] };
+        qm::Crossfade::mix (mixed, second, shares, 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (mixed[i], share == 0.0f ? first[i] : second[i]) << "share " << share << ", sample " << i;
+    }
+}
