@@ -83,8 +83,20 @@ void limiterOn (benchmark::State& state)
     Limiter limiter;
     timeStereoStage (state, limiter, [] (Limiter& l) { l.begin ({ true, -6.0f, 3.0f }); });
 }
+// Every block asks for the other of two output gains, so that a change always fades in.
+void limiterChanging (benchmark::State& state)
+{
+    Limiter limiter;
+    bool louder = false;
+    timeStereoStage (state, limiter, [&louder] (Limiter& l)
+    {
+        louder = ! louder;
+        l.begin ({ true, -6.0f, louder ? 3.0f : 0.0f });
+    });
+}
 } // namespace
 
 BENCHMARK (harmonicZonesFourAtFull);
 BENCHMARK (driveHalfOnLimitedBand);
 BENCHMARK (limiterOn);
+BENCHMARK (limiterChanging);
