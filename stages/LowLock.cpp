@@ -162,7 +162,7 @@ struct LowLock::Stretch
 {
     int length;
     bool autoFades, splitFades;       // in this stretch, so that their shares below are filled
-    float amount[chunks::length];     // the settings at each sample
+    float amount[chunks::length];     // the settings at each sample, while they glide
     float lowGain[chunks::length];
     float autoShare[chunks::length];
     float splitShare[chunks::length];
@@ -175,26 +175,6 @@ struct LowLock::Stretch
     float referenceDb[chunks::length]; // as the meter shows it
     bool counted[chunks::length];
 };
-
-// The signal stays as it came unless the mixed bands replace it or fade in over it. The passes
-// between the recurrences pay for 256-bit vectors.
-void LowLock::process (float* left, float* right, int numSamples, vec::ChannelSections inFront) noexcept
-{
-    chunks::forEach (numSamples, [&] (int from, int length)
-    {
-        vec::wide ([&]
-        {
-            Stretch s;
-            s.length = length;
-            settings (s);
-            detect (left + from, right + from, s, inFront);
-            follow (s);
-            gainAutomatically (s);
-            meter (s);
-            mix (left + from, right + from, s);
-        });
-    });
-}
 
 namespace
 {
@@ -211,15 +191,37 @@ struct Gliding
     const float* values;
     float operator[] (int i) const noexcept { return values[i]; }
 };
+} // namespace
 
-void valuesOf (qm::Glide& setting, float* values, int n) noexcept
+// The signal stays as it came unless the mixed bands replace it or fade in over it. The passes
+// between the recurrences pay for 256-bit vectors.
+void LowLock::process (float* left, float* right, int numSamples, vec::ChannelSections inFront) noexcept
 {
-    if (setting.moving())
-        setting.run (values, n);
-    else
-        std::fill (values, values + n, setting.value());
+    chunks::forEach (numSamples, [&] (int from, int length)
+    {
+        vec::wide ([&]
+        {
+            Stretch s;
+            s.length = length;
+            settings (s);
+            detect (left + from, right + from, s, inFront);
+            follow (s);
+            gainAutomatically (s);
+            if (lowGain.moving())
+            {
+                lowGain.run (s.lowGain, length);
+                meterAndMix (left + from, right + from, s, Gliding { s.lowGain });
+            }
+            else
+            {
+                meterAndMix (left + from, right + from, s, Steady { lowGain.value() });
+            }
+        });
+    });
 }
 
+namespace
+{
 bool sharesOf (qm::Crossfade& way, float* shares, int n) noexcept
 {
     if (! way.active())
@@ -231,7 +233,6 @@ bool sharesOf (qm::Crossfade& way, float* shares, int n) noexcept
 
 void LowLock::settings (Stretch& s) noexcept
 {
-    valuesOf (lowGain, s.lowGain, s.length);
     s.autoFades = sharesOf (autoGaining, s.autoShare, s.length);
     s.splitFades = sharesOf (splitting, s.splitShare, s.length);
 }
@@ -407,71 +408,71 @@ double LowLock::referenceWeight (double noteTime) const noexcept
     return x * (1.0 - 0.5 * x + x * x / 6.0);
 }
 
+template <typename LowGain>
+void LowLock::meterAndMix (float* left, float* right, Stretch& s, LowGain lowGains) noexcept
+{
+    meter (s, lowGains);
+    mix (left, right, s, lowGains);
+}
+
 // The mixed bands replace the signal, or fade in or out over it. The last pass over the stretch:
 // while they fade, they are mixed in the place of the crossover's low bands.
-void LowLock::mix (float* left, float* right, Stretch& s) const noexcept
+template <typename LowGain>
+void LowLock::mix (float* left, float* right, Stretch& s, LowGain lowGains) const noexcept
 {
     if (! s.splitFades)
     {
         if (splitting.second())
-            mixBands (left, right, s);
+            mixBands (left, right, s, lowGains);
         return;
     }
     float* const mixed[2] { s.bands[0], s.bands[1] };
-    mixBands (mixed[0], mixed[1], s);
+    mixBands (mixed[0], mixed[1], s, lowGains);
     qm::Crossfade::mix (left, mixed[0], s.splitShare, s.length);
     qm::Crossfade::mix (right, mixed[1], s.splitShare, s.length);
 }
 
-void LowLock::mixBands (float* left, float* right, const Stretch& s) noexcept
+template <typename LowGain>
+void LowLock::mixBands (float* left, float* right, const Stretch& s, LowGain lowGains) noexcept
 {
     for (int i = 0; i < s.length; ++i)
     {
-        const float scale = s.lowGain[i] * std::sqrt (s.autoRatio[i]) * s.gain[i];
+        const float scale = lowGains[i] * std::sqrt (s.autoRatio[i]) * s.gain[i];
         left[i] = scale * s.bands[0][i] + s.bands[2][i];
         right[i] = scale * s.bands[1][i] + s.bands[3][i];
     }
 }
 
 // The meter's window peaks and the block's deepest cut, a window's share of the stretch at a time.
-void LowLock::meter (const Stretch& s) noexcept
+template <typename LowGain>
+void LowLock::meter (const Stretch& s, LowGain lowGains) noexcept
 {
     const int n = s.length;
-    // Locals: the stores below could otherwise alias the members.
-    const bool showGain = lockActive;
+    // Locals: the stores below could otherwise alias the members. The choice of `mixed` takes no
+    // branch (|, not ||), so that the compiler makes a copy of the loop below for each pair of
+    // choices, and each copy vectorises.
+    const bool showGain = lockActive, mixed = s.splitFades | splitting.second();
     float cut[chunks::length];
+    float outPower[chunks::length];
     for (int i = 0; i < n; ++i)
+    {
         cut[i] = -s.gainDb[i];
-
-    // The power gain from the detected level to the output's low band, in passes without a choice
-    // inside, which vectorise. While the mixed bands fade, the low band's level moves from the
-    // signal's to theirs.
-    float outputScale[chunks::length];
-    if (showGain)
-    {
-        for (int i = 0; i < n; ++i)
-            outputScale[i] = s.gain[i] * s.gain[i];
+        // The power gain from the detected level to the output's low band.
+        float outputScale = showGain ? s.gain[i] * s.gain[i] : 1.0f;
+        if (mixed)
+            outputScale *= lowGains[i] * lowGains[i] * s.autoRatio[i];
+        outPower[i] = (s.meanSquare[i] + 1.0e-12f) * outputScale;
     }
-    else
-    {
-        std::fill (outputScale, outputScale + n, 1.0f);
-    }
-    if (s.splitFades || splitting.second())
-    {
-        for (int i = 0; i < n; ++i)
-            outputScale[i] *= s.lowGain[i] * s.lowGain[i] * s.autoRatio[i];
-    }
+    // While the mixed bands fade, the low band's level moves from the signal's to theirs.
     if (s.splitFades)
     {
         for (int i = 0; i < n; ++i)
         {
-            const float level = 1.0f + s.splitShare[i] * (std::sqrt (outputScale[i]) - 1.0f);
-            outputScale[i] = level * level;
+            const float detected = s.meanSquare[i] + 1.0e-12f;
+            const float level = 1.0f + s.splitShare[i] * (std::sqrt (outPower[i] / detected) - 1.0f);
+            outPower[i] = detected * level * level;
         }
     }
-    float outPower[chunks::length];
-    for (int i = 0; i < n; ++i)
-        outPower[i] = (s.meanSquare[i] + 1.0e-12f) * outputScale[i];
     cutMax = levels::largest (cut, n, cutMax);
 
     for (int from = 0; from < n;)

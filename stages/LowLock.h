@@ -203,10 +203,17 @@ private:
     void follow (Stretch& s) noexcept;
     void gainAutomatically (Stretch& s) noexcept;
     void average (Stretch& s) noexcept;
-    void meter (const Stretch& s) noexcept;
+    // The low band's gain is one value for the stretch at rest, and a value per sample while it
+    // glides.
+    template <typename LowGain>
+    void meterAndMix (float* left, float* right, Stretch& s, LowGain lowGains) noexcept;
+    template <typename LowGain>
+    void meter (const Stretch& s, LowGain lowGains) noexcept;
     void takeDeepestCut (const float* cut, int n) noexcept;
-    void mix (float* left, float* right, Stretch& s) const noexcept;
-    static void mixBands (float* left, float* right, const Stretch& s) noexcept;
+    template <typename LowGain>
+    void mix (float* left, float* right, Stretch& s, LowGain lowGains) const noexcept;
+    template <typename LowGain>
+    static void mixBands (float* left, float* right, const Stretch& s, LowGain lowGains) noexcept;
 
     template <typename Amount>
     void followWith (Stretch& s, Amount share) noexcept;
