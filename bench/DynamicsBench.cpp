@@ -111,6 +111,38 @@ void subFilterAndLowLock (benchmark::State& state)
     reportPerSample (state);
 }
 
+// The sub filter in front of Low Lock with their settings on the move all the time: every block
+// asks for the other of two settings, so that every glide (range 0: the frequency, the amount and
+// the low gain) or every fade as well (range 1: the lock on and off, and with it the automatic
+// gain and the mixed bands) is always on its way.
+void subFilterAndLowLockMoving (benchmark::State& state)
+{
+    LowLockHistory history;
+    LowLock lock (history);
+    lock.prepare (bench::sampleRate);
+    SubFilter sub;
+    sub.prepare (bench::sampleRate);
+    const bool switches = state.range (0) == 1;
+    const LowLock::Controls controls[2] { { 100.0f, 2.0f, true, false },
+                                          switches ? LowLock::Controls { 0.0f, 0.0f, true, false }
+                                                   : LowLock::Controls { 60.0f, 4.0f, true, false } };
+    const float frequencies[2] { 30.0f, 50.0f };
+    int which = 0;
+    Playback playback;
+    const juce::ScopedNoDenormals noDenormals; // as in the processor's block
+    for (auto _ : state)
+    {
+        sub.setFrequency (frequencies[which]);
+        lock.begin (controls[which]);
+        which = 1 - which;
+        float* const* channels = playback.next();
+        sub.process (channels[0], channels[1], bench::blockSize);
+        lock.process (channels[0], channels[1], bench::blockSize);
+    }
+    benchmark::DoNotOptimize (playback.sink);
+    reportPerSample (state);
+}
+
 void compressor (benchmark::State& state)
 {
     Compressor comp;
@@ -215,6 +247,7 @@ void dynamicsChain (benchmark::State& state)
 
 BENCHMARK (subFilter);
 BENCHMARK (subFilterAndLowLock);
+BENCHMARK (subFilterAndLowLockMoving)->DenseRange (0, 1)->ArgName ("switches");
 BENCHMARK (compressor)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
 BENCHMARK_CAPTURE (compressorGliding, threshold, false)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");
 BENCHMARK_CAPTURE (compressorGliding, everything, true)->DenseRange (Compressor::clean, Compressor::fet)->ArgName ("style");

@@ -116,6 +116,17 @@ void limiterOn (benchmark::State& state)
     limiter.prepare (bench::sampleRate);
     timeStereoStage (state, limiter, [] (Limiter& l) { l.begin ({ true, -6.0f, 3.0f }); });
 }
+// Every block asks for the other of two output gains, so that a change always fades in.
+void limiterChanging (benchmark::State& state)
+{
+    Limiter limiter;
+    bool louder = false;
+    timeStereoStage (state, limiter, [&louder] (Limiter& l)
+    {
+        louder = ! louder;
+        l.begin ({ true, -6.0f, louder ? 3.0f : 0.0f });
+    });
+}
 } // namespace
 
 BENCHMARK (harmonicZonesFourAtFull);
@@ -123,3 +134,4 @@ BENCHMARK (harmonicZonesGliding);
 BENCHMARK (driveHalfOnLimitedBand);
 BENCHMARK (driveGliding);
 BENCHMARK (limiterOn);
+BENCHMARK (limiterChanging);

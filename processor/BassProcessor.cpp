@@ -266,9 +266,10 @@ void BassProcessor::runChainBesideDry (float* left, float* right, int length, in
 void BassProcessor::runChain (float* left, float* right, int length, int from) noexcept
 {
     levelMatch.listenToInput (left, right, length);
-    // While Low Lock's bands replace the signal, the sub filter's sections run in its crossover's
-    // pass (the same bits, in two thirds of the time at default settings).
-    if (lowLock.replacesSignal())
+    // While Low Lock's bands replace the signal and the sub filter's frequency stands still, the
+    // sub filter's sections run in Low Lock's crossover pass (the same bits, in two thirds of the
+    // time at default settings).
+    if (lowLock.replacesSignal() && ! subFilter.moving())
     {
         lowLock.process (left, right, length, subFilter.asChannelSections());
     }

@@ -15,29 +15,34 @@ void Limiter::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     release = (float) qm::onePole (limiterReleaseSeconds, sampleRate);
     releaseRest = 1.0f - release;
+    change.setLength (qm::glides::steps (qm::glides::switchSeconds, sampleRate));
     reset();
 }
 
 void Limiter::reset()
 {
-    G = 1.0f;
+    G = nextG = 1.0f;
     lowestGain = 1.0f;
+    startAtSettings = true;
 }
 
-bool Limiter::finite() const noexcept { return qm::finite::all (G, lowestGain); }
+bool Limiter::finite() const noexcept { return qm::finite::all (G, nextG, lowestGain); }
 
 void Limiter::begin (const Controls& controls)
 {
-    on = controls.on;
-    if (controls.ceilingDb != ceilingDb)
+    wanted.on = controls.on;
+    if (controls.ceilingDb != requested.ceilingDb)
+        wanted.ceiling = decibelsToGain (controls.ceilingDb);
+    if (controls.outputDb != requested.outputDb)
+        wanted.outGain = decibelsToGain (controls.outputDb);
+    requested = controls;
+
+    if (startAtSettings)
     {
-        ceilingDb = controls.ceilingDb;
-        ceiling = decibelsToGain (ceilingDb);
-    }
-    if (controls.outputDb != outputDb)
-    {
-        outputDb = controls.outputDb;
-        outGain = decibelsToGain (outputDb);
+        now = wanted;
+        change.jumpTo (false);
+        outGainNow = now.outGain;
+        startAtSettings = false;
     }
     lowestGain = 1.0f;
 }
@@ -47,62 +52,99 @@ void Limiter::process (float* left, float* right, int numSamples) noexcept
 {
     vec::wide ([&]
     {
-        if (on)
-            limit (left, right, numSamples);
-        else
-            scale (left, right, numSamples);
+        chunks::forEach (numSamples, [&] (int from, int length)
+        {
+            moveOn();
+            if (changing())
+                fade (left + from, right + from, length);
+            else
+                run (now, G, left + from, right + from, length);
+        });
     });
 }
 
-void Limiter::scale (float* left, float* right, int numSamples) const noexcept
+void Limiter::moveOn() noexcept
 {
-    const float gainOut = outGain; // a local: the stores below could otherwise alias it
+    if (changing() && ! change.active())
+    {
+        now = next;
+        G = nextG;
+        change.jumpTo (false);
+        outGainNow = now.outGain;
+    }
+    if (! changing() && ! wanted.sameAs (now))
+    {
+        next = wanted;
+        nextG = G;
+        change.fadeTo (true);
+    }
+}
+
+// Both ways over the stretch, mixed.
+void Limiter::fade (float* left, float* right, int numSamples) noexcept
+{
+    float shares[chunks::length];
+    change.shares (shares, numSamples);
+    float faded[2][chunks::length];
+    std::copy_n (left, numSamples, faded[0]);
+    std::copy_n (right, numSamples, faded[1]);
+    run (now, G, left, right, numSamples);
+    run (next, nextG, faded[0], faded[1], numSamples);
+    qm::Crossfade::mix (left, faded[0], shares, numSamples);
+    qm::Crossfade::mix (right, faded[1], shares, numSamples);
+    outGainNow = now.outGain + shares[numSamples - 1] * (next.outGain - now.outGain);
+}
+
+void Limiter::run (const Setting& setting, float& gain, float* left, float* right, int numSamples) noexcept
+{
+    if (setting.on)
+        limit (left, right, numSamples, setting.outGain, setting.ceiling, gain);
+    else
+        scale (left, right, numSamples, setting.outGain);
+}
+
+void Limiter::scale (float* left, float* right, int numSamples, float gainOut) noexcept
+{
     for (float* x : { left, right })
         for (int i = 0; i < numSamples; ++i)
             x[i] *= gainOut;
 }
 
 // Constants and state are locals: stores to the channels could otherwise alias the members.
-void Limiter::limit (float* left, float* right, int numSamples) noexcept
+void Limiter::limit (float* left, float* right, int numSamples, float gainOut, float ceilingGain, float& gain) noexcept
 {
-    const float gainOut = outGain;
-    const float limit = ceiling;
+    const float limit = ceilingGain;
     const float keep = release, rest = releaseRest;
-    float g = G;
+    float g = gain;
     float lowest = lowestGain;
 
-    chunks::forEach (numSamples, [&] (int from, int length)
+    float gains[chunks::length];
+    int over = 0; // an int: a bool here keeps the loop from vectorising
+    for (int i = 0; i < numSamples; ++i)
     {
-        float* const l = left + from;
-        float* const r = right + from;
-        float gains[chunks::length];
-        int over = 0; // an int: a bool here keeps the loop from vectorising
-        for (int i = 0; i < length; ++i)
+        const float peak = std::max (std::max (0.0f, std::abs (left[i]) * gainOut), std::abs (right[i]) * gainOut);
+        over |= peak > limit;
+        gains[i] = peak > limit ? limit / peak : 1.0f;
+    }
+
+    // At rest (a gain of exactly 1 and no peak over the ceiling) every step gives
+    // keep + rest, which is exactly 1: rest is 1 - keep, exact for keep above 1/2.
+    if (over || g < 1.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            const float peak = std::max (std::max (0.0f, std::abs (l[i]) * gainOut), std::abs (r[i]) * gainOut);
-            over |= peak > limit;
-            gains[i] = peak > limit ? limit / peak : 1.0f;
+            const float target = gains[i];
+            g = target < g ? target : keep * g + rest * target;
+            lowest = std::min (lowest, g);
+            gains[i] = g;
         }
+    }
 
-        // At rest (a gain of exactly 1 and no peak over the ceiling) every step gives
-        // keep + rest, which is exactly 1: rest is 1 - keep, exact for keep above 1/2.
-        if (over || g < 1.0f)
-        {
-            for (int i = 0; i < length; ++i)
-            {
-                const float target = gains[i];
-                g = target < g ? target : keep * g + rest * target;
-                lowest = std::min (lowest, g);
-                gains[i] = g;
-            }
-        }
+    // The bounds only absorb the last rounding step of gain times sample.
+    for (float* x : { left, right })
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
 
-        // The bounds only absorb the last rounding step of gain times sample.
-        for (float* x : { l, r })
-            for (int i = 0; i < length; ++i)
-                x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
-    });
-
-    G = g;
+    gain = g;
     lowestGain = lowest;
 }

@@ -82,6 +82,13 @@ void LowLock::prepare (double sampleRate)
     longReferenceWeight = -std::expm1 (-secondsPerSample / settledSeconds);
     windowLength = std::max (1, (int) (historyWindowSeconds * sampleRate));
 
+    const int gainSteps = qm::glides::steps (qm::glides::gainSeconds, sampleRate);
+    amount.setLength (gainSteps);
+    lowGain.setLength (gainSteps);
+    const int switchSteps = qm::glides::steps (qm::glides::switchSeconds, sampleRate);
+    autoGaining.setLength (switchSteps);
+    splitting.setLength (switchSteps);
+
     reset();
 }
 
@@ -91,10 +98,16 @@ void LowLock::reset()
     meanSquare = 0.0f;
     reference = {};
     gain = 0.0f;
-    averages = {};
-    autoGainRatio = 1.0f;
+    clearAutoGain();
     cutMax = 0.0f;
     window = {};
+    startAtSettings = true;
+}
+
+void LowLock::clearAutoGain() noexcept
+{
+    averages = {};
+    autoGainRatio = 1.0f;
 }
 
 bool LowLock::finite() const noexcept
@@ -104,33 +117,55 @@ bool LowLock::finite() const noexcept
                             autoGainRatio, cutMax, window.inPeak, window.outPeakPower, window.gainExt);
 }
 
+// The mixed bands replace the signal while there is anything to turn down or a low gain; otherwise
+// the signal passes as it came, since the bands add up to an all-pass copy of it, not to itself.
+// The move between the two is a crossfade, as the automatic gain's on and off are.
 void LowLock::begin (const Controls& controls)
 {
-    amount = controls.bypassed ? 0.0f : sharePerLockPercent * controls.lockPercent;
-    lockActive = amount > 0.0f;
-    autoOn = lockActive && controls.autoGain;
-    if (! autoOn)
-    {
-        autoGainRatio = 1.0f;
-        averages = {};
-    }
-
+    const float amountTarget = controls.bypassed ? 0.0f : sharePerLockPercent * controls.lockPercent;
     const float lowGainDb = controls.bypassed ? 0.0f : controls.lowGainDb;
-    if (lowGainDb != appliedLowGainDb)
+    if (lowGainDb != appliedLowGainDb || startAtSettings)
     {
         appliedLowGainDb = lowGainDb;
-        lowGain = lowGainDb <= -100.0f ? 0.0f : std::pow (10.0f, lowGainDb / 20.0f);
-        lowPower = lowGain * lowGain;
+        moveTo (lowGain, lowGainDb <= -100.0f ? 0.0f : std::pow (10.0f, lowGainDb / 20.0f));
     }
-    split = lockActive || std::abs (lowGain - 1.0f) > 0.0001f;
+    moveTo (amount, amountTarget);
+    switchTo (autoGaining, amountTarget > 0.0f && controls.autoGain);
+    switchTo (splitting, amountTarget > 0.0f || std::abs (lowGain.target() - 1.0f) > 0.0001f);
+    startAtSettings = false;
+
+    lockActive = amountTarget > 0.0f || amount.moving();
+    if (! autoGaining.second() && ! autoGaining.active())
+        clearAutoGain();
 
     cutMax = 0.0f;
+}
+
+void LowLock::moveTo (qm::Glide& setting, float target) noexcept
+{
+    if (startAtSettings)
+        setting.jumpTo (target);
+    else
+        setting.glideTo (target);
+}
+
+void LowLock::switchTo (qm::Crossfade& way, bool second) noexcept
+{
+    if (startAtSettings)
+        way.jumpTo (second);
+    else
+        way.fadeTo (second);
 }
 
 // Per-sample values of one stretch, handed from pass to pass.
 struct LowLock::Stretch
 {
     int length;
+    bool autoFades, splitFades;       // in this stretch, so that their shares below are filled
+    float amount[chunks::length];     // the settings at each sample, while they glide
+    float lowGain[chunks::length];
+    float autoShare[chunks::length];
+    float splitShare[chunks::length];
     float bands[4][chunks::length];    // low 0, low 1, high 0, high 1: the crossover's outputs
     float meanSquare[chunks::length]; // the detector's
     float levelDb[chunks::length];
@@ -141,8 +176,25 @@ struct LowLock::Stretch
     bool counted[chunks::length];
 };
 
-// The signal stays as it came unless the mixed bands replace it. The passes between the
-// recurrences pay for 256-bit vectors.
+namespace
+{
+// A setting over a stretch: one value for every sample at rest, or a value per sample while it
+// glides.
+struct Steady
+{
+    float value;
+    float operator[] (int) const noexcept { return value; }
+};
+
+struct Gliding
+{
+    const float* values;
+    float operator[] (int i) const noexcept { return values[i]; }
+};
+} // namespace
+
+// The signal stays as it came unless the mixed bands replace it or fade in over it. The passes
+// between the recurrences pay for 256-bit vectors.
 void LowLock::process (float* left, float* right, int numSamples, vec::ChannelSections inFront) noexcept
 {
     chunks::forEach (numSamples, [&] (int from, int length)
@@ -151,17 +203,38 @@ void LowLock::process (float* left, float* right, int numSamples, vec::ChannelSe
         {
             Stretch s;
             s.length = length;
+            settings (s);
             detect (left + from, right + from, s, inFront);
             follow (s);
-            if (autoOn)
-                average (s);
+            gainAutomatically (s);
+            if (lowGain.moving())
+            {
+                lowGain.run (s.lowGain, length);
+                meterAndMix (left + from, right + from, s, Gliding { s.lowGain });
+            }
             else
-                std::fill (s.autoRatio, s.autoRatio + length, autoGainRatio);
-            meter (s);
-            if (split)
-                mix (left + from, right + from, s);
+            {
+                meterAndMix (left + from, right + from, s, Steady { lowGain.value() });
+            }
         });
     });
+}
+
+namespace
+{
+bool sharesOf (qm::Crossfade& way, float* shares, int n) noexcept
+{
+    if (! way.active())
+        return false;
+    way.shares (shares, n);
+    return true;
+}
+} // namespace
+
+void LowLock::settings (Stretch& s) noexcept
+{
+    s.autoFades = sharesOf (autoGaining, s.autoShare, s.length);
+    s.splitFades = sharesOf (splitting, s.splitShare, s.length);
 }
 
 namespace
@@ -193,17 +266,32 @@ void LowLock::detect (const float* left, const float* right, Stretch& s, vec::Ch
 }
 
 // Reference, note timer and gain: the serial part, sample by sample.
+// The amount is one value for the stretch at rest, and a value per sample while it glides.
 void LowLock::follow (Stretch& s) noexcept
 {
-    if (reference.noteTime >= settledSeconds)
-        followStretch<true> (s);
+    if (amount.moving())
+    {
+        amount.run (s.amount, s.length);
+        followWith (s, Gliding { s.amount });
+    }
     else
-        followStretch<false> (s);
+    {
+        followWith (s, Steady { amount.value() });
+    }
     levels::convert (s.gainDb, s.gain, s.length, [] (auto db) { return levels::dbToGain (db); });
 }
 
-template <bool settled>
-void LowLock::followStretch (Stretch& s) noexcept
+template <typename Amount>
+void LowLock::followWith (Stretch& s, Amount share) noexcept
+{
+    if (reference.noteTime >= settledSeconds)
+        followStretch<true> (s, share);
+    else
+        followStretch<false> (s, share);
+}
+
+template <bool settled, typename Amount>
+void LowLock::followStretch (Stretch& s, Amount share) noexcept
 {
     Reference r = reference;
     float g = gain;
@@ -211,13 +299,34 @@ void LowLock::followStretch (Stretch& s) noexcept
     {
         const float levelDb = s.levelDb[i];
         float target = 0.0f;
-        s.counted[i] = levelDb > silenceDb && track<settled> (r, levelDb, target);
+        s.counted[i] = levelDb > silenceDb && track<settled> (r, levelDb, share[i], target);
         g = target + (g > target ? attackCoeff : releaseCoeff) * (g - target);
         s.gainDb[i] = g;
         s.referenceDb[i] = settled || r.noteTime > countingSeconds ? (float) r.level : LowLockHistory::noReferenceDb;
     }
     reference = r;
     gain = g;
+}
+
+// The automatic gain, as a power ratio per sample. While it fades, its averages go on, and the
+// gain applied moves between none and theirs; once it has faded out, they start again from nothing.
+void LowLock::gainAutomatically (Stretch& s) noexcept
+{
+    const int n = s.length;
+    if (autoGaining.second() || s.autoFades)
+        average (s);
+    else
+        std::fill (s.autoRatio, s.autoRatio + n, autoGainRatio);
+
+    if (! s.autoFades)
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        const float applied = 1.0f + s.autoShare[i] * (std::sqrt (s.autoRatio[i]) - 1.0f);
+        s.autoRatio[i] = applied * applied;
+    }
+    if (! autoGaining.active() && ! autoGaining.second())
+        clearAutoGain();
 }
 
 // The long averages of the low band before and after the gain, over counted samples only. What
@@ -260,7 +369,7 @@ void LowLock::average (Stretch& s) noexcept
 // nothing any more: the reference moves at its slowest, every level counts against it and the
 // meter shows it, so a settled reference leaves the timer where it is.
 template <bool settled>
-bool LowLock::track (Reference& r, float levelDb, float& target) const noexcept
+bool LowLock::track (Reference& r, float levelDb, float share, float& target) const noexcept
 {
     const bool counted = (! settled && r.noteTime < countingSeconds) || levelDb > r.level - countedRangeDb;
 
@@ -281,7 +390,7 @@ bool LowLock::track (Reference& r, float levelDb, float& target) const noexcept
     }
 
     if (counted && (settled || r.noteTime > countingSeconds))
-        target = std::max (-maxCutDb, std::min (0.0f, amount * (float) (r.level - levelDb)));
+        target = std::max (-maxCutDb, std::min (0.0f, share * (float) (r.level - levelDb)));
 
     return counted;
 }
@@ -299,24 +408,50 @@ double LowLock::referenceWeight (double noteTime) const noexcept
     return x * (1.0 - 0.5 * x + x * x / 6.0);
 }
 
-void LowLock::mix (float* left, float* right, const Stretch& s) const noexcept
+template <typename LowGain>
+void LowLock::meterAndMix (float* left, float* right, Stretch& s, LowGain lowGains) noexcept
 {
-    const float fixedGain = lowGain; // a local: the stores below could otherwise alias it
+    meter (s, lowGains);
+    mix (left, right, s, lowGains);
+}
+
+// The mixed bands replace the signal, or fade in or out over it. The last pass over the stretch:
+// while they fade, they are mixed in the place of the crossover's low bands.
+template <typename LowGain>
+void LowLock::mix (float* left, float* right, Stretch& s, LowGain lowGains) const noexcept
+{
+    if (! s.splitFades)
+    {
+        if (splitting.second())
+            mixBands (left, right, s, lowGains);
+        return;
+    }
+    float* const mixed[2] { s.bands[0], s.bands[1] };
+    mixBands (mixed[0], mixed[1], s, lowGains);
+    qm::Crossfade::mix (left, mixed[0], s.splitShare, s.length);
+    qm::Crossfade::mix (right, mixed[1], s.splitShare, s.length);
+}
+
+template <typename LowGain>
+void LowLock::mixBands (float* left, float* right, const Stretch& s, LowGain lowGains) noexcept
+{
     for (int i = 0; i < s.length; ++i)
     {
-        const float scale = fixedGain * std::sqrt (s.autoRatio[i]) * s.gain[i];
+        const float scale = lowGains[i] * std::sqrt (s.autoRatio[i]) * s.gain[i];
         left[i] = scale * s.bands[0][i] + s.bands[2][i];
         right[i] = scale * s.bands[1][i] + s.bands[3][i];
     }
 }
 
 // The meter's window peaks and the block's deepest cut, a window's share of the stretch at a time.
-void LowLock::meter (const Stretch& s) noexcept
+template <typename LowGain>
+void LowLock::meter (const Stretch& s, LowGain lowGains) noexcept
 {
     const int n = s.length;
-    // Locals: the stores below could otherwise alias the members.
-    const bool showGain = lockActive, mixed = split;
-    const float mixedPower = lowPower;
+    // Locals: the stores below could otherwise alias the members. The choice of `mixed` takes no
+    // branch (|, not ||), so that the compiler makes a copy of the loop below for each pair of
+    // choices, and each copy vectorises.
+    const bool showGain = lockActive, mixed = s.splitFades | splitting.second();
     float cut[chunks::length];
     float outPower[chunks::length];
     for (int i = 0; i < n; ++i)
@@ -325,8 +460,18 @@ void LowLock::meter (const Stretch& s) noexcept
         // The power gain from the detected level to the output's low band.
         float outputScale = showGain ? s.gain[i] * s.gain[i] : 1.0f;
         if (mixed)
-            outputScale *= mixedPower * s.autoRatio[i];
+            outputScale *= lowGains[i] * lowGains[i] * s.autoRatio[i];
         outPower[i] = (s.meanSquare[i] + 1.0e-12f) * outputScale;
+    }
+    // While the mixed bands fade, the low band's level moves from the signal's to theirs.
+    if (s.splitFades)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float detected = s.meanSquare[i] + 1.0e-12f;
+            const float level = 1.0f + s.splitShare[i] * (std::sqrt (outPower[i] / detected) - 1.0f);
+            outPower[i] = detected * level * level;
+        }
     }
     cutMax = levels::largest (cut, n, cutMax);
 

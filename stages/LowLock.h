@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/Glide.h"
 #include "dsp/vector/Cascade.h"
 #include "dsp/vector/Levels.h"
 #include "params/ParamDefaults.h"
@@ -56,7 +57,9 @@ private:
     }
 };
 
-// Evens out the low band (below 150 Hz) note by note against a learnt reference level.
+// Evens out the low band (below 150 Hz) note by note against a learnt reference level. Its
+// settings move smoothly: the amount and the low band's gain glide sample by sample, and the
+// automatic gain and the mixed bands themselves fade in and out.
 class LowLock
 {
 public:
@@ -113,7 +116,8 @@ public:
     // False once a non-finite value has entered the stage's state.
     bool finite() const noexcept;
 
-    // Per block: turns the controls into constants and starts the block's metering.
+    // Per block: the controls' targets, and the start of the block's metering. The first call
+    // after prepare or reset starts at them, with no glide.
     void begin (const Controls& controls);
 
     // Both channels in place. Given sections in front, the signal has yet to pass through them,
@@ -122,11 +126,14 @@ public:
     // signal itself is not kept.
     void process (float* left, float* right, int numSamples, vec::ChannelSections inFront = {}) noexcept;
 
-    // Whether this block's output is the crossover's bands mixed back, rather than what came in.
-    bool replacesSignal() const noexcept { return split; }
+    // Whether this block's output is the crossover's bands mixed back alone, rather than what came
+    // in or a fade between the two.
+    bool replacesSignal() const noexcept { return splitting.second() && ! splitting.active(); }
 
     float cutMaxDb() const noexcept { return cutMax; }
-    float autoGainDb() const noexcept { return levels::powerToDb (autoGainRatio); }
+    // The automatic gain while it is switched on; 0 dB from the block it is switched off, while
+    // what it gave fades out.
+    float autoGainDb() const noexcept { return autoGaining.second() ? levels::powerToDb (autoGainRatio) : 0.0f; }
 
 private:
     LowLockHistory& history;
@@ -143,14 +150,14 @@ private:
     double longReferenceWeight = 0.0;
     int windowLength = 1;
 
-    // Per block.
-    float amount = 0.0f;
-    float appliedLowGainDb = std::numeric_limits<float>::quiet_NaN(); // what lowGain follows
-    float lowGain = 1.0f;
-    float lowPower = 1.0f;
-    bool lockActive = false;
-    bool autoOn = false;
-    bool split = false;
+    // The settings, on their way to the controls' targets.
+    bool startAtSettings = true;
+    float appliedLowGainDb = std::numeric_limits<float>::quiet_NaN(); // what lowGain's target follows
+    qm::Glide amount;   // the share of a note's excess that is turned down
+    qm::Glide lowGain;
+    qm::Crossfade autoGaining; // the automatic gain's share
+    qm::Crossfade splitting;   // the share of the mixed bands in the output
+    bool lockActive = false;   // per block: the amount is above 0 or on its way
 
     // Detector, reference and gain. The reference and the loudness averages move by a few
     // millionths of their value per sample, which single precision would round away.
@@ -185,19 +192,36 @@ private:
     float cutMax = 0.0f;
     Window window;
 
+    // To a new target: at once after prepare or reset, else by a glide or a fade.
+    void moveTo (qm::Glide& setting, float target) noexcept;
+    void switchTo (qm::Crossfade& way, bool second) noexcept;
+    void clearAutoGain() noexcept;
+
     // One stretch of the block (at most chunks::length samples), pass by pass.
     struct Stretch;
+    void settings (Stretch& s) noexcept;
     void detect (const float* left, const float* right, Stretch& s, vec::ChannelSections inFront) noexcept;
     void follow (Stretch& s) noexcept;
+    void gainAutomatically (Stretch& s) noexcept;
     void average (Stretch& s) noexcept;
-    void meter (const Stretch& s) noexcept;
+    // The low band's gain is one value for the stretch at rest, and a value per sample while it
+    // glides.
+    template <typename LowGain>
+    void meterAndMix (float* left, float* right, Stretch& s, LowGain lowGains) noexcept;
+    template <typename LowGain>
+    void meter (const Stretch& s, LowGain lowGains) noexcept;
     void takeDeepestCut (const float* cut, int n) noexcept;
-    void mix (float* left, float* right, const Stretch& s) const noexcept;
+    template <typename LowGain>
+    void mix (float* left, float* right, Stretch& s, LowGain lowGains) const noexcept;
+    template <typename LowGain>
+    static void mixBands (float* left, float* right, const Stretch& s, LowGain lowGains) noexcept;
 
+    template <typename Amount>
+    void followWith (Stretch& s, Amount share) noexcept;
+    template <bool settled, typename Amount>
+    void followStretch (Stretch& s, Amount share) noexcept;
     template <bool settled>
-    void followStretch (Stretch& s) noexcept;
-    template <bool settled>
-    bool track (Reference& r, float levelDb, float& target) const noexcept;
+    bool track (Reference& r, float levelDb, float share, float& target) const noexcept;
     double referenceWeight (double noteTime) const noexcept;
 
     void writeHistory (const Window& w, float referenceDb) noexcept;

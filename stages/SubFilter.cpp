@@ -4,9 +4,12 @@
 #include "dsp/FreeEq.h"
 #include "dsp/vector/Cascade.h"
 
+#include <algorithm>
+
 void SubFilter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    frequency.setLength (qm::glides::steps (qm::glides::frequencySeconds, sampleRate / samplesPerDesign));
     reset();
 }
 
@@ -15,7 +18,8 @@ void SubFilter::reset()
     for (auto& section : sections)
         for (auto& channel : section)
             channel.clear();
-    cachedHz = -1.0f;
+    startAtSetting = true;
+    designLeft = 0;
 }
 
 bool SubFilter::finite() const noexcept
@@ -25,25 +29,57 @@ bool SubFilter::finite() const noexcept
 
 void SubFilter::setFrequency (float hz)
 {
-    if (hz == cachedHz)
-        return;
-
-    cachedHz = hz;
-
-    // The two pole pairs of a fourth-order Butterworth response. The states stay as they are,
-    // so a moving frequency does not click.
-    const double qs[2] { 0.5412, 1.3066 };
-    for (int s = 0; s < 2; ++s)
+    if (startAtSetting)
     {
-        qm::Biquad design;
-        qm::FreeEq::highPassSection (design, sampleRate, hz, qs[s]);
-        for (auto& channel : sections[s])
-            channel.copyCoefficients (design);
+        startAtSetting = false;
+        frequency.jumpTo (hz);
+        design (hz);
+    }
+    else
+    {
+        frequency.glideTo (hz);
     }
 }
 
-// The second section runs a sample behind the first, so that their recurrences overlap.
+// The two pole pairs of a fourth-order Butterworth response. The states stay as they are, so the
+// response moves on from where it was.
+void SubFilter::design (float hz) noexcept
+{
+    const double qs[2] { 0.5412, 1.3066 };
+    for (int s = 0; s < 2; ++s)
+    {
+        qm::Biquad section;
+        qm::FreeEq::highPassSection (section, sampleRate, hz, qs[s]);
+        for (auto& channel : sections[s])
+            channel.copyCoefficients (section);
+    }
+}
+
+// A gliding frequency is redesigned every samplesPerDesign samples, counted from the start of the
+// glide whatever the blocks, until it arrives on its target exactly; from then on the sections
+// run over the rest in one pass.
 void SubFilter::process (float* left, float* right, int numSamples) noexcept
+{
+    int done = 0;
+    while (done < numSamples && frequency.moving())
+    {
+        if (designLeft == 0)
+        {
+            design (frequency.next());
+            designLeft = samplesPerDesign;
+        }
+        const int length = std::min (designLeft, numSamples - done);
+        run (left + done, right + done, length);
+        done += length;
+        designLeft -= length;
+    }
+    if (! frequency.moving())
+        designLeft = 0;
+    run (left + done, right + done, numSamples - done);
+}
+
+// The second section runs a sample behind the first, so that their recurrences overlap.
+void SubFilter::run (float* left, float* right, int numSamples) noexcept
 {
     vec::Cascade<2>::runInPlace (2, left, right, numSamples, [this] (int section, int channel) -> qm::Biquad&
                                  { return sections[section][channel]; });

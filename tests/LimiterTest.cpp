@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -30,6 +31,9 @@ Limiter prepared (bool on, float ceilingDb, float outputDb)
 }
 
 float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
+
+// How long a change of settings takes to fade in.
+int switchSamples() { return qm::glides::steps (qm::glides::switchSeconds, test::rate); }
 } // namespace
 
 // Random bursts at random levels, over the whole range of output gains and ceilings.
@@ -103,13 +107,18 @@ TEST (Limiter, RecoversSixtyThreePercentInSixtyMilliseconds)
     EXPECT_GT (limiter.grMaxDb(), 0.0f);
 }
 
-// Off: only the output gain; the limiter gain waits untouched for the limiter to come back.
+// Off: only the output gain, once the switch has faded in; the limiter gain waits untouched for
+// the limiter to come back.
 TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
 {
     auto limiter = prepared (true, -6.0f, 0.0f);
     LimiterSignal over (1, 1.0f);
     over.processWith (limiter);
     const float reduced = over.left[0]; // the gain that took the over to the ceiling
+
+    limiter.begin ({ false, -6.0f, 6.0f });
+    LimiterSignal fading (switchSamples() + 1, 0.01f);
+    fading.processWith (limiter);
 
     limiter.begin ({ false, -6.0f, 6.0f });
     LimiterSignal loud (256);
@@ -128,26 +137,39 @@ TEST (Limiter, OffAppliesOutputGainOnlyAndKeepsItsGain)
     EXPECT_NEAR (limiter.outputGain(), 1.99526f, 1.0e-4f);
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
 
-    // Back on, the gain takes one release step from where it was before the limiter went off.
+    // Back on, the gain releases from where it was before the limiter went off: over silence while
+    // the switch fades in, then one step more.
     limiter.begin ({ true, -6.0f, 0.0f });
+    const int silent = switchSamples() + 1;
+    LimiterSignal silence (silent);
+    silence.processWith (limiter);
     LimiterSignal probe (1, 0.01f);
     probe.processWith (limiter);
     const auto keep = (float) std::exp (-1.0 / (0.06 * test::rate));
-    EXPECT_EQ (probe.left[0], 0.01f * (keep * reduced + (1.0f - keep)));
+    float gain = reduced;
+    for (int step = 0; step <= silent; ++step)
+        gain = keep * gain + (1.0f - keep);
+    EXPECT_EQ (probe.left[0], 0.01f * gain);
 }
 
-// A new ceiling holds from the block after it is set: a lower one at once, a higher one once the
-// gain has recovered towards it.
+// A new ceiling fades in from the block after it is set: the output stays under the higher of the
+// two on the way, and under the new one once the fade is through, a lower one at once, a higher one
+// once the gain has recovered towards it.
 TEST (Limiter, CeilingChangesTakeEffectAtTheNextBlock)
 {
     auto limiter = prepared (true, -6.0f, 0.0f);
+    float previous = dbToGain (-6.0f);
     for (const float ceilingDb : { -6.0f, -1.0f, -6.0f, -12.0f })
     {
         limiter.begin ({ true, ceilingDb, 0.0f });
         LimiterSignal full ((int) test::rate, 1.0f);
         full.processWith (limiter);
-        EXPECT_LE (full.left.front(), dbToGain (ceilingDb)) << ceilingDb << " dB";
-        EXPECT_NEAR (full.left.back(), dbToGain (ceilingDb), 1.0e-4f) << ceilingDb << " dB";
+        const float ceiling = dbToGain (ceilingDb);
+        for (size_t i = 0; i < full.left.size(); ++i)
+            ASSERT_LE (full.left[i], std::max (previous, ceiling) * 1.000001f) << ceilingDb << " dB, sample " << i;
+        EXPECT_LE (full.left[(size_t) (2 * switchSamples())], ceiling) << ceilingDb << " dB";
+        EXPECT_NEAR (full.left.back(), ceiling, 1.0e-4f) << ceilingDb << " dB";
+        previous = ceiling;
     }
 }
 
@@ -191,4 +213,108 @@ TEST (Limiter, EmptyBlockReportsNoReduction)
     LimiterSignal empty (0);
     empty.processWith (limiter);
     EXPECT_EQ (limiter.grMaxDb(), 0.0f);
+}
+
+namespace
+{
+constexpr int changeBlock = 64;
+
+// A 55 Hz tone at 0.3, the right channel at -0.7 times the left, in blocks of changeBlock: the
+// first set of controls from prepare on, each later one a block after the one before, the last
+// one to the end.
+LimiterSignal playChanges (Limiter& limiter, const std::vector<Limiter::Controls>& steps, int length)
+{
+    LimiterSignal all (length);
+    for (int i = 0; i < length; ++i)
+    {
+        all.left[(size_t) i] = 0.3f * (float) std::sin (2.0 * test::pi * 55.0 * i / test::rate);
+        all.right[(size_t) i] = -0.7f * all.left[(size_t) i];
+    }
+    limiter.prepare (test::rate);
+    for (int start = 0; start < length; start += changeBlock)
+    {
+        limiter.begin (steps[std::min ((size_t) (start / changeBlock), steps.size() - 1)]);
+        limiter.process (all.left.data() + start, all.right.data() + start, std::min (changeBlock, length - start));
+    }
+    return all;
+}
+
+struct ChangeCase
+{
+    const char* name;
+    std::vector<Limiter::Controls> steps;
+};
+} // namespace
+
+// Once a change has faded in, the output is that of a limiter set there from the start, to the bit,
+// and so are its gain reduction and output gain; with nothing changed there is no fade at all.
+TEST (LimiterChange, EndsOnTheOutputOfALimiterSetThereFromTheStart)
+{
+    std::vector<Limiter::Controls> outputRamp;
+    for (int db = 0; db >= -12; --db)
+        outputRamp.push_back ({ true, -1.0f, (float) db });
+    const ChangeCase cases[] = {
+        { "output down", { { true, -1.0f, 0.0f }, { true, -1.0f, -12.0f } } },
+        { "output up into the ceiling", { { true, -1.0f, -12.0f }, { true, -1.0f, 12.0f } } },
+        { "ceiling onto the tone", { { true, -1.0f, 0.0f }, { true, -18.0f, 0.0f } } },
+        { "off", { { true, -6.0f, 0.0f }, { false, -6.0f, 0.0f } } },
+        { "on", { { false, -6.0f, 0.0f }, { true, -6.0f, 0.0f } } },
+        { "changes on the way", { { true, -1.0f, 0.0f }, { false, -3.0f, 6.0f }, { true, -12.0f, -3.0f }, { true, -18.0f, 3.0f } } },
+        { "output ramp of a step per block", outputRamp },
+        { "nothing", { { true, -1.0f, 3.0f }, { true, -1.0f, 3.0f }, { true, -1.0f, 3.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        Limiter changed, settled;
+        const int length = (int) c.steps.size() * changeBlock + (int) (0.25 * test::rate);
+        const auto out = playChanges (changed, c.steps, length);
+        const auto expected = playChanges (settled, { c.steps.back() }, length);
+        const bool nothingChanges = std::all_of (c.steps.begin(), c.steps.end(), [&] (const Limiter::Controls& s)
+        {
+            return s.on == c.steps[0].on && s.ceilingDb == c.steps[0].ceilingDb && s.outputDb == c.steps[0].outputDb;
+        });
+        const size_t from = nothingChanges ? 0 : out.left.size() - (size_t) (0.1 * test::rate);
+        EXPECT_TRUE (std::equal (out.left.begin() + (long) from, out.left.end(), expected.left.begin() + (long) from)) << c.name;
+        EXPECT_TRUE (std::equal (out.right.begin() + (long) from, out.right.end(), expected.right.begin() + (long) from)) << c.name;
+        EXPECT_EQ (changed.grMaxDb(), settled.grMaxDb()) << c.name;
+        EXPECT_EQ (changed.outputGain(), settled.outputGain()) << c.name;
+    }
+}
+
+// The output gain that the processor scales the harmonics' capture by reads where the fade stands.
+TEST (LimiterChange, OutputGainReadsWhereTheFadeStands)
+{
+    auto limiter = prepared (true, -1.0f, 0.0f);
+    limiter.begin ({ true, -1.0f, -12.0f });
+    LimiterSignal half (switchSamples() / 2, 0.1f);
+    half.processWith (limiter);
+    EXPECT_GT (limiter.outputGain(), dbToGain (-12.0f));
+    EXPECT_LT (limiter.outputGain(), 1.0f);
+    EXPECT_NEAR (half.left.back(), 0.1f * limiter.outputGain(), 1.0e-6f);
+}
+
+// Whatever was set and played before, the first block after prepare or reset starts at the
+// settings given then.
+TEST (LimiterChange, StartsAtItsSettingsAfterPrepareOrReset)
+{
+    for (const bool viaPrepare : { true, false })
+    {
+        auto limiter = prepared (true, -1.0f, 0.0f);
+        LimiterSignal over (100, 2.0f);
+        over.processWith (limiter);
+        if (viaPrepare)
+            limiter.prepare (test::rate);
+        else
+            limiter.reset();
+        limiter.begin ({ true, -6.0f, -6.0f });
+        auto fresh = prepared (true, -6.0f, -6.0f);
+
+        LimiterSignal a (300), b (300);
+        for (size_t i = 0; i < a.left.size(); ++i)
+            a.left[i] = b.left[i] = a.right[i] = b.right[i] = 1.5f * (float) std::sin (0.03 * (double) i);
+        a.processWith (limiter);
+        b.processWith (fresh);
+        EXPECT_EQ (a.left, b.left) << (viaPrepare ? "prepare" : "reset");
+        EXPECT_EQ (limiter.outputGain(), fresh.outputGain());
+    }
 }

@@ -248,7 +248,7 @@ TEST (LowLock, HistoryTakesOneEntryPerTwentyMillisecondsAtAnyBlockSize)
     }
 }
 
-// The low band's fixed gain follows the setting from the block after it changes, either way.
+// The low band's fixed gain glides to the setting from the block after it changes, either way.
 TEST (LowLock, LowGainChangesTakeEffectAtTheNextBlock)
 {
     LockRig rig;
@@ -451,4 +451,131 @@ TEST (LowLockHistory, ReadsAsSilenceBeforeAnyAudio)
     EXPECT_TRUE (all (history.gain, 0.0f));
     EXPECT_TRUE (all (history.ref, LowLockHistory::noReferenceDb));
     EXPECT_EQ (history.pos.load(), 0);
+}
+
+namespace
+{
+// Notes of a 60 Hz tone on the left and 90 Hz on the right: a second at the reference level, then
+// 12 dB louder, so that the lock turns them down and the automatic gain makes up for it.
+std::vector<float> lockNotes (int length, double hz, float scale)
+{
+    std::vector<float> x ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        x[(size_t) i] = scale * (i < (int) rate ? 1.0f : 4.0f) * referenceAmplitude * (float) std::sin (2.0 * pi * hz * i / rate);
+    return x;
+}
+
+struct LockOutput
+{
+    std::vector<float> left, right;
+};
+
+// Low Lock alone over the notes, in blocks of blockSize, each block begun with the controls of the
+// last change at or before it.
+LockOutput playLock (LowLock& lock, const std::vector<std::pair<int, LowLock::Controls>>& timeline, int length, int size)
+{
+    LockOutput p { lockNotes (length, 60.0, 1.0f), lockNotes (length, 90.0, 0.5f) };
+    for (size_t c = 0; c < timeline.size(); ++c)
+    {
+        const int end = c + 1 < timeline.size() ? timeline[c + 1].first : length;
+        for (int from = timeline[c].first; from < end; from += size)
+        {
+            lock.begin (timeline[c].second);
+            lock.process (p.left.data() + from, p.right.data() + from, std::min (size, end - from));
+        }
+    }
+    return p;
+}
+
+struct LockMove
+{
+    const char* name;
+    LowLock::Controls from, to;
+};
+} // namespace
+
+// Once a move is through, the output is that of a Low Lock set there from the start, to the bit:
+// these moves leave the reference and the lock's gain as the other one has them.
+TEST (LowLockGlide, EndsOnTheOutputOfItsTargetsFromTheStart)
+{
+    const LockMove moves[] = {
+        { "low gain alone starts the bands", { 0.0f, 0.0f, false, false }, { 0.0f, 3.0f, false, false } },
+        { "low gain alone stops the bands", { 0.0f, 3.0f, false, false }, { 0.0f, 0.0f, false, false } },
+        { "low gain while locking", { 100.0f, -6.0f, false, false }, { 100.0f, 12.0f, false, false } },
+        { "automatic gain off", { 100.0f, 0.0f, true, false }, { 100.0f, 0.0f, false, false } },
+    };
+    const int length = (int) (2.5 * rate);
+    const int moveAt = (int) (1.8 * rate) / blockSize * blockSize;
+    const auto compared = (long) (0.2 * rate);
+    for (const auto& move : moves)
+    {
+        SCOPED_TRACE (move.name);
+        LowLockHistory historyA, historyB;
+        LowLock moved (historyA), still (historyB);
+        moved.prepare (rate);
+        still.prepare (rate);
+        playLock (moved, { { 0, move.from } }, moveAt, blockSize);
+        if (move.from.autoGain)
+        {
+            ASSERT_GT (moved.autoGainDb(), 0.5f) << "the automatic gain must have work to fade out";
+        }
+
+        moved.prepare (rate);
+        const auto a = playLock (moved, { { 0, move.from }, { moveAt, move.to } }, length, blockSize);
+        const auto b = playLock (still, { { 0, move.to } }, length, blockSize);
+        EXPECT_TRUE (std::equal (a.left.end() - compared, a.left.end(), b.left.end() - compared));
+        EXPECT_TRUE (std::equal (a.right.end() - compared, a.right.end(), b.right.end() - compared));
+        EXPECT_EQ (moved.replacesSignal(), still.replacesSignal());
+        EXPECT_EQ (moved.cutMaxDb(), still.cutMaxDb());
+        EXPECT_EQ (moved.autoGainDb(), still.autoGainDb());
+    }
+}
+
+TEST (LowLockGlide, StartsAtItsSettingsAfterPrepareOrReset)
+{
+    const LowLock::Controls before { 0.0f, 12.0f, true, false }, after { 100.0f, -6.0f, true, false };
+    const int length = (int) (1.5 * rate);
+    for (const bool viaPrepare : { true, false })
+    {
+        LowLockHistory historyA, historyB;
+        LowLock replayed (historyA), fresh (historyB);
+        replayed.prepare (rate);
+        playLock (replayed, { { 0, before } }, 3000, blockSize);
+        if (viaPrepare)
+            replayed.prepare (rate);
+        else
+            replayed.reset();
+        fresh.prepare (rate);
+
+        const auto a = playLock (replayed, { { 0, after } }, length, blockSize);
+        const auto b = playLock (fresh, { { 0, after } }, length, blockSize);
+        EXPECT_EQ (a.left, b.left) << (viaPrepare ? "prepare" : "reset");
+        EXPECT_EQ (a.right, b.right) << (viaPrepare ? "prepare" : "reset");
+    }
+}
+
+// Every glide and fade moves sample by sample from the block where its setting changed: the same
+// moves through blocks of any size give the same bits.
+TEST (LowLockGlide, MovesGiveTheSameBitsWhateverTheBlocks)
+{
+    const int length = (int) (1.6 * rate);
+    const std::vector<std::pair<int, LowLock::Controls>> timeline {
+        { 0, { 0.0f, 0.0f, true, false } },
+        { (int) (1.1 * rate), { 80.0f, 4.0f, true, false } },
+        { (int) (1.3 * rate), { 80.0f, 4.0f, true, true } },
+        { (int) (1.4 * rate), { 30.0f, -3.0f, false, false } },
+        { (int) (1.405 * rate), { 0.0f, 0.0f, false, false } },
+    };
+    LockOutput expected;
+    for (const int size : { 512, 1, 7, 100, 4096 })
+    {
+        LowLockHistory history;
+        LowLock lock (history);
+        lock.prepare (rate);
+        const auto played = playLock (lock, timeline, length, size);
+        if (expected.left.empty())
+            expected = played;
+        EXPECT_EQ (played.left, expected.left) << "blocks of " << size;
+        EXPECT_EQ (played.right, expected.right) << "blocks of " << size;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -176,4 +177,107 @@ TEST (SubFilter, BypassedLowLockLeavesTheSubFilteredSignal)
     }
     EXPECT_EQ (mismatches, 0);
     EXPECT_EQ (processor.meters().lockCutMax.load(), 0.0f);
+}
+
+namespace
+{
+// Every coefficient of both sections of both channels.
+std::vector<float> coefficientsOf (SubFilter& filter)
+{
+    const auto sections = filter.asChannelSections();
+    std::vector<float> values;
+    for (int s = 0; s < sections.count; ++s)
+        for (int c = 0; c < 2; ++c)
+        {
+            const qm::Biquad& b = sections.at (s, c);
+            values.insert (values.end(), { b.b0, b.b1, b.b2, b.a1, b.a2 });
+        }
+    return values;
+}
+
+SubFilter designedAt (double sampleRate, float hz)
+{
+    SubFilter filter;
+    filter.prepare (sampleRate);
+    filter.setFrequency (hz);
+    return filter;
+}
+
+// A block of noise through the filter, as the processor runs it: the frequency set, then the block.
+void runBlock (SubFilter& filter, float hz, std::vector<float>& left, std::vector<float>& right, int from, int n)
+{
+    filter.setFrequency (hz);
+    filter.process (left.data() + from, right.data() + from, n);
+}
+} // namespace
+
+// A new frequency glides there and ends on the design the frequency has when set at once; the
+// coefficients on the way are those of frequencies in between.
+TEST (SubFilterGlide, EndsOnTheDesignOfItsTarget)
+{
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << sampleRate << " Hz");
+        auto moved = designedAt (sampleRate, 20.0f);
+        auto direct = designedAt (sampleRate, 80.0f);
+        const auto from = coefficientsOf (moved);
+        moved.setFrequency (80.0f);
+        ASSERT_TRUE (moved.moving());
+
+        std::vector<float> left (64, 0.1f), right (64, -0.1f);
+        moved.process (left.data(), right.data(), 64);
+        EXPECT_NE (coefficientsOf (moved), from);
+        EXPECT_NE (coefficientsOf (moved), coefficientsOf (direct));
+        EXPECT_LT (coefficientsOf (moved)[0], from[0]) << "b0 of a high-pass falls as its frequency rises";
+        EXPECT_GT (coefficientsOf (moved)[0], coefficientsOf (direct)[0]);
+
+        const int glide = (int) (qm::glides::frequencySeconds * sampleRate) + 64;
+        for (int done = 64; done < glide; done += 64)
+            runBlock (moved, 80.0f, left, right, 0, 64);
+        EXPECT_FALSE (moved.moving());
+        EXPECT_EQ (coefficientsOf (moved), coefficientsOf (direct));
+    }
+}
+
+TEST (SubFilterGlide, StartsAtItsFrequencyAfterPrepareOrReset)
+{
+    for (const bool viaPrepare : { true, false })
+    {
+        auto filter = designedAt (48000.0, 20.0f);
+        filter.setFrequency (50.0f);
+        std::vector<float> left (100, 0.1f), right (100, 0.1f);
+        filter.process (left.data(), right.data(), 100);
+        ASSERT_TRUE (filter.moving());
+        if (viaPrepare)
+            filter.prepare (48000.0);
+        else
+            filter.reset();
+        filter.setFrequency (80.0f);
+        EXPECT_FALSE (filter.moving());
+        auto direct = designedAt (48000.0, 80.0f);
+        EXPECT_EQ (coefficientsOf (filter), coefficientsOf (direct));
+    }
+}
+
+// The designs on the way follow the samples since the glide began, not the blocks: a glide through
+// blocks of any size gives the same bits.
+TEST (SubFilterGlide, GivesTheSameBitsWhateverTheBlocks)
+{
+    constexpr int length = 4000;
+    const auto source = test::noise (length, 0.5f, 3);
+    std::vector<float> expected;
+    for (const int blockSize : { 512, 1, 7, 16, 100, 4096 })
+    {
+        auto filter = designedAt (44100.0, 20.0f);
+        std::vector<float> left = source, right = source;
+        runBlock (filter, 20.0f, left, right, 0, 300);
+        // Up to 80 Hz from sample 300, and on the way down to 35 Hz from sample 1000.
+        for (const auto& [hz, start, end] : { std::tuple { 80.0f, 300, 1000 }, std::tuple { 35.0f, 1000, length } })
+            for (int from = start; from < end; from += blockSize)
+                runBlock (filter, hz, left, right, from, std::min (blockSize, end - from));
+        if (expected.empty())
+            expected = left;
+        EXPECT_EQ (left, expected) << "blocks of " << blockSize;
+        EXPECT_EQ (right, expected) << "blocks of " << blockSize;
+    }
 }

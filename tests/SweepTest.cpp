@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,7 +13,8 @@
 // Whatever a host may set and however it slices the audio: every parameter at its minimum, at its
 // maximum or at random values changed every block, at sample rates from 8 to 384 kHz, in blocks of
 // 0 to 8192 samples, mono and stereo. The output stays finite and, with the limiter on, under the
-// ceiling; the published values stay in their ranges; the audio thread never allocates.
+// ceiling (the ceilings in force while a change of them fades in); the published values stay in
+// their ranges; the audio thread never allocates.
 namespace
 {
 enum class Values { minimum, maximum, random };
@@ -98,17 +101,61 @@ void fillInput (juce::AudioBuffer<float>& buffer, int numSamples, double sampleR
 
 bool isOn (BassProcessor& p, const char* id) { return test::getParam (p, id) > 0.5f; }
 
-// The first thing wrong with a processed block, or an empty string.
-std::string problemAfterBlock (BassProcessor& p, const juce::AudioBuffer<float>& block, int numSamples, bool limited)
+// The bound on the output, sample by sample. A change of the limiter's settings fades in over a
+// short time, and one made on the way waits for that fade to end, so a sample stays under the
+// highest ceiling in force over the tenth of a second before it, and only if the limiter was on
+// the output all that time.
+class CeilingsInForce
 {
-    const float ceiling = juce::Decibels::decibelsToGain (test::getParam (p, "ceil"));
+public:
+    explicit CeilingsInForce (double sampleRate) : window ((long long) (0.1 * sampleRate)) {}
+
+    void blockStarts (long long at, bool limited, float ceiling)
+    {
+        blocks.push_back ({ at, limited, ceiling });
+        while (blocks.size() > 1 && blocks[1].start <= at - window)
+            blocks.erase (blocks.begin());
+    }
+
+    // Infinite where nothing bounds the sample.
+    float boundAt (long long at) const
+    {
+        float bound = 0.0f;
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const bool inForceInTheWindow = b + 1 == blocks.size() || blocks[b + 1].start > at - window;
+            if (! inForceInTheWindow || (b + 1 < blocks.size() && blocks[b + 1].start == blocks[b].start))
+                continue;
+            if (! blocks[b].limited)
+                return std::numeric_limits<float>::infinity();
+            bound = std::max (bound, blocks[b].ceiling);
+        }
+        return bound;
+    }
+
+private:
+    struct Block
+    {
+        long long start;
+        bool limited;
+        float ceiling;
+    };
+    long long window;
+    std::vector<Block> blocks;
+};
+
+// The first thing wrong with a processed block, or an empty string.
+std::string problemAfterBlock (BassProcessor& p, const juce::AudioBuffer<float>& block, int numSamples,
+                               const CeilingsInForce& ceilings, long long blockStart)
+{
     for (int c = 0; c < block.getNumChannels(); ++c)
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = block.getSample (c, i);
+            const float ceiling = ceilings.boundAt (blockStart + i);
             if (! std::isfinite (x))
                 return "sample " + std::to_string (i) + " of channel " + std::to_string (c) + " is not finite";
-            if (limited && std::abs (x) > ceiling * 1.00001f)
+            if (std::abs (x) > ceiling * 1.00001f)
                 return "sample " + std::to_string (i) + " is " + std::to_string (x) + ", above the ceiling " + std::to_string (ceiling);
         }
 
@@ -164,12 +211,7 @@ std::string runCase (const SweepCase& c)
     juce::AudioBuffer<float> buffer (c.channels, maxBlock);
     juce::MidiBuffer midi;
     long long phase = 0;
-    // Switched back from bypass, the dry input fades out over some tens of milliseconds, unlimited;
-    // the ceiling holds once it has. So does a solo's region once it has faded out. The first
-    // block starts as set, with no fade.
-    const int fadeBack = (int) (0.1 * c.rate);
-    int activeFor = fadeBack;
-    int unsoloedFor = fadeBack;
+    CeilingsInForce ceilings (c.rate);
     for (size_t b = 0; b < sizes.size(); ++b)
     {
         if (c.values == Values::random)
@@ -184,11 +226,11 @@ std::string runCase (const SweepCase& c)
         }
 
         const int n = sizes[b];
+        const long long blockStart = phase;
         fillInput (buffer, n, c.rate, random, phase);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), c.channels, n);
-        const bool bypassed = isOn (processor, "bypass");
-        const bool soloing = processor.auditionedBand().load() >= 0;
-        const bool limited = ! bypassed && activeFor >= fadeBack && isOn (processor, "lim") && ! soloing && unsoloedFor >= fadeBack;
+        const bool limited = ! isOn (processor, "bypass") && isOn (processor, "lim") && processor.auditionedBand().load() < 0;
+        ceilings.blockStarts (blockStart, limited, juce::Decibels::decibelsToGain (test::getParam (processor, "ceil")));
 
         long allocations = 0;
         {
@@ -196,11 +238,9 @@ std::string runCase (const SweepCase& c)
             processor.processBlock (block, midi);
             allocations = count.count();
         }
-        activeFor = bypassed ? 0 : activeFor + n;
-        unsoloedFor = soloing ? 0 : unsoloedFor + n;
 
         auto problem = allocations != 0 ? std::to_string (allocations) + " allocation(s) on the audio thread"
-                                        : problemAfterBlock (processor, block, n, limited);
+                                        : problemAfterBlock (processor, block, n, ceilings, blockStart);
         if (! problem.empty())
             return problem + " in block " + std::to_string (b) + " of " + std::to_string (n) + " samples";
     }
