@@ -18,8 +18,8 @@ namespace
 {
 using ParamValues = std::vector<std::pair<const char*, float>>;
 
-constexpr double toneHz = 41.2;
-constexpr double moveSeconds = 0.75;
+constexpr double outputToneHz = 41.2;
+constexpr double outputMoveSeconds = 0.75;
 constexpr double rampSeconds = 1.0;
 
 struct MoveCase
@@ -98,7 +98,7 @@ float toneAt (int n, int peakAt, double sampleRate)
 {
     const double rise = std::min (1.0, n / (0.02 * sampleRate));
     const double shape = 0.5 - 0.5 * std::cos (test::pi * rise);
-    return (float) (shape * test::dbToAmplitude (-12.0) * std::cos (2.0 * test::pi * toneHz * (n - peakAt) / sampleRate));
+    return (float) (shape * test::dbToAmplitude (-12.0) * std::cos (2.0 * test::pi * outputToneHz * (n - peakAt) / sampleRate));
 }
 
 Recording record (const MoveCase& move, RateAndBlock at, int peakAfter)
@@ -109,7 +109,7 @@ Recording record (const MoveCase& move, RateAndBlock at, int peakAfter)
     processor.prepareToPlay (at.sampleRate, at.blockSize);
 
     Recording r;
-    const int moveFrom = ((int) (moveSeconds * at.sampleRate) + at.blockSize - 1) / at.blockSize * at.blockSize;
+    const int moveFrom = ((int) (outputMoveSeconds * at.sampleRate) + at.blockSize - 1) / at.blockSize * at.blockSize;
     const int rampLength = move.ramp ? (int) (rampSeconds * at.sampleRate) : 0;
     const int total = moveFrom + rampLength + (int) (0.7 * at.sampleRate);
     r.moveStart = r.moveEnd = moveFrom;
@@ -162,7 +162,7 @@ TEST_P (OutputAndLowMoves, LeaveNothingAboveOneKilohertz)
     const auto& move = GetParam();
     for (const auto at : ratesAndBlocks)
     {
-        const int quarterPeriod = (int) std::lround (at.sampleRate / toneHz / 4.0);
+        const int quarterPeriod = (int) std::lround (at.sampleRate / outputToneHz / 4.0);
         for (const int peakAfter : { 0, quarterPeriod })
         {
             const auto reading = readMove (record (move, at, peakAfter), at.sampleRate);
@@ -204,7 +204,7 @@ std::vector<float> played (const ParamValues& from, const ParamValues& to, int b
     return out;
 }
 
-struct ArrivalCase
+struct SettingArrival
 {
     const char* name;
     ParamValues from, to;
@@ -215,7 +215,7 @@ struct ArrivalCase
 // to the bit: the moves here leave every state they pass through as the other processor has it.
 TEST (OutputAndLowSettings, MovesEndOnTheOutputOfTheirTargets)
 {
-    const ArrivalCase cases[] = {
+    const SettingArrival cases[] = {
         { "output", { { "out", 0.0f } }, { { "out", -12.0f } } },
         { "ceiling above the tone", { { "ceil", -1.0f } }, { { "ceil", -6.0f } } },
         { "limiter off below the ceiling", { { "lim", 1.0f } }, { { "lim", 0.0f } } },
