@@ -110,6 +110,8 @@ std::vector<Move> moves()
         { "EqualiserBypassed", bell, { eqBypass (1.0f) } },
         { "EqualiserBack", with (bell, { eqBypass (1.0f) }), { eqBypass (0.0f) } },
         { "DynamicOff", workingDynamicBell(), { band (field::dynamic, 0.0f) } },
+        // Its gain moves from chunk to chunk as it fades in and pulls the tone down.
+        { "DynamicBandOn", with (workingDynamicBell(), { band (field::on, 0.0f) }), { band (field::on, 1.0f) } },
         { "DynamicRange", workingDynamicBell(), { band (field::range, -3.0f) } },
         { "DynamicRangeToNothing", workingDynamicBell(), { band (field::range, 0.0f) } },
         { "DynamicBandFrequency", workingDynamicBell(), { band (field::frequency, 120.0f) } },
