@@ -15,7 +15,7 @@ void BandSections::clear() noexcept
     for (auto& set : history)
         for (auto& h : set)
             h = {};
-    historyKept = false;
+    historySamples = 0;
 }
 
 bool BandSections::finite() const noexcept
@@ -25,6 +25,9 @@ bool BandSections::finite() const noexcept
 
 void BandSections::design (int type, double sampleRate, float freq, float q, float gainDb) noexcept
 {
+    for (int s = 0; s < sectionCount; ++s)
+        replaced[s].copyCoefficients (sections[0][s]);
+
     if (type == FreeEq::bell)
     {
         if (freq != shapeFreq || q != shapeQ || sampleRate != shapeRate)
@@ -50,35 +53,87 @@ void BandSections::design (int type, double sampleRate, float freq, float q, flo
 void BandSections::runChunk (float* left, float* right, int n, bool redesigned) noexcept
 {
     float* const channels[2] = { left, right };
+    const bool moving = redesigned && historySamples >= 2;
+    // Without a history, the new design waits for the chunk's end; while fewer than two samples
+    // are known, for the glide's next design.
+    const bool waiting = redesigned && ! moving;
+    const bool takenOver = redesigned && historySamples + n >= 2;
     for (int s = 0; s < sectionCount; ++s)
     {
+        History h[2] = { history[0][s], history[1][s] };
+        const Biquad design = sections[0][s];
+        if (moving)
+        {
+            runMoving (s, channels, n, h);
+        }
+        else
+        {
+            if (waiting)
+                useCoefficients (s, replaced[s]);
+            runAsDesigned (s, channels, n, h);
+        }
+        if (takenOver)
+            useCoefficients (s, design);
         for (int c = 0; c < 2; ++c)
         {
-            Biquad& k = sections[c][s];
-            const History& h = history[c][s];
-            if (redesigned && historyKept)
-            {
-                k.s1 = k.b1 * h.x1 - k.a1 * h.y1 + k.b2 * h.x2 - k.a2 * h.y2;
-                k.s2 = k.b2 * h.x1 - k.a2 * h.y1;
-            }
+            if (takenOver)
+                takeOver (sections[c][s], h[c]);
+            history[c][s] = h[c];
         }
-
-        // Both channels side by side, so that their recurrences overlap.
-        History h[2] = { history[0][s], history[1][s] };
-        for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < 2; ++c)
-            {
-                const float x = channels[c][i];
-                const float y = sections[c][s].process (x);
-                h[c] = { x, h[c].x1, y, h[c].y1 };
-                channels[c][i] = y;
-            }
-        }
-        history[0][s] = h[0];
-        history[1][s] = h[1];
     }
-    historyKept = true;
+    historySamples = std::min (historySamples + n, 2);
+}
+
+void BandSections::useCoefficients (int s, const Biquad& design) noexcept
+{
+    for (auto& set : sections)
+        set[s].copyCoefficients (design);
+}
+
+// The states of the section's design after the inputs and outputs in `h`.
+void BandSections::takeOver (Biquad& k, const History& h) noexcept
+{
+    k.s1 = k.b1 * h.x1 - k.a1 * h.y1 + k.b2 * h.x2 - k.a2 * h.y2;
+    k.s2 = k.b2 * h.x1 - k.a2 * h.y1;
+}
+
+void BandSections::runMoving (int s, float* const* channels, int n, History* h) const noexcept
+{
+    struct Line
+    {
+        double b0, b1, b2, a1, a2;
+    };
+    const auto line = [] (const Biquad& k) { return Line { k.b0, k.b1, k.b2, k.a1, k.a2 }; };
+    Line k = line (replaced[s]);
+    const Line step = designSteps (k, line (sections[0][s]), n);
+    for (int i = 0; i < n; ++i)
+    {
+        stepDesign (k, step);
+        // Both channels side by side, so that their recurrences overlap.
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = channels[c][i];
+            const History& p = h[c];
+            const auto y = (float) (k.b0 * x + k.b1 * p.x1 + k.b2 * p.x2 - k.a1 * p.y1 - k.a2 * p.y2);
+            h[c] = { x, p.x1, y, p.y1 };
+            channels[c][i] = y;
+        }
+    }
+}
+
+void BandSections::runAsDesigned (int s, float* const* channels, int n, History* h) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        // Both channels side by side, so that their recurrences overlap.
+        for (int c = 0; c < 2; ++c)
+        {
+            const float x = channels[c][i];
+            const float y = sections[c][s].process (x);
+            h[c] = { x, h[c].x1, y, h[c].y1 };
+            channels[c][i] = y;
+        }
+    }
 }
 
 void BandGlides::setLengths (double sampleRate) noexcept

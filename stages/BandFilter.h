@@ -16,20 +16,26 @@ public:
     void clear() noexcept;
     bool finite() const noexcept;
 
-    // Designs the band into both channels' sections, keeping their states.
+    // Designs the band into both channels' sections, keeping their states, and the design it
+    // replaces, which the next chunk moves from.
     void design (int type, double sampleRate, float freq, float q, float gainDb) noexcept;
 
     int count() const noexcept { return sectionCount; }
 
     // Runs both channels of one chunk in place, one section after the other, keeping each section's
-    // last two inputs and outputs. A section just redesigned takes over from them as a direct-form-I
-    // section would: its states become those of the new design after the same inputs and outputs.
-    // A design that moves chunk by chunk then adds no step of its own to the output, where states
-    // kept from the old design would add one in proportion to the whole signal.
+    // last two inputs and outputs. Over a chunk just redesigned, the coefficients move from the
+    // replaced design to the new one a step per sample, in direct form I: each output is the
+    // coefficients of its sample applied to the real past inputs and outputs, so that the filter
+    // changes as smoothly as the signal it passes, with no state left from another design and no
+    // step at the chunk's edges. The steps are taken in double precision: coefficients rounded
+    // anew at every sample would shake a low band's gain. At the chunk's end the states become
+    // those of the new design after the same inputs and outputs, for the chunks that follow and
+    // for the chain. Sections that come from the chain have no history yet: they run their first
+    // chunk on the design they had and take the new one over at its end.
     void runChunk (float* left, float* right, int n, bool redesigned) noexcept;
 
     // The sections run where their history is not kept (in a chain).
-    void forgetHistory() noexcept { historyKept = false; }
+    void forgetHistory() noexcept { historySamples = 0; }
 
     void addTo (SectionChain& chain) noexcept
     {
@@ -44,9 +50,15 @@ private:
         float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     };
 
+    void useCoefficients (int s, const Biquad& design) noexcept;
+    static void takeOver (Biquad& section, const History& h) noexcept;
+    void runMoving (int s, float* const* channels, int n, History* h) const noexcept;
+    void runAsDesigned (int s, float* const* channels, int n, History* h) noexcept;
+
     Biquad sections[2][FreeEq::maxSections];
+    Biquad replaced[FreeEq::maxSections]; // what the last design replaced: a redesigned chunk moves from it
     History history[2][FreeEq::maxSections];
-    bool historyKept = false;
+    int historySamples = 0; // of the two last inputs and outputs, how many are known
     int sectionCount = 1;
     // A bell whose gain moves keeps the gain-independent part of its design.
     FreeEq::BellShape bellShape {};

@@ -22,7 +22,8 @@ void Compressor::prepare (double sampleRate)
     const int stretchSteps = qm::glides::steps (qm::glides::frequencySeconds, sampleRate / glideStretch);
     for (auto* glide : { &sideChainHz, &attackMs, &releaseMs })
         glide->setLength (stretchSteps);
-    fade.setLength (qm::glides::steps (qm::glides::switchSeconds, sampleRate));
+    switchSteps = qm::glides::steps (qm::glides::switchSeconds, sampleRate);
+    keySwitchSteps = qm::glides::steps (keySwitchSeconds, sampleRate);
     reset();
 }
 
@@ -223,6 +224,7 @@ void Compressor::switchOver (const Source& source) noexcept
     {
         fadingOut = live;
         fading = true;
+        fade.setLength (newKey ? keySwitchSteps : switchSteps);
         fade.jumpTo (false);
         fade.fadeTo (true);
     }

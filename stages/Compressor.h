@@ -82,6 +82,11 @@ private:
     CompressorCircuit live, fadingOut;
     bool fading = false;
     qm::Crossfade fade;
+    // A new key's detector starts on a signal it has not heard, and attacks it from there: the
+    // crossfade to it lasts long enough for most of that attack to pass while the circuit that
+    // knows its key is still heard.
+    static constexpr double keySwitchSeconds = 0.08;
+    int switchSteps = 1, keySwitchSteps = 1;
 
     // Sample by sample: the gain curve and the mix. Stretch by stretch, on log scales: the side
     // chain's corner and the time constants, which step at each stretch to where they stand.

@@ -156,9 +156,11 @@ bool Drive::finite() const noexcept
                             s.integrator, s.lowPass, s.dcInput, s.dcOutput);
 }
 
-// The bypass fades the driven band out at the drive it has, like a crossfade to the dry signal.
-// Nothing is heard of the band or the network before the first block, nor while nothing is
-// blended in, so the settings then take their values at once.
+// The bypass fades the driven band out at the drive it has, like a crossfade to the dry signal. A
+// drive on its way out, bypassed or turned down to nothing, keeps its band as it is: the limits
+// wait, where moving them on the way would let the tone into the band while it is still driven.
+// Nothing is heard of the band or the network before the first block, nor while nothing is blended
+// in, so the settings then take their values at once.
 void Drive::begin (const Controls& controls)
 {
     const bool atOnce = ! started || moves == qm::glides::Moves::step;
@@ -174,6 +176,8 @@ void Drive::begin (const Controls& controls)
         pre = std::pow (10.0, (inputDbPerPercent * (double) controls.drivePercent - inputTrimDb) / 20.0);
     }
     settle ? inputGain.jumpTo ((float) pre) : inputGain.glideTo ((float) pre);
+    if (! settle && wetTarget == 0.0f)
+        return;
 
     settle ? lowLimit.jumpTo (controls.lowHz) : lowLimit.glideTo (controls.lowHz);
     settle ? highLimit.jumpTo (controls.highHz) : highLimit.glideTo (controls.highHz);

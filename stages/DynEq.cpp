@@ -84,10 +84,10 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     if (dynamic)
         dynamicBands[numDynamic++] = band;
     if (filter.gliding() || filter.fading())
-    {
         ownBands[numOwn++] = band;
-    }
-    else if (dynamic)
+    // A dynamic band's design moves from chunk to chunk in the chain, whether the chain runs it with
+    // the others or in a part of its own while it fades; a gliding one moves in its own run.
+    if (dynamic && ! filter.gliding())
     {
         if (movingFrom == movingTo)
             movingFrom = place.from;

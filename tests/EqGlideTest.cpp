@@ -83,6 +83,16 @@ std::vector<Move> moves()
           { band (field::frequency, 1000.0f) } },
         { "QNarrower", bell, { band (field::q, 8.0f) } },
         { "QWider", with (gentlerBell, { band (field::q, 8.0f) }), { band (field::q, 0.5f) } },
+        // High above the tone a band's design moves fast, and whatever its moves leave would pass
+        // the measuring filter as it is.
+        { "LowPassFrequencyDown",
+          { band (field::on, 1.0f), band (field::type, (float) fe::lowPass), band (field::frequency, 7000.0f),
+            band (field::q, 2.0f) },
+          { band (field::frequency, 1000.0f) } },
+        { "HighShelfFrequencyDown",
+          { band (field::on, 1.0f), band (field::type, (float) fe::highShelf), band (field::frequency, 8000.0f),
+            band (field::gain, 6.0f) },
+          { band (field::frequency, 1000.0f) } },
         { "ShelfFrequency",
           { band (field::on, 1.0f), band (field::type, (float) fe::lowShelf), band (field::frequency, 50.0f),
             band (field::gain, 6.0f) },
@@ -100,6 +110,8 @@ std::vector<Move> moves()
         { "EqualiserBypassed", bell, { eqBypass (1.0f) } },
         { "EqualiserBack", with (bell, { eqBypass (1.0f) }), { eqBypass (0.0f) } },
         { "DynamicOff", workingDynamicBell(), { band (field::dynamic, 0.0f) } },
+        // Its gain moves from chunk to chunk as it fades in and pulls the tone down.
+        { "DynamicBandOn", with (workingDynamicBell(), { band (field::on, 0.0f) }), { band (field::on, 1.0f) } },
         { "DynamicRange", workingDynamicBell(), { band (field::range, -3.0f) } },
         { "DynamicRangeToNothing", workingDynamicBell(), { band (field::range, 0.0f) } },
         { "DynamicBandFrequency", workingDynamicBell(), { band (field::frequency, 120.0f) } },

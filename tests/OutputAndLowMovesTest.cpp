@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace outputAndLowMoves
+{
 // Moves of the sub filter, Low Lock and the limiter through the processor, made between blocks as
 // a host makes them, on a 41 Hz tone at -12 dBFS with the compressor off: what each move leaves in
 // the output above 1 kHz, at three sample rates and three block sizes.
@@ -273,3 +275,4 @@ TEST (OutputAndLowSettings, FirstBlockAfterPrepareStartsAtTheSettings)
         ASSERT_TRUE (test::sameSamples (buffer, copy)) << "block " << b;
     }
 }
+} // namespace outputAndLowMoves

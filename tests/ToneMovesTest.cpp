@@ -151,6 +151,9 @@ const Move moves[] = {
     { "highLimitTakesItsFilterIn", drivenAt60, { { "drvhi", 20000.0f } }, { { "drvhi", 1000.0f } } },
     { "highLimitAtThreePercent", drivenGently, { { "drvhi", 2000.0f } }, { { "drvhi", 200.0f } } },
     { "lowLimitAtThreePercent", drivenGently, { { "drvlo", 40.0f } }, { { "drvlo", 300.0f } } },
+    // A drive on its way out keeps its band: opening the band onto the tone on the way would drive it.
+    { "driveOutAsItsBandOpensOntoTheTone", { { "compon", 1.0f }, { "drvhi", 5000.0f } },
+      { { "drive", 100.0f }, { "drvlo", 300.0f } }, { { "drive", 0.0f }, { "drvlo", 30.0f } } },
     { "zonesAndDrivingTogether", zonesOn, { { "drive", 0.0f }, { "hz2", 700.0f } },
       { { "drive", 40.0f }, { "hz2", 1500.0f } } },
 };

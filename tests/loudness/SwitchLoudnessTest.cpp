@@ -38,24 +38,21 @@ void louderSlotB (BassProcessor& p)
 }
 
 // A setting that changes the level, made between two blocks as the host's message thread makes it.
-// The A/B switches change compressor settings, which the compressor's ballistics move, and the
-// output: they are click-free as they stand. A preset also steps the equaliser's filters, and the
-// bypass switches between two signals at once: those clicks are the switch's own, and only the
-// same switch without Level Match can be asked of them.
+// The A/B switches change compressor settings and the output, a preset every setting at once, and
+// the bypass crossfades to the input: each is heard as a move, without a click.
 struct Switch
 {
     std::string name;
     std::function<void (BassProcessor&)> before; // before playing
     std::function<void (BassProcessor&)> make;   // at the switch
-    bool clickFree = true;
 };
 
 const Switch switches[] = {
     { "AToALouderB", louderSlotB, [] (BassProcessor& p) { p.abSlots().swap(); } },
     { "LouderBToA", [] (BassProcessor& p) { louderSlotB (p); p.abSlots().swap(); }, [] (BassProcessor& p) { p.abSlots().swap(); } },
-    { "DefaultToSlapControl", [] (BassProcessor&) {}, [] (BassProcessor& p) { p.setCurrentProgram (presetNamed ("Slap Control")); }, false },
+    { "DefaultToSlapControl", [] (BassProcessor&) {}, [] (BassProcessor& p) { p.setCurrentProgram (presetNamed ("Slap Control")); } },
     { "DubWeightToDefault", [] (BassProcessor& p) { p.setCurrentProgram (presetNamed ("Dub Weight")); },
-      [] (BassProcessor& p) { p.setCurrentProgram (0); }, false },
+      [] (BassProcessor& p) { p.setCurrentProgram (0); } },
     { "Bypass", [] (BassProcessor&) {}, [] (BassProcessor& p) { test::setParam (p, ids::bypass, 1.0f); } },
 };
 
@@ -115,8 +112,7 @@ TEST_P (LevelMatchAcrossASwitch, ComparesAtTheInputsLoudnessWithoutAClick)
 
     EXPECT_LE (on.settledAt - at, 3 * second) << s.name;
     EXPECT_LE (on.clickDb(), off.clickDb() + 1.0) << s.name;
-    if (s.clickFree)
-        EXPECT_LE (on.clickDb(), 3.0) << s.name;
+    EXPECT_LE (on.clickDb(), 3.0) << s.name;
 
     std::printf ("%-22s input %6.2f LUFS  before %6.2f  after %6.2f  trim %+5.2f -> %+5.2f dB, settled %.2f s after; "
                  "above 1 kHz around it %+.1f dB over steady (%+.1f without Level Match)\n",
