@@ -27,7 +27,7 @@ struct Rendered
 
 // With a key, the sidechain bus is enabled in stereo and carries key (sample) on both channels.
 template <typename BeforeBlock, typename Key = std::nullptr_t>
-Rendered render (BassProcessor& processor, const juce::AudioBuffer<float>& line, double sampleRate, int blockSize,
+Rendered render (BassProcessor& processor, const juce::AudioBuffer<float>& line, double rate, int samplesPerBlock,
                  BeforeBlock&& beforeBlock, Key&& key = nullptr)
 {
     constexpr bool keyed = ! std::is_same_v<std::decay_t<Key>, std::nullptr_t>;
@@ -38,18 +38,18 @@ Rendered render (BassProcessor& processor, const juce::AudioBuffer<float>& line,
         EXPECT_TRUE (processor.setBusesLayout (layout));
     }
     Rendered r;
-    r.blockSize = blockSize;
+    r.blockSize = samplesPerBlock;
     const int length = line.getNumSamples();
     r.output.setSize (2, length);
     for (int c = 0; c < 2; ++c)
         r.output.copyFrom (c, 0, line, 0, 0, length);
-    processor.prepareToPlay (sampleRate, blockSize);
-    juce::AudioBuffer<float> block (keyed ? 4 : 2, blockSize);
+    processor.prepareToPlay (rate, samplesPerBlock);
+    juce::AudioBuffer<float> block (keyed ? 4 : 2, samplesPerBlock);
     juce::MidiBuffer midi;
-    for (int from = 0; from < length; from += blockSize)
+    for (int from = 0; from < length; from += samplesPerBlock)
     {
         beforeBlock (from);
-        const int n = std::min (blockSize, length - from);
+        const int n = std::min (samplesPerBlock, length - from);
         block.setSize (block.getNumChannels(), n, false, false, true);
         for (int c = 0; c < 2; ++c)
             block.copyFrom (c, 0, r.output, c, from, n);
@@ -71,9 +71,9 @@ inline Rendered render (BassProcessor& processor, const juce::AudioBuffer<float>
 }
 
 // The first `seconds` of a line.
-inline juce::AudioBuffer<float> opening (const juce::AudioBuffer<float>& line, double seconds, double sampleRate = 48000.0)
+inline juce::AudioBuffer<float> opening (const juce::AudioBuffer<float>& line, double seconds, double rate = sampleRate)
 {
-    juce::AudioBuffer<float> out (1, std::min (line.getNumSamples(), (int) (seconds * sampleRate)));
+    juce::AudioBuffer<float> out (1, std::min (line.getNumSamples(), (int) (seconds * rate)));
     out.copyFrom (0, 0, line, 0, 0, out.getNumSamples());
     return out;
 }
