@@ -198,26 +198,37 @@ void CompressorCircuit::run (Detect& detect, const Settings& settings, float* ou
 {
     Dynamics d = state;
     float reductions[chunks::length];
-    if (styleUsed == vox)
-        voxReductions (detect, settings, d, reductions, length);
-    else if (! hearsOwnGain || ! isOn) // off, its gain is 1 whatever it reduces
-        openReductions (detect, settings, d, reductions, length);
-    else if (styleUsed == fet)
-        fetLoopReductions (detect, settings, d, reductions, length);
-    else
-        optoLoopReductions (detect, settings, d, reductions, length);
+    // Off, the gain is 1 whatever the circuit reduces, and Opto and FET hear the key as it comes.
+    const bool loop = hearsOwnGain && isOn;
+    switch (styleUsed)
+    {
+        case clean: openReductions<clean> (detect, settings, d, reductions, length); break;
+        case vox: voxReductions (detect, settings, d, reductions, length); break;
+        case opto:
+            if (loop)
+                optoLoopReductions (detect, settings, d, reductions, length);
+            else
+                openReductions<opto> (detect, settings, d, reductions, length);
+            break;
+        case fet:
+            if (loop)
+                fetLoopReductions (detect, settings, d, reductions, length);
+            else
+                openReductions<fet> (detect, settings, d, reductions, length);
+            break;
+    }
     toFactors (d, reductions, out, length, settings);
     state = d;
 }
 
-// Clean, and Opto and FET keyed from outside, hear the key as it comes, whatever the gain: levels
+// Clean, and Opto and FET keyed from outside or switched off, hear the key as it comes: levels
 // and reduction targets go eight at a time, and only the RMS detectors' mean square and the
 // ballistics run sample by sample.
-template <typename Detect, typename Settings>
+template <CompressorCircuit::Style style, typename Detect, typename Settings>
 void CompressorCircuit::openReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
                                         int length) const noexcept
 {
-    if (styleUsed == fet)
+    if constexpr (style == fet)
     {
         for (int i = 0; i < length; ++i)
             reductions[i] = detect (i);
@@ -231,7 +242,7 @@ void CompressorCircuit::openReductions (Detect& detect, const Settings& settings
                   [&] (auto meanSquare, const Curve& c) { return reductionTarget (rmsLevelDb (meanSquare), c); });
     }
 
-    if (styleUsed == opto)
+    if constexpr (style == opto)
         for (int i = 0; i < length; ++i)
         {
             optoFollow (d, reductions[i]);
@@ -301,21 +312,21 @@ void CompressorCircuit::fetLoopReductions (Detect& detect, const Settings& setti
         });
 }
 
-// Opto's detector averages the power of what it hears through its gain.
+// Opto's detector averages the power of what it hears through its gain. The side chain runs a
+// batch ahead, so that its recurrence and the loop's overlap.
 template <typename Detect, typename Settings>
 void CompressorCircuit::optoLoopReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
                                             int length) const noexcept
 {
     float det[chunks::length];
-    for (int i = 0; i < length; ++i)
-        det[i] = detect (i);
-
-    for (int i = 0; i < length; ++i)
-    {
-        optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det[i] * d.feedbackGain)), settings[i]));
-        reductions[i] = d.reduction;
-        d.feedbackGain = gainFor (reductions[i]);
-    }
+    chunks::staggered<8> (
+        length, [&] (int i) { det[i] = detect (i); }, [] (int, int) {},
+        [&] (int i)
+        {
+            optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det[i] * d.feedbackGain)), settings[i]));
+            reductions[i] = d.reduction;
+            d.feedbackGain = gainFor (reductions[i]);
+        });
 }
 
 // The factors for a stretch of reductions, and what the next stretch and the meter need from it.

@@ -188,7 +188,7 @@ private:
     template <typename Detect, typename Settings>
     void run (Detect& detect, const Settings& settings, float* out, int length) noexcept;
 
-    template <typename Detect, typename Settings>
+    template <Style style, typename Detect, typename Settings>
     void openReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
                          int length) const noexcept;
     template <typename Detect, typename Settings>
