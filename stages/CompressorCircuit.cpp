@@ -198,32 +198,62 @@ void CompressorCircuit::run (Detect& detect, const Settings& settings, float* ou
 {
     Dynamics d = state;
     float reductions[chunks::length];
+    // Off, the gain is 1 whatever the circuit reduces, and Opto and FET hear the key as it comes.
+    const bool loop = hearsOwnGain && isOn;
     switch (styleUsed)
     {
-        case clean: cleanReductions (detect, settings, d, reductions, length); break;
+        case clean: openReductions<clean> (detect, settings, d, reductions, length); break;
         case vox: voxReductions (detect, settings, d, reductions, length); break;
         case opto:
-        case fet: feedbackReductions (detect, settings, d, reductions, length); break;
+            if (loop)
+                optoLoopReductions (detect, settings, d, reductions, length);
+            else
+                openReductions<opto> (detect, settings, d, reductions, length);
+            break;
+        case fet:
+            if (loop)
+                fetLoopReductions (detect, settings, d, reductions, length);
+            else
+                openReductions<fet> (detect, settings, d, reductions, length);
+            break;
     }
     toFactors (d, reductions, out, length, settings);
     state = d;
 }
 
-// Levels and reduction targets go eight at a time; only the mean square and the ballistics run
-// sample by sample.
-template <typename Detect, typename Settings>
-void CompressorCircuit::cleanReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
-                                         int length) const noexcept
+// Clean, and Opto and FET keyed from outside or switched off, hear the key as it comes: levels
+// and reduction targets go eight at a time, and only the RMS detectors' mean square and the
+// ballistics run sample by sample.
+template <CompressorCircuit::Style style, typename Detect, typename Settings>
+void CompressorCircuit::openReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
+                                        int length) const noexcept
 {
-    for (int i = 0; i < length; ++i)
-        reductions[i] = nextMeanSquare (d, detect (i));
-    onCurves (reductions, length, settings,
-              [&] (auto meanSquare, const Curve& c) { return reductionTarget (rmsLevelDb (meanSquare), c); });
-    for (int i = 0; i < length; ++i)
+    if constexpr (style == fet)
     {
-        follow (d, reductions[i]);
-        reductions[i] = appliedReduction (d);
+        for (int i = 0; i < length; ++i)
+            reductions[i] = detect (i);
+        onCurves (reductions, length, settings, [&] (auto det, const Curve& c) { return reductionTarget (peakDb (det), c); });
     }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+            reductions[i] = nextMeanSquare (d, detect (i));
+        onCurves (reductions, length, settings,
+                  [&] (auto meanSquare, const Curve& c) { return reductionTarget (rmsLevelDb (meanSquare), c); });
+    }
+
+    if constexpr (style == opto)
+        for (int i = 0; i < length; ++i)
+        {
+            optoFollow (d, reductions[i]);
+            reductions[i] = appliedReduction (d);
+        }
+    else
+        for (int i = 0; i < length; ++i)
+        {
+            follow (d, reductions[i]);
+            reductions[i] = appliedReduction (d);
+        }
 }
 
 // The envelope runs a batch behind the side chain, once the batch's detector levels are
@@ -232,37 +262,71 @@ template <typename Detect, typename Settings>
 void CompressorCircuit::voxReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
                                        int length) const noexcept
 {
-    float det[chunks::length];
-    float levelDb[chunks::length];
-    chunks::staggered<8> (
-        length, [&] (int i) { det[i] = detect (i); },
-        [&] (int from, int count) { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
-        [&] (int i) { reductions[i] = voxEnvelope (d, levelDb[i], settings[i].voxFloorDb); });
+    if (keyFromOutside)
+        voxEnvelopes<true> (detect, settings, d, reductions, length);
+    else
+        voxEnvelopes<false> (detect, settings, d, reductions, length);
     onCurves (reductions, length, settings, [&] (auto envelope, const Curve& c) { return knee (envelope - c.threshold, c); });
     d.reduction = reductions[length - 1];
     appliedReduction (d);
 }
 
-// Opto and FET hear their own output level, so each sample needs the gain of the one before;
-// keyed from outside, they hear the key as it is.
+// Keyed by the signal itself the envelope has no floor, and its recurrence no step for one.
+template <bool floored, typename Detect, typename Settings>
+void CompressorCircuit::voxEnvelopes (Detect& detect, const Settings& settings, Dynamics& d, float* envelopes,
+                                      int length) const noexcept
+{
+    float det[chunks::length];
+    float levelDb[chunks::length];
+    chunks::staggered<8> (
+        length, [&] (int i) { det[i] = detect (i); },
+        [&] (int from, int count) { levels::convert (det + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
+        [&] (int i)
+        {
+            voxEnvelope (d, levelDb[i]);
+            if constexpr (floored)
+                d.envelopeDb = std::max (d.envelopeDb, settings[i].voxFloorDb);
+            envelopes[i] = d.envelopeDb;
+        });
+}
+
+// Opto and FET, on and keyed by the signal itself, hear their own output, so each sample needs the
+// gain of the one before.
+//
+// FET's detector reads the peak level in dB, where the gain takes the reduction off the key's
+// level: the loop runs on the key's levels converted beforehand, eight at a time, and has no
+// conversion in it. The side chain runs a batch ahead, so that its recurrence and the loop's
+// overlap.
 template <typename Detect, typename Settings>
-void CompressorCircuit::feedbackReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
+void CompressorCircuit::fetLoopReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
+                                           int length) const noexcept
+{
+    float levelDb[chunks::length];
+    chunks::staggered<8> (
+        length, [&] (int i) { levelDb[i] = detect (i); },
+        [&] (int from, int count) { levels::convert (levelDb + from, levelDb + from, count, [] (auto x) { return peakDb (x); }); },
+        [&] (int i)
+        {
+            follow (d, reductionTarget (heardDb (levelDb[i], d.reduction), settings[i]));
+            reductions[i] = d.reduction;
+        });
+}
+
+// Opto's detector averages the power of what it hears through its gain. The side chain runs a
+// batch ahead, so that its recurrence and the loop's overlap.
+template <typename Detect, typename Settings>
+void CompressorCircuit::optoLoopReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
                                             int length) const noexcept
 {
     float det[chunks::length];
-    for (int i = 0; i < length; ++i)
-        det[i] = detect (i);
-
-    for (int i = 0; i < length; ++i)
-    {
-        const float heard = hearsOwnGain ? det[i] * d.feedbackGain : det[i];
-        if (styleUsed == fet)
-            follow (d, reductionTarget (peakDb (heard), settings[i]));
-        else
-            optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, heard)), settings[i]));
-        reductions[i] = appliedReduction (d);
-        d.feedbackGain = isOn ? gainFor (reductions[i]) : 1.0f;
-    }
+    chunks::staggered<8> (
+        length, [&] (int i) { det[i] = detect (i); }, [] (int, int) {},
+        [&] (int i)
+        {
+            optoFollow (d, reductionTarget (rmsLevelDb (nextMeanSquare (d, det[i] * d.feedbackGain)), settings[i]));
+            reductions[i] = d.reduction;
+            d.feedbackGain = gainFor (reductions[i]);
+        });
 }
 
 // The factors for a stretch of reductions, and what the next stretch and the meter need from it.

@@ -188,15 +188,21 @@ private:
     template <typename Detect, typename Settings>
     void run (Detect& detect, const Settings& settings, float* out, int length) noexcept;
 
-    template <typename Detect, typename Settings>
-    void cleanReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
-                          int length) const noexcept;
+    template <Style style, typename Detect, typename Settings>
+    void openReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
+                         int length) const noexcept;
     template <typename Detect, typename Settings>
     void voxReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
                         int length) const noexcept;
+    template <bool floored, typename Detect, typename Settings>
+    void voxEnvelopes (Detect& detect, const Settings& settings, Dynamics& d, float* envelopes,
+                       int length) const noexcept;
     template <typename Detect, typename Settings>
-    void feedbackReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
-                             int length) const noexcept;
+    void fetLoopReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
+                            int length) const noexcept;
+    template <typename Detect, typename Settings>
+    void optoLoopReductions (Detect& detect, const Settings& settings, Dynamics& d, float* reductions,
+                            int length) const noexcept;
     template <typename Settings>
     void toFactors (Dynamics& d, const float* reductions, float* factors, int length, const Settings& settings) const noexcept;
 
@@ -269,6 +275,13 @@ private:
         return appliedGain (reductionDb, levels::dbToGain (-reductionDb));
     }
 
+    // The peak level in dB that FET's detector hears of the key through the gain for a reduction
+    // (which is never negative): the reduction comes off the key's level, down to the floor.
+    static float heardDb (float levelDb, float reductionDb) noexcept
+    {
+        return reductionDb < 100.0f ? std::max (levelDb - reductionDb, -120.0f) : -120.0f;
+    }
+
     // Reduction for a level `over` dB above the threshold, with a soft knee; branch-free, so
     // that a stretch of levels goes through it eight at a time.
     template <typename F>
@@ -297,11 +310,10 @@ private:
     }
 
     // Vox smooths the level in decibels and has no further ballistics.
-    float voxEnvelope (Dynamics& d, float levelDb, float floorDb) const noexcept
+    void voxEnvelope (Dynamics& d, float levelDb) const noexcept
     {
         const float k = levelDb > d.envelopeDb ? attackCoeff : releaseCoeff;
-        d.envelopeDb = std::max (levelDb + k * (d.envelopeDb - levelDb), floorDb);
-        return d.envelopeDb;
+        d.envelopeDb = levelDb + k * (d.envelopeDb - levelDb);
     }
 
     void follow (Dynamics& d, float target) const noexcept
