@@ -127,7 +127,7 @@ void BassProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed
     // The equaliser's settings, for a block that runs it or auditions one of its bands.
     const int soloBand = feed.soloBand.load (std::memory_order_relaxed);
     if (! whollyBypassed() || soloBand >= 0)
-        eqControls = eqParams.read();
+        eqParams.read (eqControls);
 
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
     feed.capture.writeInput (channels, numChannels, numSamples);

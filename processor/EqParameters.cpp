@@ -24,16 +24,19 @@ EqParameters::EqParameters (juce::AudioProcessorValueTreeState& tree)
 qm::DynEq::Controls EqParameters::read() const noexcept
 {
     qm::DynEq::Controls controls;
-    controls.bypassed = isOn (bypass);
-    for (int b = 0; b < qm::DynEq::numBands; ++b)
-        controls.bands[b] = band (b);
+    read (controls);
     return controls;
 }
 
-qm::DynEq::BandControls EqParameters::band (int b) const noexcept
+void EqParameters::read (qm::DynEq::Controls& controls) const noexcept
 {
-    const Band& p = bands[b];
-    qm::DynEq::BandControls c;
+    controls.bypassed = isOn (bypass);
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+        read (bands[b], controls.bands[b]);
+}
+
+void EqParameters::read (const Band& p, qm::DynEq::BandControls& c) noexcept
+{
     c.on = isOn (p.on);
     c.bypassed = isOn (p.bypass);
     c.type = (int) std::lround (p.type->load());
@@ -48,5 +51,4 @@ qm::DynEq::BandControls EqParameters::band (int b) const noexcept
     c.autoAttack = isOn (p.autoAttack);
     c.releaseMs = p.release->load();
     c.autoRelease = isOn (p.autoRelease);
-    return c;
 }

@@ -14,6 +14,9 @@ public:
     explicit EqParameters (juce::AudioProcessorValueTreeState& tree);
 
     qm::DynEq::Controls read() const noexcept;
+    // The same into controls kept by the caller, field by field: the audio thread's form, which
+    // neither builds nor copies a whole set of controls per block.
+    void read (qm::DynEq::Controls& controls) const noexcept;
 
 private:
     struct Band
@@ -34,7 +37,7 @@ private:
         std::atomic<float>* autoAttack;
     };
 
-    qm::DynEq::BandControls band (int band) const noexcept;
+    static void read (const Band& band, qm::DynEq::BandControls& controls) noexcept;
 
     std::atomic<float>* bypass;
     Band bands[qm::DynEq::numBands];
