@@ -6,16 +6,20 @@ namespace qm
 {
 namespace
 {
-// Calls write (slots, done, run) for the one or two runs of consecutive slots that take the n
-// values from ring index `index` on: up to the ring's end, and on from its start.
-template <typename Write>
-void inRuns (Scope::Ring& ring, int index, int n, Write&& write) noexcept
+// Stores valueAt (k) for k in [0, n) into the ring from index `index` on, wrapping round its end:
+// in the one or two runs of consecutive slots, up to the end and on from the start.
+template <typename Value>
+void storeEach (Scope::Ring& ring, int index, int n, Value&& valueAt) noexcept
 {
     for (int done = 0; done < n;)
     {
         const int at = (index + done) & Scope::mask;
         const int run = std::min (n - done, Scope::size - at);
-        write (ring.data() + at, done, run);
+        std::atomic<float>* const slots = ring.data() + at;
+        // Unrolled, the loop is held by the stores alone rather than by its own counting.
+#pragma GCC unroll 8
+        for (int i = 0; i < run; ++i)
+            slots[i].store (valueAt (done + i), std::memory_order_relaxed);
         done += run;
     }
 }
@@ -77,21 +81,11 @@ void Scope::writeMix (Ring& ring, int start, const float* const* channels, int n
 
 void Scope::store (Ring& ring, int index, const float* values, int n) noexcept
 {
-    inRuns (ring, index, n, [values] (std::atomic<float>* slots, int done, int run)
-    {
-        // Unrolled, the loop is held by the stores alone rather than by its own counting.
-#pragma GCC unroll 8
-        for (int i = 0; i < run; ++i)
-            slots[i].store (values[done + i], std::memory_order_relaxed);
-    });
+    storeEach (ring, index, n, [values] (int k) { return values[k]; });
 }
 
 void Scope::storeZeros (Ring& ring, int index, int n) noexcept
 {
-    inRuns (ring, index, n, [] (std::atomic<float>* slots, int, int run)
-    {
-        for (int i = 0; i < run; ++i)
-            slots[i].store (0.0f, std::memory_order_relaxed);
-    });
+    storeEach (ring, index, n, [] (int) { return 0.0f; });
 }
 } // namespace qm
