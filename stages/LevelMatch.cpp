@@ -3,6 +3,7 @@
 #include "dsp/FiniteState.h"
 #include "dsp/KWeighting.h"
 #include "dsp/vector/Cascade.h"
+#include "dsp/vector/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,17 +109,21 @@ void LevelMatch::process (float* left, float* right, int numSamples) noexcept
 {
     if (! active() || numSamples <= 0)
         return;
-    trim.run (gains, numSamples);
-    if (onOff.active())
+    // The trim's curve and the gains pay for 256-bit vectors.
+    vec::wide ([&]
     {
-        float shares[chunks::length];
-        onOff.shares (shares, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            gains[i] = 1.0f + shares[i] * (gains[i] - 1.0f);
-    }
-    for (float* x : { left, right })
-        for (int i = 0; i < numSamples; ++i)
-            x[i] *= gains[i];
+        trim.run (gains, numSamples);
+        if (onOff.active())
+        {
+            float shares[chunks::length];
+            onOff.shares (shares, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                gains[i] = 1.0f + shares[i] * (gains[i] - 1.0f);
+        }
+        for (float* x : { left, right })
+            for (int i = 0; i < numSamples; ++i)
+                x[i] *= gains[i];
+    });
     lastGain = gains[numSamples - 1];
     trimmed = numSamples;
 }
