@@ -128,7 +128,7 @@ void BassProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed
     // The equaliser's settings, for a block that runs it or auditions one of its bands.
     const int soloBand = feed.soloBand.load (std::memory_order_relaxed);
     if (! whollyBypassed() || soloBand >= 0)
-        eqParams.read (eqControls);
+        eqParams.update (eqControls);
 
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
     feed.capture.writeInput (channels, numChannels, numSamples);
