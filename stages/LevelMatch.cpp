@@ -64,14 +64,20 @@ void LevelMatch::restart() noexcept
     segmentDone = 0;
     recentCount = 0;
     keptCount = keptNext = 0;
+    changedSinceCheck = true;
 }
 
 bool LevelMatch::finite() const noexcept
 {
-    double sums = segment.in + segment.out;
-    for (const auto& k : kept)
-        sums += k.in + k.out;
-    return qm::finite::all (weighting, trim.value(), lastGain, sums);
+    if (changedSinceCheck)
+    {
+        double sums = segment.in + segment.out;
+        for (const auto& k : kept)
+            sums += k.in + k.out;
+        finiteWhenChecked = qm::finite::all (weighting, trim.value(), lastGain, sums);
+        changedSinceCheck = false;
+    }
+    return finiteWhenChecked;
 }
 
 // The first block after preparing starts where the setting is; later, a switch from rest starts
@@ -89,7 +95,7 @@ void LevelMatch::begin (const Controls& controls)
     onOff.fadeTo (controls.on);
 }
 
-float LevelMatch::trimDb() const noexcept { return 20.0f * std::log10 (lastGain); }
+float LevelMatch::trimDb() const noexcept { return lastGain == 1.0f ? 0.0f : 20.0f * std::log10 (lastGain); }
 
 float LevelMatch::inputLoudness() const noexcept
 {
@@ -126,6 +132,7 @@ void LevelMatch::process (float* left, float* right, int numSamples) noexcept
     });
     lastGain = gains[numSamples - 1];
     trimmed = numSamples;
+    changedSinceCheck = true;
 }
 
 // The stretch that process trimmed, even the one in which a fade to off came to rest.
@@ -134,6 +141,7 @@ void LevelMatch::listenToOutput (const float* left, const float* right, int numS
     if (trimmed != numSamples)
         return;
     trimmed = 0;
+    changedSinceCheck = true;
     float inverse[chunks::length];
     for (int i = 0; i < numSamples; ++i)
         inverse[i] = 1.0f / gains[i];
