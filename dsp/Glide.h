@@ -74,7 +74,8 @@ public:
         return next();
     }
 
-    // The values of the next n steps.
+    // The values of the next n steps, as n calls of next() give them: the steps short of the
+    // arrival straight off the curve, in a loop that vectorises, then the arrival and the rest.
     void run (float* out, int n) noexcept
     {
         if (! gliding)
@@ -82,7 +83,15 @@ public:
             std::fill (out, out + n, now);
             return;
         }
-        for (int i = 0; i < n; ++i)
+        const int onCurve = std::min (n, length - 1 - done);
+        for (int i = 0; i < onCurve; ++i)
+            out[i] = (float) at ((done + 1 + i) * inverseLength);
+        if (onCurve > 0)
+        {
+            done += onCurve;
+            now = out[onCurve - 1];
+        }
+        for (int i = onCurve; i < n; ++i)
             out[i] = next();
     }
 

@@ -28,13 +28,7 @@ struct Scope
     void writeInput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Harmonics of block samples [from, from + length), scaled by gain.
-    void writeHarmonics (const float* sums, int from, int length, float gain) noexcept
-    {
-        const int start = position.load (std::memory_order_relaxed) + from;
-        for (int i = 0; i < length; ++i)
-            store (harmonics, start + i, sums[i] * gain);
-        silentHarmonics = 0;
-    }
+    void writeHarmonics (const float* sums, int from, int length, float gain) noexcept;
 
     // Block end: the final mix, then the position moves on once the whole block is in place.
     void writeOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
@@ -44,10 +38,13 @@ private:
     // holds nothing but zeros, blocks need not clear it again. The writer's alone.
     int silentHarmonics = size;
 
-    static void store (Ring& ring, int index, float value) noexcept
-    {
-        ring[(std::size_t) (index & mask)].store (value, std::memory_order_relaxed);
-    }
+    // Values are worked out a stretch at a time in a plain array, where the arithmetic vectorises,
+    // then stored one atomic each.
+    static constexpr int stretch = 256;
+
+    // values[0, n) into the ring from index on, wrapping round its end.
+    static void store (Ring& ring, int index, const float* values, int n) noexcept;
+    static void storeZeros (Ring& ring, int index, int n) noexcept;
 
     // Mono mix of channels 0 and 1: channel 0 alone for mono, their average for stereo, 0 for none.
     static void writeMix (Ring& ring, int start, const float* const* channels, int numChannels, int numSamples) noexcept;

@@ -1,6 +1,7 @@
 #include "processor/BassProcessor.h"
 
 #include "dsp/vector/Chunks.h"
+#include "dsp/vector/Lanes.h"
 #include "params/RawValues.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void BassProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed
     // The equaliser's settings, for a block that runs it or auditions one of its bands.
     const int soloBand = feed.soloBand.load (std::memory_order_relaxed);
     if (! whollyBypassed() || soloBand >= 0)
-        eqControls = eqParams.read();
+        eqParams.update (eqControls);
 
     bassHeartbeat.beat (channels, numChannels, numSamples, sampleRate);
     feed.capture.writeInput (channels, numChannels, numSamples);
@@ -246,19 +247,23 @@ void BassProcessor::fadeBypass (bool bypassed) noexcept
 // kept aside, is mixed back in at its share, which the fade takes from 1 once caught up.
 void BassProcessor::runChainBesideDry (float* left, float* right, int length, int from) noexcept
 {
-    float dryLeft[chunks::length], dryRight[chunks::length], dryShares[chunks::length];
+    float dryLeft[chunks::length], dryRight[chunks::length];
     std::copy_n (left, length, dryLeft);
     std::copy_n (right, length, dryRight);
     runChain (left, right, length, from);
 
     const int unheard = std::min (length, catchingUp);
-    std::fill_n (dryShares, unheard, 1.0f);
     if (catchingUp > 0 && (catchingUp -= unheard) == 0)
         bypassFade.fadeTo (false);
-    bypassFade.shares (dryShares + unheard, length - unheard);
-
-    qm::Crossfade::mix (left, dryLeft, dryShares, length);
-    qm::Crossfade::mix (right, dryRight, dryShares, length);
+    // The fade's curve and the mix pay for 256-bit vectors.
+    vec::wide ([&]
+    {
+        float dryShares[chunks::length];
+        std::fill_n (dryShares, unheard, 1.0f);
+        bypassFade.shares (dryShares + unheard, length - unheard);
+        qm::Crossfade::mix (left, dryLeft, dryShares, length);
+        qm::Crossfade::mix (right, dryRight, dryShares, length);
+    });
 }
 
 // The chain over one stretch of the block (samples [from, from + length)), stage after stage, so

@@ -7,33 +7,54 @@
 
 using qm::params::isOn;
 
-EqParameters::EqParameters (juce::AudioProcessorValueTreeState& tree)
-    : bypass (tree.getRawParameterValue (juce::String (ids::eqPrefix) + ids::eqBypassSuffix))
+EqParameters::EqParameters (juce::AudioProcessorValueTreeState& t) : tree (t)
 {
+    const auto raw = [this] (const juce::String& id)
+    {
+        listenedTo.add (id);
+        tree.addParameterListener (id, this);
+        return tree.getRawParameterValue (id);
+    };
+    bypass = raw (juce::String (ids::eqPrefix) + ids::eqBypassSuffix);
     namespace field = ids::band;
     for (int b = 0; b < qm::DynEq::numBands; ++b)
     {
-        const auto raw = [&] (const char* name) { return tree.getRawParameterValue (qm::FreeEq::pid (b, name, ids::eqPrefix)); };
-        bands[b] = { raw (field::on), raw (field::frequency), raw (field::gain), raw (field::q), raw (field::bypass),
-                     raw (field::type), raw (field::dynamic), raw (field::range), raw (field::threshold),
-                     raw (field::autoThreshold), raw (field::attack), raw (field::release), raw (field::autoRelease),
-                     raw (field::autoAttack) };
+        const auto of = [&] (const char* name) { return raw (qm::FreeEq::pid (b, name, ids::eqPrefix)); };
+        bands[b] = { of (field::on), of (field::frequency), of (field::gain), of (field::q), of (field::bypass),
+                     of (field::type), of (field::dynamic), of (field::range), of (field::threshold),
+                     of (field::autoThreshold), of (field::attack), of (field::release), of (field::autoRelease),
+                     of (field::autoAttack) };
     }
+}
+
+EqParameters::~EqParameters()
+{
+    for (const auto& id : listenedTo)
+        tree.removeParameterListener (id, this);
 }
 
 qm::DynEq::Controls EqParameters::read() const noexcept
 {
     qm::DynEq::Controls controls;
-    controls.bypassed = isOn (bypass);
-    for (int b = 0; b < qm::DynEq::numBands; ++b)
-        controls.bands[b] = band (b);
+    read (controls);
     return controls;
 }
 
-qm::DynEq::BandControls EqParameters::band (int b) const noexcept
+void EqParameters::update (qm::DynEq::Controls& controls) noexcept
 {
-    const Band& p = bands[b];
-    qm::DynEq::BandControls c;
+    if (changed.exchange (false, std::memory_order_acquire))
+        read (controls);
+}
+
+void EqParameters::read (qm::DynEq::Controls& controls) const noexcept
+{
+    controls.bypassed = isOn (bypass);
+    for (int b = 0; b < qm::DynEq::numBands; ++b)
+        read (bands[b], controls.bands[b]);
+}
+
+void EqParameters::read (const Band& p, qm::DynEq::BandControls& c) noexcept
+{
     c.on = isOn (p.on);
     c.bypassed = isOn (p.bypass);
     c.type = (int) std::lround (p.type->load());
@@ -48,5 +69,4 @@ qm::DynEq::BandControls EqParameters::band (int b) const noexcept
     c.autoAttack = isOn (p.autoAttack);
     c.releaseMs = p.release->load();
     c.autoRelease = isOn (p.autoRelease);
-    return c;
 }

@@ -3,6 +3,7 @@
 #include "dsp/FiniteState.h"
 #include "dsp/KWeighting.h"
 #include "dsp/vector/Cascade.h"
+#include "dsp/vector/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,14 +64,20 @@ void LevelMatch::restart() noexcept
     segmentDone = 0;
     recentCount = 0;
     keptCount = keptNext = 0;
+    changedSinceCheck = true;
 }
 
 bool LevelMatch::finite() const noexcept
 {
-    double sums = segment.in + segment.out;
-    for (const auto& k : kept)
-        sums += k.in + k.out;
-    return qm::finite::all (weighting, trim.value(), lastGain, sums);
+    if (changedSinceCheck)
+    {
+        double sums = segment.in + segment.out;
+        for (const auto& k : kept)
+            sums += k.in + k.out;
+        finiteWhenChecked = qm::finite::all (weighting, trim.value(), lastGain, sums);
+        changedSinceCheck = false;
+    }
+    return finiteWhenChecked;
 }
 
 // The first block after preparing starts where the setting is; later, a switch from rest starts
@@ -88,7 +95,7 @@ void LevelMatch::begin (const Controls& controls)
     onOff.fadeTo (controls.on);
 }
 
-float LevelMatch::trimDb() const noexcept { return 20.0f * std::log10 (lastGain); }
+float LevelMatch::trimDb() const noexcept { return lastGain == 1.0f ? 0.0f : 20.0f * std::log10 (lastGain); }
 
 float LevelMatch::inputLoudness() const noexcept
 {
@@ -108,19 +115,24 @@ void LevelMatch::process (float* left, float* right, int numSamples) noexcept
 {
     if (! active() || numSamples <= 0)
         return;
-    trim.run (gains, numSamples);
-    if (onOff.active())
+    // The trim's curve and the gains pay for 256-bit vectors.
+    vec::wide ([&]
     {
-        float shares[chunks::length];
-        onOff.shares (shares, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            gains[i] = 1.0f + shares[i] * (gains[i] - 1.0f);
-    }
-    for (float* x : { left, right })
-        for (int i = 0; i < numSamples; ++i)
-            x[i] *= gains[i];
+        trim.run (gains, numSamples);
+        if (onOff.active())
+        {
+            float shares[chunks::length];
+            onOff.shares (shares, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                gains[i] = 1.0f + shares[i] * (gains[i] - 1.0f);
+        }
+        for (float* x : { left, right })
+            for (int i = 0; i < numSamples; ++i)
+                x[i] *= gains[i];
+    });
     lastGain = gains[numSamples - 1];
     trimmed = numSamples;
+    changedSinceCheck = true;
 }
 
 // The stretch that process trimmed, even the one in which a fade to off came to rest.
@@ -129,6 +141,7 @@ void LevelMatch::listenToOutput (const float* left, const float* right, int numS
     if (trimmed != numSamples)
         return;
     trimmed = 0;
+    changedSinceCheck = true;
     float inverse[chunks::length];
     for (int i = 0; i < numSamples; ++i)
         inverse[i] = 1.0f / gains[i];

@@ -51,7 +51,8 @@ public:
     // process gave it, so that what is measured does not depend on the trim that it sets.
     void listenToOutput (const float* left, const float* right, int numSamples) noexcept;
 
-    // The gain on the last sample processed: linear (exactly 1 while inactive), and in dB.
+    // The gain on the last sample processed: linear (exactly 1 while inactive), and in dB (exactly 0
+    // at unity, without a logarithm per block while off).
     float gain() const noexcept { return lastGain; }
     float trimDb() const noexcept;
 
@@ -95,6 +96,11 @@ private:
     float gains[chunks::length] {};
     int trimmed = 0; // samples of the stretch that process gave gains, 0 once measured
     float inputPower[chunks::length] {}, outputPower[chunks::length] {};
+
+    // Whether the state was finite when finite() last looked, and whether any pass has run on it
+    // since: off and at rest none does, and the answer stands without going over the blocks kept.
+    mutable bool finiteWhenChecked = true;
+    mutable bool changedSinceCheck = true;
 
     // The 100 ms segment under way, and the sums of the last four, newest first.
     Block segment;

@@ -128,8 +128,23 @@ void Limiter::limit (float* left, float* right, int numSamples, float gainOut, f
     }
 
     // At rest (a gain of exactly 1 and no peak over the ceiling) every step gives
-    // keep + rest, which is exactly 1: rest is 1 - keep, exact for keep above 1/2.
-    if (over || g < 1.0f)
+    // keep + rest, which is exactly 1: rest is 1 - keep, exact for keep above 1/2. Every gain is 1
+    // then, and every sample times the output gain lies within the bounds already. Released from
+    // a grab, the gain comes to rest a hair under 1 instead, where the step rounds back to the
+    // gain it started from: with no peak over the ceiling it holds there for the whole stretch,
+    // and every sample times the two gains lies within the bounds as well.
+    if (! over && ! (g < 1.0f))
+    {
+        scale (left, right, numSamples, gainOut);
+    }
+    else if (! over && g == keep * g + rest)
+    {
+        lowest = std::min (lowest, g);
+        for (float* x : { left, right })
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = x[i] * gainOut * g;
+    }
+    else
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -138,12 +153,12 @@ void Limiter::limit (float* left, float* right, int numSamples, float gainOut, f
             lowest = std::min (lowest, g);
             gains[i] = g;
         }
-    }
 
-    // The bounds only absorb the last rounding step of gain times sample.
-    for (float* x : { left, right })
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
+        // The bounds only absorb the last rounding step of gain times sample.
+        for (float* x : { left, right })
+            for (int i = 0; i < numSamples; ++i)
+                x[i] = std::min (std::max (x[i] * gainOut * gains[i], -limit), limit);
+    }
 
     gain = g;
     lowestGain = lowest;

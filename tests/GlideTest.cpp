@@ -132,6 +132,30 @@ TEST (Glide, StepsOfSeveralLandWhereSingleStepsLand)
     EXPECT_EQ (chunkedHz.next (4096), 800.0f);
 }
 
+// A run of steps gives, to the bit, what as many single steps give: from the start of a glide, from
+// the middle of one bent by a new target, across the arrival and at rest after it.
+TEST (Glide, ARunOfStepsIsSingleStepsToTheBit)
+{
+    for (const int length : { 1, 2, 37, 960 })
+        for (const int runLength : { 1, 3, 16, 256, 1000 })
+        {
+            qm::Glide run, single;
+            for (auto* g : { &run, &single })
+                g->setLength (length), g->jumpTo (0.3f), g->glideTo (-2.0f);
+            for (int pass = 0; pass < 8; ++pass)
+            {
+                if (pass == 2)
+                    for (auto* g : { &run, &single })
+                        g->glideTo (5.0f);
+                const auto values = stepsOf (run, runLength);
+                for (int i = 0; i < runLength; ++i)
+                    ASSERT_EQ (values[(size_t) i], single.next()) << length << ", runs of " << runLength << ", pass " << pass << ", step " << i;
+                ASSERT_EQ (run.value(), single.value());
+                ASSERT_EQ (run.remaining(), single.remaining());
+            }
+        }
+}
+
 TEST (FrequencyGlide, MovesOnALogScaleAndRestsOnTheFrequencyAsSet)
 {
     qm::FrequencyGlide hz;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <vector>
 
 namespace
@@ -248,4 +250,38 @@ TEST (LevelMatchInTheChain, SwitchesAndRidesWithoutAClick)
                 EXPECT_TRUE (std::equal (out.begin() + fadeOver, out.end(), never.begin() + fadeOver))
                     << "off at " << rate << " in blocks of " << blockSize;
             }
+}
+
+// A non-finite sample that reaches the measurement in the stretch where a fade to off comes to
+// rest still shows in finite(), which is not looked at again while the stage stays off and at rest,
+// and goes on showing until the stage is reset; a stage that stays finite says so throughout.
+TEST (LevelMatch, ANonFiniteStateShowsUntilResetEvenOnceOff)
+{
+    for (const bool poisoned : { false, true })
+    {
+        MatchedGain m (48000.0);
+        const std::vector<float> tone = test::sine (55.0, 48000.0, 0.3f, 4800);
+        m.play (tone, 1.0, 0.0f, true);
+        ASSERT_TRUE (m.stage.finite());
+
+        // The fade to off takes 960 samples: it comes to rest in the fourth stretch of 256.
+        m.stage.begin ({ false });
+        for (int stretch = 0; stretch < 4; ++stretch)
+        {
+            float left[chunks::length], right[chunks::length];
+            std::fill_n (left, chunks::length, 0.1f);
+            std::fill_n (right, chunks::length, 0.1f);
+            m.stage.listenToInput (left, right, chunks::length);
+            m.stage.process (left, right, chunks::length);
+            if (poisoned && stretch == 3)
+                left[7] = std::numeric_limits<float>::quiet_NaN();
+            m.stage.listenToOutput (left, right, chunks::length);
+        }
+        ASSERT_FALSE (m.stage.active());
+        EXPECT_EQ (m.stage.finite(), ! poisoned);
+        m.play (tone, 0.5, 0.0f, false);
+        EXPECT_EQ (m.stage.finite(), ! poisoned);
+        m.stage.reset();
+        EXPECT_TRUE (m.stage.finite());
+    }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -317,4 +318,50 @@ TEST (LimiterChange, StartsAtItsSettingsAfterPrepareOrReset)
         EXPECT_EQ (a.left, b.left) << (viaPrepare ? "prepare" : "reset");
         EXPECT_EQ (limiter.outputGain(), fresh.outputGain());
     }
+}
+
+// Released from a grab, the gain settles a hair under 1, where a release step rounds back to the
+// gain it came from. Held there, through quiet stretches and the next grab, the output is that of
+// the sample-by-sample limiter to the bit, and so is the reduction reported.
+TEST (Limiter, HeldJustUnderUnityAfterAReleaseFollowsEverySampleToTheBit)
+{
+    const float ceiling = dbToGain (-1.0f), outputGain = dbToGain (3.0f);
+    const auto keep = (float) std::exp (-1.0 / (0.06 * test::rate));
+    const float rest = 1.0f - keep;
+    float g = 1.0f;
+    const auto reference = [&] (float left, float right, float& lowest)
+    {
+        const float peak = std::max (std::abs (left) * outputGain, std::abs (right) * outputGain);
+        const float target = peak > ceiling ? ceiling / peak : 1.0f;
+        g = target < g ? target : keep * g + rest * target;
+        lowest = std::min (lowest, g);
+        return std::pair { std::clamp (left * outputGain * g, -ceiling, ceiling), std::clamp (right * outputGain * g, -ceiling, ceiling) };
+    };
+
+    auto limiter = prepared (true, -1.0f, 3.0f);
+    const int blocks = (int) (4.0 * test::rate) / 512;
+    for (int block = 0; block < blocks; ++block)
+    {
+        limiter.begin ({ true, -1.0f, 3.0f });
+        LimiterSignal s (512);
+        for (size_t i = 0; i < s.left.size(); ++i)
+        {
+            s.left[i] = 0.5f * (float) std::sin (0.02 * (double) (block * 512 + (int) i));
+            s.right[i] = -0.8f * s.left[i];
+        }
+        if (block == 0 || block == blocks / 2)
+            s.left[100] = 2.0f; // a grab, then seconds of release and rest
+        const auto original = s;
+        s.processWith (limiter);
+        float lowest = 1.0f;
+        for (size_t i = 0; i < s.left.size(); ++i)
+        {
+            const auto [left, right] = reference (original.left[i], original.right[i], lowest);
+            ASSERT_EQ (s.left[i], left) << "block " << block << ", sample " << i;
+            ASSERT_EQ (s.right[i], right) << "block " << block << ", sample " << i;
+        }
+        ASSERT_EQ (limiter.grMaxDb(), std::min (-20.0f * std::log10 (lowest), 100.0f)) << "block " << block;
+    }
+    EXPECT_LT (g, 1.0f) << "the release did not settle under 1, and the held gain went untested";
+    EXPECT_EQ (g, keep * g + rest) << "the release had not settled by the end";
 }
