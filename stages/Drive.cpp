@@ -299,14 +299,12 @@ void Drive::processStretch (float* left, float* right, int count) noexcept
     if (gainsGlide)
     {
         glideGains (s);
-        shelve (s, [&s] (int i) { return s.pre[i]; });
+        driveNetwork (s, [&s] (int i) { return s.pre[i]; });
     }
     else
     {
-        shelve (s, [gain = pre] (int) { return gain; });
+        driveNetwork (s, [gain = pre] (int) { return gain; });
     }
-    clipWithBias (s);
-    addHarmonicsAndBlockDc (s);
     blend (s, left, right, gainsGlide);
 }
 
@@ -410,59 +408,57 @@ void Drive::glideGains (Stretch& s) noexcept
     }
 }
 
-template <typename GainAt>
-void Drive::shelve (Stretch& s, GainAt&& gainAt) noexcept
+// The shelves, the input gain, the clipper and the bias integrator, sample by sample. They take
+// their states from the stage and give them back at the end.
+struct Drive::Shelving
 {
-    Pair low[2] { states.lowShelf[0], states.lowShelf[1] };
-    Pair high[2] { states.highShelf[0], states.highShelf[1] };
-    const auto lowSection = lowShelf, highSection = highShelf;
+    Section<Pair, double> lowSection, highSection;
+    Pair low[2], high[2], integrator;
+    double step, keep;
 
-    for (int i = 0; i < s.count; ++i)
-        s.network[i] = highSection.process (lowSection.process (s.network[i], low[0], low[1]), high[0], high[1]) * gainAt (i);
-
-    states.lowShelf[0] = low[0];
-    states.lowShelf[1] = low[1];
-    states.highShelf[0] = high[0];
-    states.highShelf[1] = high[1];
-}
-
-// The bias gain depends only on the running integral of the clipped signal, so once the
-// integrals of the stretch are known, the gains go through their exponentials a group at a time.
-void Drive::clipWithBias (Stretch& s) noexcept
-{
-    Pair integrator = states.integrator;
-    const double step = inverseSampleRate, keep = integratorKeep;
-    Pair integral[chunks::length];
-    for (int i = 0; i < s.count; ++i)
+    explicit Shelving (const Drive& d) noexcept
+        : lowSection (d.lowShelf), highSection (d.highShelf), low { d.states.lowShelf[0], d.states.lowShelf[1] },
+          high { d.states.highShelf[0], d.states.highShelf[1] }, integrator (d.states.integrator),
+          step (d.inverseSampleRate), keep (d.integratorKeep)
     {
-        s.network[i] = clip (s.network[i]);
-        integrator = s.network[i] * step + keep * integrator;
-        integral[i] = integrator;
     }
-    states.integrator = integrator;
 
-    // Whole groups only: a stretch that ends inside one pads it with silence.
-    static_assert (chunks::length % biasGroup == 0);
-    const int padded = (s.count + biasGroup - 1) / biasGroup * biasGroup;
-    std::fill (integral + s.count, integral + padded, Pair {});
-    std::fill (s.network + s.count, s.network + padded, Pair {});
-
-    // Two samples of both channels to a vector: the exponentials are most of the stage's
-    // arithmetic, and nothing ties one sample to the next here.
-    vec::mapPairGroups<2, biasGroup / 2> (padded, [] (auto& group) { biasGains (group); }, integral);
-    vec::mapPairs<2> (padded, [] (auto network, auto gain) { return network * gain; }, s.network, s.network, integral);
-}
-
-void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
-{
-    Pair lowPass[2] { states.lowPass[0], states.lowPass[1] };
-    Pair dcInput = states.dcInput, dcOutput = states.dcOutput;
-    const auto lowPassSection = lowPass4k;
-    const double inputScale = dcInputScale, feedback = dcFeedback;
-
-    for (int i = 0; i < s.count; ++i)
+    // The clipped sample; the running integral of the clipped signal goes to `integral`.
+    template <typename Gain>
+    Pair clipped (Pair x, Gain gain, Pair& integral) noexcept
     {
-        Pair v = s.network[i];
+        const Pair y = clip (highSection.process (lowSection.process (x, low[0], low[1]), high[0], high[1]) * gain);
+        integrator = y * step + keep * integrator;
+        integral = integrator;
+        return y;
+    }
+
+    void giveStates (States& s) const noexcept
+    {
+        s.lowShelf[0] = low[0];
+        s.lowShelf[1] = low[1];
+        s.highShelf[0] = high[0];
+        s.highShelf[1] = high[1];
+        s.integrator = integrator;
+    }
+};
+
+// The low-passed signal's powers added, then the DC blocker, sample by sample.
+struct Drive::Harmonics
+{
+    Section<Pair, double> lowPassSection;
+    Pair lowPass[2], dcInput, dcOutput;
+    double inputScale, feedback;
+
+    explicit Harmonics (const Drive& d) noexcept
+        : lowPassSection (d.lowPass4k), lowPass { d.states.lowPass[0], d.states.lowPass[1] },
+          dcInput (d.states.dcInput), dcOutput (d.states.dcOutput), inputScale (d.dcInputScale),
+          feedback (d.dcFeedback)
+    {
+    }
+
+    Pair added (Pair v) noexcept
+    {
         const Pair q = lowPassSection.process (v, lowPass[0], lowPass[1]);
         const Pair q2 = q * q;
         v += secondHarmonic * q2 + thirdHarmonic * q2 * q - fourthHarmonic * q2 * q2;
@@ -470,13 +466,51 @@ void Drive::addHarmonicsAndBlockDc (Stretch& s) noexcept
         const Pair y = (v - dcInput) * inputScale - feedback * dcOutput;
         dcInput = v;
         dcOutput = y;
-        s.network[i] = y;
+        return y;
     }
 
-    states.lowPass[0] = lowPass[0];
-    states.lowPass[1] = lowPass[1];
-    states.dcInput = dcInput;
-    states.dcOutput = dcOutput;
+    void giveStates (States& s) const noexcept
+    {
+        s.lowPass[0] = lowPass[0];
+        s.lowPass[1] = lowPass[1];
+        s.dcInput = dcInput;
+        s.dcOutput = dcOutput;
+    }
+};
+
+// The network after the band, in three passes over the stretch. The bias gain depends only on the
+// running integral of the clipped signal, so once the integrals are known, the gains of a group of
+// samples go through their exponentials side by side.
+template <typename GainAt>
+void Drive::driveNetwork (Stretch& s, GainAt&& gainAt) noexcept
+{
+    Shelving shelving (*this);
+    Pair integral[chunks::length];
+    for (int i = 0; i < s.count; ++i)
+        s.network[i] = shelving.clipped (s.network[i], gainAt (i), integral[i]);
+    shelving.giveStates (states);
+
+    for (int from = 0; from < s.count; from += biasGroup)
+        applyBias (s.network + from, integral + from, std::min (biasGroup, s.count - from));
+
+    Harmonics harmonics (*this);
+    for (int i = 0; i < s.count; ++i)
+        s.network[i] = harmonics.added (s.network[i]);
+    harmonics.giveStates (states);
+}
+
+// The bias gains of a group of `count` samples, at most biasGroup, applied in place. A group that
+// ends early is padded with silence.
+void Drive::applyBias (Pair* network, Pair* integral, int count) noexcept
+{
+    static_assert (chunks::length % biasGroup == 0);
+    std::fill (integral + count, integral + biasGroup, Pair {});
+    std::fill (network + count, network + biasGroup, Pair {});
+
+    // Two samples of both channels to a vector: the exponentials are most of the stage's
+    // arithmetic, and nothing ties one sample to the next here.
+    vec::mapPairGroups<2, biasGroup / 2> (biasGroup, [] (auto& group) { biasGains (group); }, integral);
+    vec::mapPairs<2> (biasGroup, [] (auto n, auto gain) { return n * gain; }, network, network, integral);
 }
 
 // The network's output, taken back to the level of the band, replaces the band by the wet share.

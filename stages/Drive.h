@@ -71,11 +71,12 @@ private:
     void limitBand (Stretch& s) noexcept;
     void compensateLevel (Stretch& s) noexcept;
     void glideGains (Stretch& s) noexcept;
+    struct Shelving;
+    struct Harmonics;
     template <typename GainAt>
-    void shelve (Stretch& s, GainAt&& gainAt) noexcept;
-    void clipWithBias (Stretch& s) noexcept;
+    void driveNetwork (Stretch& s, GainAt&& gainAt) noexcept;
     static constexpr int biasGroup = 16; // samples whose bias gains are computed side by side
-    void addHarmonicsAndBlockDc (Stretch& s) noexcept;
+    static void applyBias (Pair* network, Pair* integral, int count) noexcept;
     void blend (Stretch& s, float* left, float* right, bool gainsGlide) const noexcept;
 
     bool gainsMoving() const noexcept { return wet.moving() || inputGain.moving(); }

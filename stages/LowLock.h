@@ -4,6 +4,7 @@
 #include "dsp/Glide.h"
 #include "dsp/vector/Cascade.h"
 #include "dsp/vector/Levels.h"
+#include "dsp/vector/Serial.h"
 #include "params/ParamDefaults.h"
 
 #include <array>
@@ -82,9 +83,9 @@ public:
         void reset();
         bool finite() const noexcept;
 
-        // Both bands of both channels over a stretch, each section a sample behind the one before;
-        // bands (i, values) receives low 0, low 1, high 0 and high 1 of sample i, and is returned.
-        // The stretch passes through the sections in front first, in the same pass.
+        // Both bands of both channels over a stretch; bands (i, values) receives low 0, low 1,
+        // high 0 and high 1 of sample i, and is returned. The stretch passes through the sections
+        // in front first, in the same pass.
         template <typename Bands>
         Bands split (const float* left, const float* right, int numSamples, Bands bands,
                      vec::ChannelSections inFront = {}) noexcept
@@ -97,7 +98,7 @@ public:
             // A channel's section in front serves the lanes of both its bands, which carry the
             // same values from the same state.
             const int first = inFront.count;
-            return vec::Cascade<4>::run (
+            return vec::runSections<4> (
                 first + 2, numSamples,
                 [this, inFront, first] (int section, int lane) -> qm::Biquad&
                 { return section < first ? inFront.at (section, lane % 2) : sections[section - first][lane]; },

@@ -2,7 +2,7 @@
 
 #include "dsp/FiniteState.h"
 #include "dsp/FreeEq.h"
-#include "dsp/vector/Cascade.h"
+#include "dsp/vector/Serial.h"
 
 #include <algorithm>
 
@@ -78,9 +78,8 @@ void SubFilter::process (float* left, float* right, int numSamples) noexcept
     run (left + done, right + done, numSamples - done);
 }
 
-// The second section runs a sample behind the first, so that their recurrences overlap.
 void SubFilter::run (float* left, float* right, int numSamples) noexcept
 {
-    vec::Cascade<2>::runInPlace (2, left, right, numSamples, [this] (int section, int channel) -> qm::Biquad&
-                                 { return sections[section][channel]; });
+    vec::Serial<2>::runInPlace (2, left, right, numSamples, [this] (int section, int channel) -> qm::Biquad&
+                                { return sections[section][channel]; });
 }
