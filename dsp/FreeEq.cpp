@@ -157,13 +157,15 @@ BellShape bellShape (double sampleRate, double fc, double q)
 
 void designBell (Biquad& out, BellShape shape, double gainDb)
 {
-    // 10^(gain / 40); the exponential is about twice as fast as pow, and moving bells call this
-    // every few samples.
+    // A = 10^(gain / 40): the exponential is about twice as fast as pow. Moving bells call this
+    // every few samples, so the cookbook's numerator and denominator are both multiplied by A,
+    // which leaves one division instead of five.
     constexpr double ln10Over40 = 0.05756462732485115;
     const double A = std::exp (gainDb * ln10Over40);
-    const double a0 = 1.0 + shape.alpha / A;
-    store (out, (1.0 + shape.alpha * A) / a0, -2.0 * shape.cosine / a0, (1.0 - shape.alpha * A) / a0,
-           -2.0 * shape.cosine / a0, (1.0 - shape.alpha / A) / a0);
+    const double alphaA2 = shape.alpha * A * A;
+    const double byA0 = 1.0 / (A + shape.alpha);
+    const double b1 = -2.0 * shape.cosine * A * byA0;
+    store (out, (A + alphaA2) * byA0, b1, (A - alphaA2) * byA0, b1, (A - shape.alpha) * byA0);
 }
 
 Coefficients lowPassDesign (double sampleRate, double freq, double q)
