@@ -53,8 +53,9 @@ struct SectionChain::Switcher
             rows[c] = coefficients.values[c] + 2 * first;
     }
 
+    // Called at step 0 and then at every step it returns.
     template <typename Pass>
-    void operator() (int t, Pass& pass) noexcept
+    int operator() (int t, Pass& pass) noexcept
     {
         if (t == 0)
         {
@@ -63,18 +64,16 @@ struct SectionChain::Switcher
                 pass.take (k, rows);
         }
         if (t != at)
-            return;
+            return at;
 
         takeRows (switches.chunks[chunk]);
         pass.take (section, rows);
         if (++section < to)
-        {
-            ++at;
-            return;
-        }
+            return ++at;
         section = from;
         ++chunk;
         at = chunk < switches.count ? chunk * switches.chunkLength + from : std::numeric_limits<int>::max();
+        return at;
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace vec
 {
@@ -42,19 +43,21 @@ public:
     // lane `lane` of section k (its coefficients are used, its states carried on); in (t, frame)
     // fills the `width` values that enter section 0 at sample t; out (t, frame) receives what leaves
     // the last section for sample t, and is returned, so that what it keeps from sample to sample
-    // can live in registers during the run. Before each step, beforeStep (t, pass) may switch coefficients
-    // with pass.take(). Runs with the widest vectors that the processor offers.
-    template <typename Section, typename In, typename Out, typename BeforeStep>
-    static Out run (int count, int n, Section&& section, In in, Out out, BeforeStep&& beforeStep) noexcept
+    // can live in registers during the run. Before step 0, and before each later step it names,
+    // switches (t, pass) may switch coefficients with pass.take(); it returns the next step it
+    // wants to see (any step after the last when it has no more), so that the steps between run
+    // without it. Runs with the widest vectors that the processor offers.
+    template <typename Section, typename In, typename Out, typename Switches>
+    static Out run (int count, int n, Section&& section, In in, Out out, Switches&& switches) noexcept
     {
         if (n > 0)
         {
             wide ([&]
             {
                 if (count <= perVector)
-                    Pass<1> {}.run (count, n, section, in, out, beforeStep);
+                    Pass<1> {}.run (count, n, section, in, out, switches);
                 else
-                    Pass<2> {}.run (count, n, section, in, out, beforeStep);
+                    Pass<2> {}.run (count, n, section, in, out, switches);
             });
         }
         return out;
@@ -63,12 +66,12 @@ public:
     template <typename Section, typename In, typename Out>
     static Out run (int count, int n, Section&& section, In in, Out out) noexcept
     {
-        return run (count, n, section, in, out, [] (int, auto&) noexcept {});
+        return run (count, n, section, in, out, noSwitches);
     }
 
     // Two channels in place, lane 0 the left and lane 1 the right.
-    template <typename Section, typename BeforeStep>
-    static void runInPlace (int count, float* left, float* right, int n, Section&& section, BeforeStep&& beforeStep) noexcept
+    template <typename Section, typename Switches>
+    static void runInPlace (int count, float* left, float* right, int n, Section&& section, Switches&& switches) noexcept
     {
         static_assert (width == 2);
         run (
@@ -83,16 +86,21 @@ public:
                 left[t] = frame[0];
                 right[t] = frame[1];
             },
-            beforeStep);
+            switches);
     }
 
     template <typename Section>
     static void runInPlace (int count, float* left, float* right, int n, Section&& section) noexcept
     {
-        runInPlace (count, left, right, n, section, [] (int, auto&) noexcept {});
+        runInPlace (count, left, right, n, section, noSwitches);
     }
 
+    // A step that no run reaches.
+    static constexpr int noMoreSteps = std::numeric_limits<int>::max();
+
 private:
+    static constexpr auto noSwitches = [] (int, auto&) noexcept { return noMoreSteps; };
+
     using Eight = Lanes<float, 8>;
     using Mask = MaskOf<Eight>;
     using Packed = qm::SectionLanes<Eight>;
@@ -125,7 +133,7 @@ private:
     }
 
 public:
-    // The sections of a running pass, as beforeStep sees them.
+    // The sections of a running pass, as switches sees them.
     template <int vectors>
     struct Pass
     {
@@ -148,8 +156,8 @@ public:
             }
         }
 
-        template <typename Section, typename In, typename Out, typename BeforeStep>
-        void run (int count, int n, Section& section, In& in, Out& out, BeforeStep& beforeStep) noexcept
+        template <typename Section, typename In, typename Out, typename Switches>
+        void run (int count, int n, Section& section, In& in, Out& out, Switches& switches) noexcept
         {
             const qm::Biquad passThrough;
             for (int k = 0; k < vectors * perVector; ++k)
@@ -162,8 +170,6 @@ public:
 
             const auto step = [&] (int t, bool guarded)
             {
-                beforeStep (t, *this);
-
                 Eight frame {};
                 if (t < n)
                 {
@@ -201,14 +207,25 @@ public:
                 }
             };
 
+            // Steps [from, to), the switches called where they asked to be; the steps between them
+            // run in a loop of their own, which keeps the states in registers.
+            int nextSwitch = 0;
+            const auto runSteps = [&] (int from, int to, bool guarded)
+            {
+                for (int t = from; t < to;)
+                {
+                    if (t == nextSwitch)
+                        nextSwitch = switches (t, *this);
+                    for (const int until = std::min (to, nextSwitch); t < until; ++t)
+                        step (t, guarded);
+                }
+            };
+
             const int steps = n + lag;
             const int wholeFrom = std::min (lag, steps), wholeTo = std::max (lag, n);
-            for (int t = 0; t < wholeFrom; ++t)
-                step (t, true);
-            for (int t = wholeFrom; t < wholeTo && t < n; ++t)
-                step (t, false);
-            for (int t = std::max (wholeFrom, wholeTo); t < steps; ++t)
-                step (t, true);
+            runSteps (0, wholeFrom, true);
+            runSteps (wholeFrom, std::min (wholeTo, n), false);
+            runSteps (std::max (wholeFrom, wholeTo), steps, true);
 
             for (int k = 0; k < count; ++k)
                 for (int l = 0; l < width; ++l)
