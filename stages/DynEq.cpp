@@ -16,10 +16,10 @@ void DynEq::prepare (double newSampleRate)
 
 void DynEq::reset() noexcept
 {
+    dynamics.reset();
     for (int b = 0; b < numBands; ++b)
     {
         filters[b].reset();
-        dynamics[b].reset();
         published.gainChangeDb[b].store (0.0f);
         published.levelDb[b].store (-100.0f);
         published.thresholdDb[b].store (-30.0f);
@@ -29,10 +29,10 @@ void DynEq::reset() noexcept
 
 bool DynEq::finite() const noexcept
 {
-    for (int b = 0; b < numBands; ++b)
-        if (! filters[b].finite() || ! dynamics[b].finite())
+    for (const auto& filter : filters)
+        if (! filter.finite())
             return false;
-    return true;
+    return dynamics.finite();
 }
 
 BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexcept
@@ -66,11 +66,11 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     const bool dynamic = snapshot.active && snapshot.dynamic;
     if (dynamic)
     {
-        dynamics[band].setUp (snapshot, sampleRate);
+        dynamics.setUp (band, snapshot, sampleRate);
     }
     else
     {
-        dynamics[band].stop();
+        dynamics.stop (band);
         filter.releaseDynamicGain();
         published.gainChangeDb[band].store (0.0f, std::memory_order_relaxed);
     }
@@ -129,22 +129,10 @@ void DynEq::process (float* left, float* right, int numSamples) noexcept
 void DynEq::processMoving (float* left, float* right, int numSamples) noexcept
 {
     static_assert (dynChunk >= SectionChain::groupSize);
-    constexpr int chunksPerStretch = SectionChain::maxChunks;
     for (int from = 0; from < numSamples; from += stretchLength)
     {
         const int length = std::min (stretchLength, numSamples - from);
-        const int numChunks = (length + dynChunk - 1) / dynChunk;
-
-        float peaks[chunksPerStretch][numBands];
-        detect (left + from, right + from, length, peaks);
-        for (int c = 0; c < numChunks; ++c)
-        {
-            const int chunkLength = std::min (dynChunk, length - c * dynChunk);
-            for (int d = 0; d < numDynamic; ++d)
-                followLevel (dynamicBands[d], peaks[c][d], publishPending, c, chunkLength);
-            publishPending = false;
-            chain.recordChunk (c, movingFrom, movingTo);
-        }
+        followLevels (left + from, right + from, length);
         runStretch (left + from, right + from, length);
     }
 }
@@ -210,36 +198,42 @@ void DynEq::runOnItsOwn (int band, float* left, float* right, int n) noexcept
     }
 }
 
-void DynEq::detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept
+void DynEq::followLevels (const float* left, const float* right, int length) noexcept
 {
-    constexpr int together = BandDynamics::detectedTogether;
-    for (int d = 0; d < numDynamic; d += together)
+    const int numChunks = (length + dynChunk - 1) / dynChunk;
+    float levelsDb[DynamicBands::maxChunks][numBands];
+    float thresholdsDb[numBands];
+    dynamics.measure (left, right, length, levelsDb);
+    dynamics.follow (levelsDb, numChunks, timings, amounts, thresholdsDb);
+
+    // A gliding band takes its amounts when its own run reaches their chunks; the others are
+    // designed for the whole stretch, and the chain records their designs chunk by chunk.
+    int inChain[numBands] {};
+    int numInChain = 0;
+    for (int d = 0; d < numDynamic; ++d)
     {
-        const int count = std::min (together, numDynamic - d);
-        BandDynamics* bands[together] {};
-        for (int k = 0; k < count; ++k)
-            bands[k] = &dynamics[dynamicBands[d + k]];
-        BandDynamics::detect (bands, count, left, right, length, &peaks[0][d], numBands);
+        const int band = dynamicBands[d];
+        if (filters[band].gliding())
+            continue;
+        filters[band].moveChunks (amounts[band], numChunks);
+        inChain[numInChain++] = band;
     }
-}
-
-void DynEq::followLevel (int band, float peak, bool publish, int chunk, int chunkLength) noexcept
-{
-    BandDynamics& dyn = dynamics[band];
-    BandFilter& filter = filters[band];
-    const BandDynamics::Reading reading = dyn.update (peak, snapshots[band], timings);
-    // A gliding band takes its amount when its own run reaches the chunk.
-    if (filter.gliding())
-        amounts[band][chunk] = dyn.amount();
-    else
-        filter.moveChunk (chunkLength, dyn.amount());
-    const float change = filter.dynamicChangeDb (dyn.amount());
-
-    if (publish)
+    for (int c = 0; c < numChunks; ++c)
     {
-        published.gainChangeDb[band].store (change, std::memory_order_relaxed);
-        published.levelDb[band].store (reading.levelDb, std::memory_order_relaxed);
-        published.thresholdDb[band].store (reading.thresholdDb, std::memory_order_relaxed);
+        for (int k = 0; k < numInChain; ++k)
+            filters[inChain[k]].enterChunk (c);
+        chain.recordChunk (c, movingFrom, movingTo);
+    }
+
+    if (! publishPending)
+        return;
+    publishPending = false;
+    for (int d = 0; d < numDynamic; ++d)
+    {
+        const int band = dynamicBands[d];
+        published.gainChangeDb[band].store (filters[band].dynamicChangeDb (amounts[band][0]), std::memory_order_relaxed);
+        published.levelDb[band].store (levelsDb[0][band], std::memory_order_relaxed);
+        published.thresholdDb[band].store (thresholdsDb[band], std::memory_order_relaxed);
     }
 }
 

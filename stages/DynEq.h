@@ -92,9 +92,8 @@ public:
 private:
     BandSnapshot snapshotOf (const BandControls& band, bool eqOn) const noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
-    // Chunk peaks of every dynamic band over a stretch: peaks[chunk][index in dynamicBands].
-    void detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept;
-    void followLevel (int band, float peak, bool publish, int chunk, int chunkLength) noexcept;
+    // Moves every dynamic band through the chunks of a stretch.
+    void followLevels (const float* left, const float* right, int length) noexcept;
 
     void processMoving (float* left, float* right, int numSamples) noexcept;
     void runStretch (float* left, float* right, int n) noexcept;
@@ -105,7 +104,7 @@ private:
     DynTimings timings = DynTimings::forSampleRate (48000.0);
     BandSnapshot snapshots[numBands];
     BandFilter filters[numBands];
-    BandDynamics dynamics[numBands];
+    DynamicBands dynamics;
 
     // The current block's sections of every band it processes, where each band lies among them,
     // and, in band order, the dynamic bands and the bands that run on their own between parts of
