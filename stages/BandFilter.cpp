@@ -73,12 +73,8 @@ void BandSections::designChunks (int type, double sampleRate, float freq, float 
         }
     }
     sectionCount = 1;
-}
-
-void BandSections::enterChunk (int chunk) noexcept
-{
-    sections[0][0].copyCoefficients (chunkDesigns[chunk]);
-    sections[1][0].copyCoefficients (chunkDesigns[chunk]);
+    for (auto& set : sections)
+        set[0].copyCoefficients (chunkDesigns[numChunks - 1]);
 }
 
 void BandSections::runChunk (float* left, float* right, int n, bool redesigned) noexcept

@@ -25,10 +25,11 @@ public:
     int count() const noexcept { return sectionCount; }
 
     // A band of one section whose gain moves chunk by chunk: designs chunk c of a stretch at
-    // gainsDb[c] ahead, and lets its sections take the design of a chunk when the chunk comes.
+    // gainsDb[c] ahead, for the chain to switch to as it runs the stretch (SectionChain::
+    // moveByChunks). The sections take the last chunk's design, which they keep after the stretch.
     static constexpr int maxChunks = SectionChain::maxChunks;
     void designChunks (int type, double sampleRate, float freq, float q, const double* gainsDb, int numChunks) noexcept;
-    void enterChunk (int chunk) noexcept;
+    const Biquad* chunks() const noexcept { return chunkDesigns; }
 
     // Runs both channels of one chunk in place, one section after the other, keeping each section's
     // last two inputs and outputs. Over a chunk just redesigned, the coefficients move from the
@@ -147,9 +148,9 @@ public:
     bool moveChunk (int length, float amount) noexcept;
 
     // Per stretch of a dynamic band that does not glide: chunk c with the dynamic amount amounts[c],
-    // designed ahead for the whole stretch; its sections take each chunk's design at enterChunk.
+    // designed ahead for the whole stretch into chunkDesigns(), where the chain finds them.
     void moveChunks (const float* amounts, int numChunks) noexcept;
-    void enterChunk (int chunk) noexcept { current.enterChunk (chunk); }
+    const Biquad* chunkDesigns() const noexcept { return current.chunks(); }
 
     // The dynamic gain change in dB that an amount (0 to 1) of the band's range makes now.
     float dynamicChangeDb (float amount) const noexcept { return amount * glides.rangeDb(); }

@@ -88,17 +88,12 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     // A dynamic band's design moves from chunk to chunk in the chain, whether the chain runs it with
     // the others or in a part of its own while it fades; a gliding one moves in its own run.
     if (dynamic && ! filter.gliding())
-    {
-        if (movingFrom == movingTo)
-            movingFrom = place.from;
-        movingTo = place.to;
-    }
+        chain.moveByChunks (place.from, filter.chunkDesigns());
 }
 
 void DynEq::begin (const Controls& controls) noexcept
 {
     numDynamic = numOwn = 0;
-    movingFrom = movingTo = 0;
     chain.clear();
 
     for (int b = 0; b < numBands; ++b)
@@ -122,10 +117,9 @@ void DynEq::process (float* left, float* right, int numSamples) noexcept
 
 // Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
 // from chunk to chunk. The detectors depend on the input alone, so they run over a stretch of
-// chunks first, and the gains of all its chunks follow. The chain then filters the stretch, the
-// sections of the dynamic bands (and any static ones between them) each chunk with the
-// coefficients recorded for it; every sample still meets the same sections with the same
-// coefficients in the same order. Bands that glide or fade run on their own between parts of it.
+// chunks first, and the gains and designs of all its chunks follow. The chain then filters the
+// stretch, the sections of the dynamic bands each chunk with the design made for it; every sample
+// still meets the same sections with the same coefficients in the same order. Bands that glide or fade run on their own between parts of it.
 void DynEq::processMoving (float* left, float* right, int numSamples) noexcept
 {
     static_assert (dynChunk >= SectionChain::groupSize);
@@ -207,22 +201,12 @@ void DynEq::followLevels (const float* left, const float* right, int length) noe
     dynamics.follow (levelsDb, numChunks, timings, amounts, thresholdsDb);
 
     // A gliding band takes its amounts when its own run reaches their chunks; the others are
-    // designed for the whole stretch, and the chain records their designs chunk by chunk.
-    int inChain[numBands] {};
-    int numInChain = 0;
+    // designed for the whole stretch, and the chain switches to their designs chunk by chunk.
     for (int d = 0; d < numDynamic; ++d)
     {
         const int band = dynamicBands[d];
-        if (filters[band].gliding())
-            continue;
-        filters[band].moveChunks (amounts[band], numChunks);
-        inChain[numInChain++] = band;
-    }
-    for (int c = 0; c < numChunks; ++c)
-    {
-        for (int k = 0; k < numInChain; ++k)
-            filters[inChain[k]].enterChunk (c);
-        chain.recordChunk (c, movingFrom, movingTo);
+        if (! filters[band].gliding())
+            filters[band].moveChunks (amounts[band], numChunks);
     }
 
     if (! publishPending)

@@ -108,8 +108,8 @@ private:
 
     // The current block's sections of every band it processes, where each band lies among them,
     // and, in band order, the dynamic bands and the bands that run on their own between parts of
-    // the chain: those whose design glides or that fade. The sections of the other dynamic bands
-    // lie within [movingFrom, movingTo), whose coefficients the chain records chunk by chunk.
+    // the chain: those whose design glides or that fade. The chain switches the sections of the
+    // other dynamic bands to their designs chunk by chunk.
     SectionChain chain;
     // Room for every band's shape and the old one it may be crossfading from.
     static_assert (SectionChain::capacity >= numBands * 2 * FreeEq::maxSections);
@@ -118,8 +118,6 @@ private:
     int numDynamic = 0;
     int ownBands[numBands] {};
     int numOwn = 0;
-    int movingFrom = 0;
-    int movingTo = 0;
     bool publishPending = false; // the block's first chunk publishes the dynamic bands' values
 
     static constexpr int stretchLength = SectionChain::maxChunks * dynChunk;

@@ -35,10 +35,6 @@ public:
     static constexpr int perVector = 8 / width;
     static constexpr int maxSections = 2 * perVector;
 
-    // Coefficients of sections in lane order: values[c][width k + l] is coefficient c (b0, b1, b2,
-    // a1, a2) of lane l of section k, counted from `first`, the cascade's first section.
-    using LaneCoefficients = const float* const*;
-
     // Runs the first `count` sections over n samples. section (k, lane) names the Biquad that holds
     // lane `lane` of section k (its coefficients are used, its states carried on); in (t, frame)
     // fills the `width` values that enter section 0 at sample t; out (t, frame) receives what leaves
@@ -139,20 +135,19 @@ public:
     {
         Packed packed[std::size_t { vectors }];
 
-        // Section k takes coefficients from values (see LaneCoefficients) in the lanes where `lanes`
-        // is set. Every vector blends, so that none is indexed at run time and all stay in registers.
-        void take (int k, LaneCoefficients values) noexcept
+        // Section k takes the coefficients of `design` in all its lanes. Every vector blends, so
+        // that none is indexed at run time and all stay in registers.
+        void take (int k, const qm::Biquad& design) noexcept
         {
             for (int v = 0; v < vectors; ++v)
             {
                 const Mask lanes = sectionOfLane (v) == k;
                 Packed& p = packed[v];
-                const int at = 8 * v;
-                p.b0 = blend (lanes, load<Eight> (values[0] + at), p.b0);
-                p.b1 = blend (lanes, load<Eight> (values[1] + at), p.b1);
-                p.b2 = blend (lanes, load<Eight> (values[2] + at), p.b2);
-                p.a1 = blend (lanes, load<Eight> (values[3] + at), p.a1);
-                p.a2 = blend (lanes, load<Eight> (values[4] + at), p.a2);
+                p.b0 = blend (lanes, broadcast<Eight> (design.b0), p.b0);
+                p.b1 = blend (lanes, broadcast<Eight> (design.b1), p.b1);
+                p.b2 = blend (lanes, broadcast<Eight> (design.b2), p.b2);
+                p.a1 = blend (lanes, broadcast<Eight> (design.a1), p.a1);
+                p.a2 = blend (lanes, broadcast<Eight> (design.a2), p.a2);
             }
         }
 
