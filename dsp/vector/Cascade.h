@@ -104,10 +104,9 @@ private:
     // Lane l of vector v holds lane l % width of section v x perVector + l / width.
     static Mask sectionOfLane (int v) noexcept
     {
-        Mask m {};
-        for (int l = 0; l < 8; ++l)
-            m[l] = v * perVector + l / width;
-        return m;
+        // Written on a whole vector, so that the compiler folds it into a constant.
+        const Mask lane { 0, 1, 2, 3, 4, 5, 6, 7 };
+        return lane / width + v * perVector;
     }
 
     // The new frame in lanes [0, width), then what the lanes before gave.
@@ -202,17 +201,16 @@ public:
                 }
             };
 
-            // Steps [from, to), the switches called where they asked to be; the steps between them
-            // run in a loop of their own, which keeps the states in registers.
+            // Steps [from, to), the switches called where they asked to be. One loop with a test
+            // per step: leaving an inner loop at every switch, a few steps apart, cost more.
             int nextSwitch = 0;
             const auto runSteps = [&] (int from, int to, bool guarded)
             {
-                for (int t = from; t < to;)
+                for (int t = from; t < to; ++t)
                 {
                     if (t == nextSwitch)
                         nextSwitch = switches (t, *this);
-                    for (const int until = std::min (to, nextSwitch); t < until; ++t)
-                        step (t, guarded);
+                    step (t, guarded);
                 }
             };
 
