@@ -118,6 +118,12 @@ private:
                                         fromShifted (7));
     }
 
+    template <int lane>
+    static Eight spread (Lanes<float, 4> four) noexcept
+    {
+        return __builtin_shufflevector (four, four, lane, lane, lane, lane, lane, lane, lane, lane);
+    }
+
     // The last `width` lanes of one vector, then the first of the next.
     static constexpr int acrossVectors (int l) noexcept { return 8 - width + l; }
     static Eight shiftAcross (Eight lower, Eight upper) noexcept
@@ -138,15 +144,21 @@ public:
         // that none is indexed at run time and all stay in registers.
         void take (int k, const qm::Biquad& design) noexcept
         {
+            // The coefficients in two loads of four (b0 to a1, b2 to s1), each spread over every
+            // lane by a shuffle, which the compiler makes a broadcast from a register.
+            static_assert (offsetof (qm::Biquad, a1) == 3 * sizeof (float) && offsetof (qm::Biquad, a2) == 4 * sizeof (float));
+            const auto first = load<Lanes<float, 4>> (&design.b0), last = load<Lanes<float, 4>> (&design.b2);
+            const Eight b0 = spread<0> (first), b1 = spread<1> (first), b2 = spread<2> (first),
+                        a1 = spread<3> (first), a2 = spread<2> (last);
             for (int v = 0; v < vectors; ++v)
             {
                 const Mask lanes = sectionOfLane (v) == k;
                 Packed& p = packed[v];
-                p.b0 = blend (lanes, broadcast<Eight> (design.b0), p.b0);
-                p.b1 = blend (lanes, broadcast<Eight> (design.b1), p.b1);
-                p.b2 = blend (lanes, broadcast<Eight> (design.b2), p.b2);
-                p.a1 = blend (lanes, broadcast<Eight> (design.a1), p.a1);
-                p.a2 = blend (lanes, broadcast<Eight> (design.a2), p.a2);
+                p.b0 = blend (lanes, b0, p.b0);
+                p.b1 = blend (lanes, b1, p.b1);
+                p.b2 = blend (lanes, b2, p.b2);
+                p.a1 = blend (lanes, a1, p.a1);
+                p.a2 = blend (lanes, a2, p.a2);
             }
         }
 
