@@ -115,10 +115,23 @@ void storeBells (Biquad* out, BellShape shape, V A, int count)
     const V b1 = -2.0 * shape.cosine * A * byA0;
     const V b0 = (A + alphaA2) * byA0, b2 = (A - alphaA2) * byA0, a2 = (A - shape.alpha) * byA0;
     if constexpr (std::is_same_v<V, double>)
+    {
         store (out[0], b0, b1, b2, b1, a2);
+    }
     else
+    {
+        // Rounded to float lane by lane, as store() rounds one value.
+        using Floats = vec::Lanes<float, vec::laneCount<V>>;
+        const Floats f0 = vec::convert<Floats> (b0), f1 = vec::convert<Floats> (b1), f2 = vec::convert<Floats> (b2),
+                     fa2 = vec::convert<Floats> (a2);
         for (int l = 0; l < count; ++l)
-            store (out[l], b0[l], b1[l], b2[l], b1[l], a2[l]);
+        {
+            out[l].b0 = f0[l];
+            out[l].b1 = out[l].a1 = f1[l];
+            out[l].b2 = f2[l];
+            out[l].a2 = fa2[l];
+        }
+    }
 }
 
 // The exponentials of this many vectors overlap.
