@@ -195,9 +195,8 @@ void DynamicBands::setUp (int band, const BandSnapshot& settings, double sampleR
         Detectors& d = detectors[band / bandsPerDetectors];
         d.setCoefficients (lane, region);
         d.setCoefficients (lane + 1, region);
+        envDecay[band] = chunkFactor (sampleRate, std::clamp (1500.0 / lowestFrequency (settings.freq), 2.0, 60.0));
     }
-
-    envDecay[band] = chunkFactor (sampleRate, std::clamp (1500.0 / lowestFrequency (settings.freq), 2.0, 60.0));
     attack[band] = settings.attackCoef;
     release[band] = settings.releaseCoef;
     historyFallWeight[band] = settings.historyFallWeight;

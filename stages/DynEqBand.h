@@ -94,6 +94,8 @@ private:
     static constexpr int bandsPerDetectors = 4;
     static constexpr int numDetectors = numBands / bandsPerDetectors;
 
+    // The settings the detector and the envelope's decay were last worked out for; prepare resets
+    // it, so a new rate works them out again.
     struct DetectorKey
     {
         float freq = -1.0f, q = 0.0f, type = 0.0f;
