@@ -35,7 +35,7 @@ bool DynEq::finite() const noexcept
     return dynamics.finite();
 }
 
-BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexcept
+BandSnapshot DynEq::snapshotOf (int b, const BandControls& band, bool eqOn) noexcept
 {
     BandSnapshot s;
     s.type = band.type;
@@ -56,7 +56,7 @@ BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexc
     s.active = eqBand::isActive (s.type, s.gain, s.dynamic);
 
     if (s.active && s.dynamic)
-        setBallistics (s, sampleRate, band.attackMs, band.autoAttack, band.releaseMs);
+        ballistics[b].setInto (s, sampleRate, band.attackMs, band.autoAttack, band.releaseMs);
     return s;
 }
 
@@ -98,7 +98,7 @@ void DynEq::begin (const Controls& controls) noexcept
 
     for (int b = 0; b < numBands; ++b)
     {
-        snapshots[b] = snapshotOf (controls.bands[b], ! controls.bypassed);
+        snapshots[b] = snapshotOf (b, controls.bands[b], ! controls.bypassed);
         prepareBand (b, snapshots[b]);
     }
     publishPending = true;

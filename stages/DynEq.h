@@ -90,7 +90,8 @@ public:
     void audition (float* const* channels, int numChannels, int numSamples, int band, const Controls& controls) noexcept;
 
 private:
-    BandSnapshot snapshotOf (const BandControls& band, bool eqOn) const noexcept;
+    // Band b's settings for the block.
+    BandSnapshot snapshotOf (int b, const BandControls& band, bool eqOn) noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
     // Moves every dynamic band through the chunks of a stretch.
     void followLevels (const float* left, const float* right, int length) noexcept;
@@ -103,6 +104,7 @@ private:
     double sampleRate = 48000.0;
     DynTimings timings = DynTimings::forSampleRate (48000.0);
     BandSnapshot snapshots[numBands];
+    Ballistics ballistics[numBands];
     BandFilter filters[numBands];
     DynamicBands dynamics;
 

@@ -135,14 +135,21 @@ double DynamicBands::automaticReleaseMs (double freq) noexcept
     return std::clamp (8000.0 / lowestFrequency (freq), 40.0, 400.0);
 }
 
-void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept
+void Ballistics::setInto (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept
 {
-    const double attack = autoAttack ? DynamicBands::automaticAttackMs (band.freq) : std::max ((double) attackMs, 0.05);
-    const double release = band.autoRelease ? DynamicBands::automaticReleaseMs (band.freq) : (double) releaseMs;
-
-    band.attackCoef = chunkFactor (sampleRate, attack);
-    band.releaseCoef = chunkFactor (sampleRate, release);
-    band.historyFallWeight = 1.0f - std::pow (band.releaseCoef, 0.25f);
+    const From now { sampleRate, band.freq, attackMs, releaseMs, autoAttack, band.autoRelease };
+    if (! (now == from))
+    {
+        from = now;
+        const double attack = autoAttack ? DynamicBands::automaticAttackMs (band.freq) : std::max ((double) attackMs, 0.05);
+        const double release = band.autoRelease ? DynamicBands::automaticReleaseMs (band.freq) : (double) releaseMs;
+        attackCoef = chunkFactor (sampleRate, attack);
+        releaseCoef = chunkFactor (sampleRate, release);
+        historyFallWeight = 1.0f - std::pow (releaseCoef, 0.25f);
+    }
+    band.attackCoef = attackCoef;
+    band.releaseCoef = releaseCoef;
+    band.historyFallWeight = historyFallWeight;
 }
 
 DynTimings DynTimings::forSampleRate (double sampleRate) noexcept

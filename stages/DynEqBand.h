@@ -36,8 +36,29 @@ struct BandSnapshot
     bool autoRelease = false;
 };
 
-// Derives attack and release factors of a dynamic band, automatic or manual.
-void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept;
+// The attack and release factors of a dynamic band, automatic or manual. They take three
+// exponentials, so they are kept while what they come from stands.
+class Ballistics
+{
+public:
+    void setInto (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept;
+
+private:
+    struct From
+    {
+        double sampleRate = 0.0;
+        float freq = -1.0f, attackMs = 0.0f, releaseMs = 0.0f;
+        bool autoAttack = false, autoRelease = false;
+
+        bool operator== (const From& o) const noexcept
+        {
+            return sampleRate == o.sampleRate && freq == o.freq && attackMs == o.attackMs && releaseMs == o.releaseMs
+                && autoAttack == o.autoAttack && autoRelease == o.autoRelease;
+        }
+    };
+    From from;
+    float attackCoef = 0.0f, releaseCoef = 0.0f, historyFallWeight = 0.0f;
+};
 
 // Factors that depend only on the sample rate.
 struct DynTimings
