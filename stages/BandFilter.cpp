@@ -309,7 +309,7 @@ bool BandFilter::moveChunk (int length, float amount) noexcept
 
     const BandGlides::Point at = glides.target();
     const float gainDb = at.gainDb + amount * at.rangeDb;
-    if (! movedAudibly (gainDb))
+    if (! movedAudibly (gainDb, lastGainDb))
         return false;
     design (at, gainDb);
     return true;
@@ -319,13 +319,15 @@ void BandFilter::moveChunks (const float* amounts, int numChunks) noexcept
 {
     const BandGlides::Point at = glides.target();
     double gainsDb[BandSections::maxChunks];
+    // A choice rather than a branch: whether the gain moved audibly is as good as random.
+    float designedDb = lastGainDb;
     for (int c = 0; c < numChunks; ++c)
     {
         const float gainDb = at.gainDb + amounts[c] * at.rangeDb;
-        if (movedAudibly (gainDb))
-            lastGainDb = gainDb;
-        gainsDb[c] = lastGainDb;
+        designedDb = movedAudibly (gainDb, designedDb) ? gainDb : designedDb;
+        gainsDb[c] = designedDb;
     }
+    lastGainDb = designedDb;
     current.designChunks (type, sampleRate, at.freq, at.q, gainsDb, numChunks);
 }
 

@@ -182,8 +182,8 @@ private:
     bool changesShape (const BandSnapshot& band) const noexcept;
     void startShape (const BandSnapshot& band) noexcept;
     void design (BandGlides::Point at, float gainDb) noexcept;
-    // A dynamic band at rest is redesigned only once its gain has moved audibly.
-    bool movedAudibly (float gainDb) const noexcept { return std::abs (gainDb - lastGainDb) > 0.005f; }
+    // A dynamic band at rest is redesigned only once its gain has moved audibly from its design's.
+    static bool movedAudibly (float gainDb, float designedDb) noexcept { return std::abs (gainDb - designedDb) > 0.005f; }
 
     double sampleRate = 48000.0;
     BandSections current, outgoing;
