@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 namespace vec
 {
@@ -95,7 +96,15 @@ public:
     static constexpr int noMoreSteps = std::numeric_limits<int>::max();
 
 private:
-    static constexpr auto noSwitches = [] (int, auto&) noexcept { return noMoreSteps; };
+    struct NoSwitches
+    {
+        template <typename Pass>
+        int operator() (int, Pass&) const noexcept
+        {
+            return noMoreSteps;
+        }
+    };
+    static constexpr NoSwitches noSwitches {};
 
     using Eight = Lanes<float, 8>;
     using Mask = MaskOf<Eight>;
@@ -140,8 +149,8 @@ public:
     {
         Packed packed[std::size_t { vectors }];
 
-        // Section k takes the coefficients of `design` in all its lanes. Every vector blends, so
-        // that none is indexed at run time and all stay in registers.
+        // Section k takes the coefficients of `design` in all its lanes. The vector that holds it
+        // blends, so that none is indexed at run time and all stay in registers.
         void take (int k, const qm::Biquad& design) noexcept
         {
             // The coefficients in two loads of four (b0 to a1, b2 to s1), each spread over every
@@ -152,6 +161,8 @@ public:
                         a1 = spread<3> (first), a2 = spread<2> (last);
             for (int v = 0; v < vectors; ++v)
             {
+                if (k / perVector != v)
+                    continue;
                 const Mask lanes = sectionOfLane (v) == k;
                 Packed& p = packed[v];
                 p.b0 = blend (lanes, b0, p.b0);
@@ -220,8 +231,9 @@ public:
             {
                 for (int t = from; t < to; ++t)
                 {
-                    if (t == nextSwitch)
-                        nextSwitch = switches (t, *this);
+                    if constexpr (! std::is_same_v<std::decay_t<Switches>, NoSwitches>)
+                        if (t == nextSwitch)
+                            nextSwitch = switches (t, *this);
                     step (t, guarded);
                 }
             };
