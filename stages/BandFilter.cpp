@@ -315,7 +315,7 @@ bool BandFilter::moveChunk (int length, float amount) noexcept
     return true;
 }
 
-void BandFilter::moveChunks (const float* amounts, int numChunks) noexcept
+void BandFilter::moveChunks (const float* amounts, int stride, int numChunks) noexcept
 {
     const BandGlides::Point at = glides.target();
     double gainsDb[BandSections::maxChunks];
@@ -323,7 +323,7 @@ void BandFilter::moveChunks (const float* amounts, int numChunks) noexcept
     float designedDb = lastGainDb;
     for (int c = 0; c < numChunks; ++c)
     {
-        const float gainDb = at.gainDb + amounts[c] * at.rangeDb;
+        const float gainDb = at.gainDb + amounts[c * stride] * at.rangeDb;
         designedDb = movedAudibly (gainDb, designedDb) ? gainDb : designedDb;
         gainsDb[c] = designedDb;
     }
@@ -331,12 +331,12 @@ void BandFilter::moveChunks (const float* amounts, int numChunks) noexcept
     current.designChunks (type, sampleRate, at.freq, at.q, gainsDb, numChunks);
 }
 
-void BandFilter::runGliding (float* left, float* right, int n, const float* amounts) noexcept
+void BandFilter::runGliding (float* left, float* right, int n, const float* amounts, int stride) noexcept
 {
     for (int from = 0, chunk = 0; from < n; from += dynChunk, ++chunk)
     {
         const int length = std::min (dynChunk, n - from);
-        const bool redesigned = moveChunk (length, amounts != nullptr ? amounts[chunk] : 0.0f);
+        const bool redesigned = moveChunk (length, amounts != nullptr ? amounts[chunk * stride] : 0.0f);
         current.runChunk (left + from, right + from, length, redesigned);
     }
 }

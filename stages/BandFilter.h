@@ -147,17 +147,18 @@ public:
     // dynamic amount (0 to 1) of its range. Returns whether the band was redesigned.
     bool moveChunk (int length, float amount) noexcept;
 
-    // Per stretch of a dynamic band that does not glide: chunk c with the dynamic amount amounts[c],
-    // designed ahead for the whole stretch into chunkDesigns(), where the chain finds them.
-    void moveChunks (const float* amounts, int numChunks) noexcept;
+    // Per stretch of a dynamic band that does not glide: chunk c with the dynamic amount
+    // amounts[c x stride], designed ahead for the whole stretch into chunkDesigns(), where the chain
+    // finds them.
+    void moveChunks (const float* amounts, int stride, int numChunks) noexcept;
     const Biquad* chunkDesigns() const noexcept { return current.chunks(); }
 
     // The dynamic gain change in dB that an amount (0 to 1) of the band's range makes now.
     float dynamicChangeDb (float amount) const noexcept { return amount * glides.rangeDb(); }
 
     // A gliding band over a stretch, chunk by chunk from its start: each chunk redesigned with the
-    // dynamic amount it has (amounts[chunk], or none without amounts), then run.
-    void runGliding (float* left, float* right, int n, const float* amounts) noexcept;
+    // dynamic amount it has (amounts[chunk x stride], or none without amounts), then run.
+    void runGliding (float* left, float* right, int n, const float* amounts, int stride) noexcept;
 
     // Where the band lies in a block's chain: its shape in [from, to), the old shape it crossfades
     // from in [to, end).

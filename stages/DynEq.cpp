@@ -165,7 +165,7 @@ void DynEq::runOnItsOwn (int band, float* left, float* right, int n) noexcept
     }
 
     if (filter.gliding())
-        filter.runGliding (left, right, n, snapshots[band].dynamic ? amounts[band] : nullptr);
+        filter.runGliding (left, right, n, snapshots[band].dynamic ? &amounts[0][band] : nullptr, numBands);
     else
         chain.runChunked (place.from, place.to, left, right, n, dynChunk);
     if (changingShape)
@@ -206,7 +206,7 @@ void DynEq::followLevels (const float* left, const float* right, int length) noe
     {
         const int band = dynamicBands[d];
         if (! filters[band].gliding())
-            filters[band].moveChunks (amounts[band], numChunks);
+            filters[band].moveChunks (&amounts[0][band], numBands, numChunks);
     }
 
     if (! publishPending)
@@ -215,7 +215,7 @@ void DynEq::followLevels (const float* left, const float* right, int length) noe
     for (int d = 0; d < numDynamic; ++d)
     {
         const int band = dynamicBands[d];
-        published.gainChangeDb[band].store (filters[band].dynamicChangeDb (amounts[band][0]), std::memory_order_relaxed);
+        published.gainChangeDb[band].store (filters[band].dynamicChangeDb (amounts[0][band]), std::memory_order_relaxed);
         published.levelDb[band].store (levelsDb[0][band], std::memory_order_relaxed);
         published.thresholdDb[band].store (thresholdsDb[band], std::memory_order_relaxed);
     }

@@ -123,8 +123,8 @@ private:
     bool publishPending = false; // the block's first chunk publishes the dynamic bands' values
 
     static constexpr int stretchLength = SectionChain::maxChunks * dynChunk;
-    // The dynamic amount of each chunk of a stretch, for a dynamic band whose design also glides.
-    float amounts[numBands][SectionChain::maxChunks] {};
+    // The dynamic amount of every band in each chunk of a stretch, amounts[chunk][band].
+    float amounts[SectionChain::maxChunks][numBands] {};
 
     // What a fading band mixes over a stretch: its input, its old shape's output, the shares.
     struct FadeScratch

@@ -225,14 +225,14 @@ void DynamicBands::stop (int band) noexcept
 // no lower than 0.6 x its slow history, so that a band that has been working for a while recovers
 // gently.
 void DynamicBands::follow (const float (*levelsDb)[numBands], int numChunks, const DynTimings& timings,
-                           float (*amounts)[maxChunks], float* firstThresholdsDb) noexcept
+                           float (*amounts)[numBands], float* firstThresholdsDb) noexcept
 {
     // Eight lanes are one vector where the processor has 256-bit ones.
     vec::wide ([&] { followLanes (levelsDb, numChunks, timings, amounts, firstThresholdsDb); });
 }
 
 void DynamicBands::followLanes (const float (*levelsDb)[numBands], int numChunks, const DynTimings& timings,
-                                float (*amounts)[maxChunks], float* firstThresholdsDb) noexcept
+                                float (*amounts)[numBands], float* firstThresholdsDb) noexcept
 {
     const Lanes keptShare = vec::broadcast<Lanes> (1.0f - timings.meanWindow);
     const Lanes rise = vec::broadcast<Lanes> (timings.historyRise);
@@ -262,8 +262,7 @@ void DynamicBands::followLanes (const float (*levelsDb)[numBands], int numChunks
         amountNow = vec::blend (moving, amountNext, amountNow);
         historyNow = vec::blend (moving, historyNext, historyNow);
 
-        for (int b = 0; b < numBands; ++b)
-            amounts[b][chunk] = amountNow[b];
+        vec::store (amounts[chunk], amountNow);
         if (chunk == 0)
             vec::store (firstThresholdsDb, thresholdNow);
     }

@@ -103,10 +103,10 @@ public:
     void measure (const float* left, const float* right, int length, float (*levelsDb)[numBands]) noexcept;
 
     // Moves the threshold statistics and the amount of every band set up through the chunks of a
-    // stretch from their levels: amounts[band][chunk] (0 to 1 of the band's range), and the
+    // stretch from their levels: amounts[chunk][band] (0 to 1 of the band's range), and the
     // threshold each band worked against in the first chunk.
     void follow (const float (*levelsDb)[numBands], int numChunks, const DynTimings& timings,
-                 float (*amounts)[maxChunks], float* firstThresholdsDb) noexcept;
+                 float (*amounts)[numBands], float* firstThresholdsDb) noexcept;
 
 private:
     using Lanes = vec::Lanes<float, numBands>;
@@ -132,7 +132,7 @@ private:
     // The level of a band set up in a chunk where its detector's largest output was `peak`.
     float levelOf (int band, float peak) noexcept;
     void followLanes (const float (*levelsDb)[numBands], int numChunks, const DynTimings& timings,
-                      float (*amounts)[maxChunks], float* firstThresholdsDb) noexcept;
+                      float (*amounts)[numBands], float* firstThresholdsDb) noexcept;
 
     Detectors detectors[numDetectors] {};
     DetectorKey detectorKeys[numBands] {};
