@@ -1,7 +1,9 @@
 #include "dsp/FreeEq.h"
+#include "dsp/vector/Exponential.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace qm::FreeEq
 {
@@ -99,6 +101,53 @@ void airSection (Biquad& out, double sampleRate, double fc, double gainDb)
     const double D = L * t + A;
     store (out, (t + 1.0) / D, (t - 1.0) / D, 0.0, (L * t - A) / D, 0.0);
 }
+using FourDoubles = vec::Lanes<double, 4>;
+
+constexpr double ln10Over40 = 0.05756462732485115;
+
+// The cookbook bell at A = 10^(gain / 40), for a double or for lanes of them. Its numerator and
+// denominator are both multiplied by A, which leaves one division instead of five.
+template <typename V>
+void storeBells (Biquad* out, BellShape shape, V A, int count)
+{
+    const V alphaA2 = shape.alpha * A * A;
+    const V byA0 = 1.0 / (A + shape.alpha);
+    const V b1 = -2.0 * shape.cosine * A * byA0;
+    const V b0 = (A + alphaA2) * byA0, b2 = (A - alphaA2) * byA0, a2 = (A - shape.alpha) * byA0;
+    if constexpr (std::is_same_v<V, double>)
+    {
+        store (out[0], b0, b1, b2, b1, a2);
+    }
+    else
+    {
+        // Rounded to float lane by lane, as store() rounds one value.
+        using Floats = vec::Lanes<float, vec::laneCount<V>>;
+        const Floats f0 = vec::convert<Floats> (b0), f1 = vec::convert<Floats> (b1), f2 = vec::convert<Floats> (b2),
+                     fa2 = vec::convert<Floats> (a2);
+        for (int l = 0; l < count; ++l)
+        {
+            out[l].b0 = f0[l];
+            out[l].b1 = out[l].a1 = f1[l];
+            out[l].b2 = f2[l];
+            out[l].a2 = fa2[l];
+        }
+    }
+}
+
+// The exponentials of this many vectors overlap.
+constexpr int bellGroup = 4;
+
+// Up to 4 x vectors bells of designBells.
+template <int vectors>
+void designBellGroup (Biquad* out, BellShape shape, const double* gainsDb, int count)
+{
+    FourDoubles A[std::size_t { vectors }];
+    for (int k = 0; k < 4 * vectors; ++k)
+        A[k / 4][k % 4] = k < count ? gainsDb[k] * ln10Over40 : 0.0;
+    vec::exponentials (A);
+    for (int v = 0; v < vectors && 4 * v < count; ++v)
+        storeBells (out + 4 * v, shape, A[v], std::min (4, count - 4 * v));
+}
 } // namespace
 
 juce::String pid (int band, const juce::String& field, const juce::String& prefix)
@@ -157,13 +206,22 @@ BellShape bellShape (double sampleRate, double fc, double q)
 
 void designBell (Biquad& out, BellShape shape, double gainDb)
 {
-    // 10^(gain / 40); the exponential is about twice as fast as pow, and moving bells call this
-    // every few samples.
-    constexpr double ln10Over40 = 0.05756462732485115;
-    const double A = std::exp (gainDb * ln10Over40);
-    const double a0 = 1.0 + shape.alpha / A;
-    store (out, (1.0 + shape.alpha * A) / a0, -2.0 * shape.cosine / a0, (1.0 - shape.alpha * A) / a0,
-           -2.0 * shape.cosine / a0, (1.0 - shape.alpha / A) / a0);
+    // The library's exponential: for one value it is several times quicker than the vector
+    // layer's, whose long chain of multiply-adds pays off only over many values at once.
+    storeBells (&out, shape, std::exp (gainDb * ln10Over40), 1);
+}
+
+void designBells (Biquad* out, BellShape shape, const double* gainsDb, int count)
+{
+    vec::wide ([&]
+    {
+        constexpr int perGroup = 4 * bellGroup;
+        int first = 0;
+        for (; first + perGroup <= count; first += perGroup)
+            designBellGroup<bellGroup> (out + first, shape, gainsDb + first, perGroup);
+        for (; first < count; first += 4)
+            designBellGroup<1> (out + first, shape, gainsDb + first, std::min (4, count - first));
+    });
 }
 
 Coefficients lowPassDesign (double sampleRate, double freq, double q)

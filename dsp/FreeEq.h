@@ -61,6 +61,12 @@ struct BellShape
 };
 BellShape bellShape (double sampleRate, double fc, double q);
 void designBell (Biquad& out, BellShape shape, double gainDb);
+// Bells of one shape at `count` gains at once, out[k] at gainsDb[k], side by side in vector lanes: a
+// band whose gain moves chunk by chunk designs a stretch of chunks in one go. The same design as
+// designBell's but for the exponential, the vector layer's, which agrees with the library's to a
+// few units in the last place of a double: the float coefficients come out as designBell's, or
+// one float step from them.
+void designBells (Biquad* out, BellShape shape, const double* gainsDb, int count);
 
 // Coefficients of one section in double precision, a0 normalised to 1.
 struct Coefficients

@@ -23,6 +23,7 @@ public:
     {
         sections[0][length] = &channel0;
         sections[1][length] = &channel1;
+        chunkDesigns[length] = nullptr;
         ++length;
     }
 
@@ -32,13 +33,12 @@ public:
     void run (float* left, float* right, int n) noexcept { run (0, length, left, right, n); }
     void run (int from, int to, float* left, float* right, int n) noexcept;
 
-    // Sections whose coefficients move from chunk to chunk of a stretch. recordChunk keeps the
-    // coefficients that sections [from, to) have now as those of one chunk (the same range for
-    // every chunk of the stretch); runChunked then filters the stretch through all the sections,
-    // the recorded ones taking every chunk's own coefficients, with the states carried on: exactly
-    // as running chunk after chunk would. The sections keep the last chunk's coefficients.
+    // A section whose coefficients move from chunk to chunk of a stretch: in runChunked, both of its
+    // channels take designs[c] over chunk c, with the states carried on, exactly as running chunk
+    // after chunk would; the section's own coefficients are neither used there nor changed. The
+    // designs are read during the runs, until the chain is cleared.
     static constexpr int maxChunks = 32;
-    void recordChunk (int chunk, int from, int to) noexcept;
+    void moveByChunks (int section, const Biquad* designs) noexcept { chunkDesigns[section] = designs; }
     void runChunked (float* left, float* right, int n, int chunkLength) noexcept
     {
         runChunked (0, length, left, right, n, chunkLength);
@@ -46,21 +46,12 @@ public:
     void runChunked (int from, int to, float* left, float* right, int n, int chunkLength) noexcept;
 
 private:
-    // The coefficients of every section in lane order: values[k][2 s + c] is coefficient k (b0, b1,
-    // b2, a1, a2) of section s of channel c, as the cascade loads them.
-    struct LaneCoefficients
-    {
-        float values[5][2 * capacity];
-    };
-
-    // Where the sections of a run take new coefficients: at the step on which a section starts
-    // a chunk's first sample, it takes that chunk's recorded coefficients.
+    // Where the sections of a run take new coefficients: at the step on which a moving section
+    // starts a chunk's first sample, it takes that chunk's design.
     struct Switches
     {
-        const LaneCoefficients* chunks = nullptr;
-        int count = 0; // chunks
+        int count = 0; // chunks; none for a run that switches nothing
         int chunkLength = 0;
-        int from = 0, to = 0; // the sections that switch
     };
 
     struct Switcher;
@@ -68,8 +59,7 @@ private:
     void runGroup (int first, int count, float* left, float* right, int n, const Switches& switches) noexcept;
 
     Biquad* sections[2][capacity] {};
+    const Biquad* chunkDesigns[capacity] {}; // of the moving sections, nullptr for the others
     int length = 0;
-    LaneCoefficients recorded[maxChunks] {};
-    int recordedFrom = 0, recordedTo = 0;
 };
 } // namespace qm

@@ -160,9 +160,9 @@ void DynPanel::setPar (Field field, float value)
         access.write (idOf (field), value);
 }
 
-float DynPanel::automaticAttackMs() const { return (float) BandDynamics::automaticAttackMs (par (Field::f)); }
+float DynPanel::automaticAttackMs() const { return (float) DynamicBands::automaticAttackMs (par (Field::f)); }
 
-float DynPanel::automaticReleaseMs() const { return (float) BandDynamics::automaticReleaseMs (par (Field::f)); }
+float DynPanel::automaticReleaseMs() const { return (float) DynamicBands::automaticReleaseMs (par (Field::f)); }
 
 bool DynPanel::allAutomatic() const { return isSet (Field::athr) && isSet (Field::aatt) && isSet (Field::arel); }
 

@@ -23,6 +23,19 @@ bool BandSections::finite() const noexcept
     return finite::all (sections);
 }
 
+FreeEq::BellShape BandSections::shapeOf (double sampleRate, float freq, float q) noexcept
+{
+    if (freq != shapeFreq || q != shapeQ || sampleRate != shapeRate)
+    {
+        const double fc = std::min ((double) freq, FreeEq::highestDesignHz (sampleRate));
+        bellShape = FreeEq::bellShape (sampleRate, fc, q);
+        shapeFreq = freq;
+        shapeQ = q;
+        shapeRate = sampleRate;
+    }
+    return bellShape;
+}
+
 void BandSections::design (int type, double sampleRate, float freq, float q, float gainDb) noexcept
 {
     for (int s = 0; s < sectionCount; ++s)
@@ -30,15 +43,7 @@ void BandSections::design (int type, double sampleRate, float freq, float q, flo
 
     if (type == FreeEq::bell)
     {
-        if (freq != shapeFreq || q != shapeQ || sampleRate != shapeRate)
-        {
-            const double fc = std::min ((double) freq, FreeEq::highestDesignHz (sampleRate));
-            bellShape = FreeEq::bellShape (sampleRate, fc, q);
-            shapeFreq = freq;
-            shapeQ = q;
-            shapeRate = sampleRate;
-        }
-        FreeEq::designBell (sections[0][0], bellShape, gainDb);
+        FreeEq::designBell (sections[0][0], shapeOf (sampleRate, freq, q), gainDb);
         sectionCount = 1;
     }
     else
@@ -48,6 +53,28 @@ void BandSections::design (int type, double sampleRate, float freq, float q, flo
 
     for (int s = 0; s < sectionCount; ++s)
         sections[1][s].copyCoefficients (sections[0][s]);
+}
+
+void BandSections::designChunks (int type, double sampleRate, float freq, float q, const double* gainsDb,
+                                 int numChunks) noexcept
+{
+    if (type == FreeEq::bell)
+    {
+        FreeEq::designBells (chunkDesigns, shapeOf (sampleRate, freq, q), gainsDb, numChunks);
+    }
+    else
+    {
+        for (int c = 0; c < numChunks; ++c)
+        {
+            if (c > 0 && gainsDb[c] == gainsDb[c - 1])
+                chunkDesigns[c] = chunkDesigns[c - 1];
+            else
+                FreeEq::design (&chunkDesigns[c], type, sampleRate, freq, q, gainsDb[c]);
+        }
+    }
+    sectionCount = 1;
+    for (auto& set : sections)
+        set[0].copyCoefficients (chunkDesigns[numChunks - 1]);
 }
 
 void BandSections::runChunk (float* left, float* right, int n, bool redesigned) noexcept
@@ -280,21 +307,36 @@ bool BandFilter::moveChunk (int length, float amount) noexcept
         return true;
     }
 
-    // A dynamic band at rest is redesigned only once its gain has moved audibly.
     const BandGlides::Point at = glides.target();
     const float gainDb = at.gainDb + amount * at.rangeDb;
-    if (std::abs (gainDb - lastGainDb) <= 0.005f)
+    if (! movedAudibly (gainDb, lastGainDb))
         return false;
     design (at, gainDb);
     return true;
 }
 
-void BandFilter::runGliding (float* left, float* right, int n, const float* amounts) noexcept
+void BandFilter::moveChunks (const float* amounts, int stride, int numChunks) noexcept
+{
+    const BandGlides::Point at = glides.target();
+    double gainsDb[BandSections::maxChunks];
+    // A choice rather than a branch: whether the gain moved audibly is as good as random.
+    float designedDb = lastGainDb;
+    for (int c = 0; c < numChunks; ++c)
+    {
+        const float gainDb = at.gainDb + amounts[c * stride] * at.rangeDb;
+        designedDb = movedAudibly (gainDb, designedDb) ? gainDb : designedDb;
+        gainsDb[c] = designedDb;
+    }
+    lastGainDb = designedDb;
+    current.designChunks (type, sampleRate, at.freq, at.q, gainsDb, numChunks);
+}
+
+void BandFilter::runGliding (float* left, float* right, int n, const float* amounts, int stride) noexcept
 {
     for (int from = 0, chunk = 0; from < n; from += dynChunk, ++chunk)
     {
         const int length = std::min (dynChunk, n - from);
-        const bool redesigned = moveChunk (length, amounts != nullptr ? amounts[chunk] : 0.0f);
+        const bool redesigned = moveChunk (length, amounts != nullptr ? amounts[chunk * stride] : 0.0f);
         current.runChunk (left + from, right + from, length, redesigned);
     }
 }

@@ -6,6 +6,8 @@
 #include "dsp/SectionChain.h"
 #include "stages/DynEqBand.h"
 
+#include <cmath>
+
 namespace qm
 {
 // A band's sections for channel 0 (also mono) and channel 1, of which the first count() are in use.
@@ -21,6 +23,13 @@ public:
     void design (int type, double sampleRate, float freq, float q, float gainDb) noexcept;
 
     int count() const noexcept { return sectionCount; }
+
+    // A band of one section whose gain moves chunk by chunk: designs chunk c of a stretch at
+    // gainsDb[c] ahead, for the chain to switch to as it runs the stretch (SectionChain::
+    // moveByChunks). The sections take the last chunk's design, which they keep after the stretch.
+    static constexpr int maxChunks = SectionChain::maxChunks;
+    void designChunks (int type, double sampleRate, float freq, float q, const double* gainsDb, int numChunks) noexcept;
+    const Biquad* chunks() const noexcept { return chunkDesigns; }
 
     // Runs both channels of one chunk in place, one section after the other, keeping each section's
     // last two inputs and outputs. Over a chunk just redesigned, the coefficients move from the
@@ -54,11 +63,14 @@ private:
     static void takeOver (Biquad& section, const History& h) noexcept;
     void runMoving (int s, float* const* channels, int n, History* h) const noexcept;
     void runAsDesigned (int s, float* const* channels, int n, History* h) noexcept;
+    // The bell's shape for the band's frequency and Q, kept while they stand.
+    FreeEq::BellShape shapeOf (double sampleRate, float freq, float q) noexcept;
 
     Biquad sections[2][FreeEq::maxSections];
     Biquad replaced[FreeEq::maxSections]; // what the last design replaced: a redesigned chunk moves from it
     History history[2][FreeEq::maxSections];
     int historySamples = 0; // of the two last inputs and outputs, how many are known
+    Biquad chunkDesigns[maxChunks];
     int sectionCount = 1;
     // A bell whose gain moves keeps the gain-independent part of its design.
     FreeEq::BellShape bellShape {};
@@ -135,12 +147,18 @@ public:
     // dynamic amount (0 to 1) of its range. Returns whether the band was redesigned.
     bool moveChunk (int length, float amount) noexcept;
 
+    // Per stretch of a dynamic band that does not glide: chunk c with the dynamic amount
+    // amounts[c x stride], designed ahead for the whole stretch into chunkDesigns(), where the chain
+    // finds them.
+    void moveChunks (const float* amounts, int stride, int numChunks) noexcept;
+    const Biquad* chunkDesigns() const noexcept { return current.chunks(); }
+
     // The dynamic gain change in dB that an amount (0 to 1) of the band's range makes now.
     float dynamicChangeDb (float amount) const noexcept { return amount * glides.rangeDb(); }
 
     // A gliding band over a stretch, chunk by chunk from its start: each chunk redesigned with the
-    // dynamic amount it has (amounts[chunk], or none without amounts), then run.
-    void runGliding (float* left, float* right, int n, const float* amounts) noexcept;
+    // dynamic amount it has (amounts[chunk x stride], or none without amounts), then run.
+    void runGliding (float* left, float* right, int n, const float* amounts, int stride) noexcept;
 
     // Where the band lies in a block's chain: its shape in [from, to), the old shape it crossfades
     // from in [to, end).
@@ -165,6 +183,8 @@ private:
     bool changesShape (const BandSnapshot& band) const noexcept;
     void startShape (const BandSnapshot& band) noexcept;
     void design (BandGlides::Point at, float gainDb) noexcept;
+    // A dynamic band at rest is redesigned only once its gain has moved audibly from its design's.
+    static bool movedAudibly (float gainDb, float designedDb) noexcept { return std::abs (gainDb - designedDb) > 0.005f; }
 
     double sampleRate = 48000.0;
     BandSections current, outgoing;

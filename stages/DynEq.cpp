@@ -16,10 +16,10 @@ void DynEq::prepare (double newSampleRate)
 
 void DynEq::reset() noexcept
 {
+    dynamics.reset();
     for (int b = 0; b < numBands; ++b)
     {
         filters[b].reset();
-        dynamics[b].reset();
         published.gainChangeDb[b].store (0.0f);
         published.levelDb[b].store (-100.0f);
         published.thresholdDb[b].store (-30.0f);
@@ -29,13 +29,13 @@ void DynEq::reset() noexcept
 
 bool DynEq::finite() const noexcept
 {
-    for (int b = 0; b < numBands; ++b)
-        if (! filters[b].finite() || ! dynamics[b].finite())
+    for (const auto& filter : filters)
+        if (! filter.finite())
             return false;
-    return true;
+    return dynamics.finite();
 }
 
-BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexcept
+BandSnapshot DynEq::snapshotOf (int b, const BandControls& band, bool eqOn) noexcept
 {
     BandSnapshot s;
     s.type = band.type;
@@ -56,7 +56,7 @@ BandSnapshot DynEq::snapshotOf (const BandControls& band, bool eqOn) const noexc
     s.active = eqBand::isActive (s.type, s.gain, s.dynamic);
 
     if (s.active && s.dynamic)
-        setBallistics (s, sampleRate, band.attackMs, band.autoAttack, band.releaseMs);
+        ballistics[b].setInto (s, sampleRate, band.attackMs, band.autoAttack, band.releaseMs);
     return s;
 }
 
@@ -66,11 +66,11 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     const bool dynamic = snapshot.active && snapshot.dynamic;
     if (dynamic)
     {
-        dynamics[band].setUp (snapshot, sampleRate);
+        dynamics.setUp (band, snapshot, sampleRate);
     }
     else
     {
-        dynamics[band].stop();
+        dynamics.stop (band);
         filter.releaseDynamicGain();
         published.gainChangeDb[band].store (0.0f, std::memory_order_relaxed);
     }
@@ -88,22 +88,17 @@ void DynEq::prepareBand (int band, const BandSnapshot& snapshot) noexcept
     // A dynamic band's design moves from chunk to chunk in the chain, whether the chain runs it with
     // the others or in a part of its own while it fades; a gliding one moves in its own run.
     if (dynamic && ! filter.gliding())
-    {
-        if (movingFrom == movingTo)
-            movingFrom = place.from;
-        movingTo = place.to;
-    }
+        chain.moveByChunks (place.from, filter.chunkDesigns());
 }
 
 void DynEq::begin (const Controls& controls) noexcept
 {
     numDynamic = numOwn = 0;
-    movingFrom = movingTo = 0;
     chain.clear();
 
     for (int b = 0; b < numBands; ++b)
     {
-        snapshots[b] = snapshotOf (controls.bands[b], ! controls.bypassed);
+        snapshots[b] = snapshotOf (b, controls.bands[b], ! controls.bypassed);
         prepareBand (b, snapshots[b]);
     }
     publishPending = true;
@@ -122,29 +117,16 @@ void DynEq::process (float* left, float* right, int numSamples) noexcept
 
 // Every detector hears a chunk before any band has filtered it, and a dynamic band's gain moves
 // from chunk to chunk. The detectors depend on the input alone, so they run over a stretch of
-// chunks first, and the gains of all its chunks follow. The chain then filters the stretch, the
-// sections of the dynamic bands (and any static ones between them) each chunk with the
-// coefficients recorded for it; every sample still meets the same sections with the same
-// coefficients in the same order. Bands that glide or fade run on their own between parts of it.
+// chunks first, and the gains and designs of all its chunks follow. The chain then filters the
+// stretch, the sections of the dynamic bands each chunk with the design made for it; every sample
+// still meets the same sections with the same coefficients in the same order. Bands that glide or fade run on their own between parts of it.
 void DynEq::processMoving (float* left, float* right, int numSamples) noexcept
 {
     static_assert (dynChunk >= SectionChain::groupSize);
-    constexpr int chunksPerStretch = SectionChain::maxChunks;
     for (int from = 0; from < numSamples; from += stretchLength)
     {
         const int length = std::min (stretchLength, numSamples - from);
-        const int numChunks = (length + dynChunk - 1) / dynChunk;
-
-        float peaks[chunksPerStretch][numBands];
-        detect (left + from, right + from, length, peaks);
-        for (int c = 0; c < numChunks; ++c)
-        {
-            const int chunkLength = std::min (dynChunk, length - c * dynChunk);
-            for (int d = 0; d < numDynamic; ++d)
-                followLevel (dynamicBands[d], peaks[c][d], publishPending, c, chunkLength);
-            publishPending = false;
-            chain.recordChunk (c, movingFrom, movingTo);
-        }
+        followLevels (left + from, right + from, length);
         runStretch (left + from, right + from, length);
     }
 }
@@ -183,7 +165,7 @@ void DynEq::runOnItsOwn (int band, float* left, float* right, int n) noexcept
     }
 
     if (filter.gliding())
-        filter.runGliding (left, right, n, snapshots[band].dynamic ? amounts[band] : nullptr);
+        filter.runGliding (left, right, n, snapshots[band].dynamic ? &amounts[0][band] : nullptr, numBands);
     else
         chain.runChunked (place.from, place.to, left, right, n, dynChunk);
     if (changingShape)
@@ -210,36 +192,32 @@ void DynEq::runOnItsOwn (int band, float* left, float* right, int n) noexcept
     }
 }
 
-void DynEq::detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept
+void DynEq::followLevels (const float* left, const float* right, int length) noexcept
 {
-    constexpr int together = BandDynamics::detectedTogether;
-    for (int d = 0; d < numDynamic; d += together)
+    const int numChunks = (length + dynChunk - 1) / dynChunk;
+    float levelsDb[DynamicBands::maxChunks][numBands];
+    float thresholdsDb[numBands];
+    dynamics.measure (left, right, length, levelsDb);
+    dynamics.follow (levelsDb, numChunks, timings, amounts, thresholdsDb);
+
+    // A gliding band takes its amounts when its own run reaches their chunks; the others are
+    // designed for the whole stretch, and the chain switches to their designs chunk by chunk.
+    for (int d = 0; d < numDynamic; ++d)
     {
-        const int count = std::min (together, numDynamic - d);
-        BandDynamics* bands[together] {};
-        for (int k = 0; k < count; ++k)
-            bands[k] = &dynamics[dynamicBands[d + k]];
-        BandDynamics::detect (bands, count, left, right, length, &peaks[0][d], numBands);
+        const int band = dynamicBands[d];
+        if (! filters[band].gliding())
+            filters[band].moveChunks (&amounts[0][band], numBands, numChunks);
     }
-}
 
-void DynEq::followLevel (int band, float peak, bool publish, int chunk, int chunkLength) noexcept
-{
-    BandDynamics& dyn = dynamics[band];
-    BandFilter& filter = filters[band];
-    const BandDynamics::Reading reading = dyn.update (peak, snapshots[band], timings);
-    // A gliding band takes its amount when its own run reaches the chunk.
-    if (filter.gliding())
-        amounts[band][chunk] = dyn.amount();
-    else
-        filter.moveChunk (chunkLength, dyn.amount());
-    const float change = filter.dynamicChangeDb (dyn.amount());
-
-    if (publish)
+    if (! publishPending)
+        return;
+    publishPending = false;
+    for (int d = 0; d < numDynamic; ++d)
     {
-        published.gainChangeDb[band].store (change, std::memory_order_relaxed);
-        published.levelDb[band].store (reading.levelDb, std::memory_order_relaxed);
-        published.thresholdDb[band].store (reading.thresholdDb, std::memory_order_relaxed);
+        const int band = dynamicBands[d];
+        published.gainChangeDb[band].store (filters[band].dynamicChangeDb (amounts[0][band]), std::memory_order_relaxed);
+        published.levelDb[band].store (levelsDb[0][band], std::memory_order_relaxed);
+        published.thresholdDb[band].store (thresholdsDb[band], std::memory_order_relaxed);
     }
 }
 

@@ -90,11 +90,11 @@ public:
     void audition (float* const* channels, int numChannels, int numSamples, int band, const Controls& controls) noexcept;
 
 private:
-    BandSnapshot snapshotOf (const BandControls& band, bool eqOn) const noexcept;
+    // Band b's settings for the block.
+    BandSnapshot snapshotOf (int b, const BandControls& band, bool eqOn) noexcept;
     void prepareBand (int band, const BandSnapshot& snapshot) noexcept;
-    // Chunk peaks of every dynamic band over a stretch: peaks[chunk][index in dynamicBands].
-    void detect (const float* left, const float* right, int length, float (*peaks)[numBands]) noexcept;
-    void followLevel (int band, float peak, bool publish, int chunk, int chunkLength) noexcept;
+    // Moves every dynamic band through the chunks of a stretch.
+    void followLevels (const float* left, const float* right, int length) noexcept;
 
     void processMoving (float* left, float* right, int numSamples) noexcept;
     void runStretch (float* left, float* right, int n) noexcept;
@@ -104,13 +104,14 @@ private:
     double sampleRate = 48000.0;
     DynTimings timings = DynTimings::forSampleRate (48000.0);
     BandSnapshot snapshots[numBands];
+    Ballistics ballistics[numBands];
     BandFilter filters[numBands];
-    BandDynamics dynamics[numBands];
+    DynamicBands dynamics;
 
     // The current block's sections of every band it processes, where each band lies among them,
     // and, in band order, the dynamic bands and the bands that run on their own between parts of
-    // the chain: those whose design glides or that fade. The sections of the other dynamic bands
-    // lie within [movingFrom, movingTo), whose coefficients the chain records chunk by chunk.
+    // the chain: those whose design glides or that fade. The chain switches the sections of the
+    // other dynamic bands to their designs chunk by chunk.
     SectionChain chain;
     // Room for every band's shape and the old one it may be crossfading from.
     static_assert (SectionChain::capacity >= numBands * 2 * FreeEq::maxSections);
@@ -119,13 +120,11 @@ private:
     int numDynamic = 0;
     int ownBands[numBands] {};
     int numOwn = 0;
-    int movingFrom = 0;
-    int movingTo = 0;
     bool publishPending = false; // the block's first chunk publishes the dynamic bands' values
 
     static constexpr int stretchLength = SectionChain::maxChunks * dynChunk;
-    // The dynamic amount of each chunk of a stretch, for a dynamic band whose design also glides.
-    float amounts[numBands][SectionChain::maxChunks] {};
+    // The dynamic amount of every band in each chunk of a stretch, amounts[chunk][band].
+    float amounts[SectionChain::maxChunks][numBands] {};
 
     // What a fading band mixes over a stretch: its input, its old shape's output, the shares.
     struct FadeScratch

@@ -16,55 +16,108 @@ constexpr int maxMeanCount = 1048576;
 
 double lowestFrequency (double freq) noexcept { return std::max (freq, 20.0); }
 
-// Lanes 2k and 2k + 1: band k on channel 0 and on channel 1.
-using DetectorLanes = vec::Lanes<float, 8>;
-constexpr int detectorLanes = 8;
+using Eight = vec::Lanes<float, 8>;
 
-// The detectors of up to four bands (detectors[k][channel]) over a stretch, chunk by chunk; see
-// BandDynamics::detect. Lanes without a band pass the signal through.
-void runDetectors (Biquad* const (*detectors)[2], int count, const float* left, const float* right, int length,
-                   float* peaks, int stride) noexcept
+// std::max and std::min lane by lane, with their choice where a value is NaN.
+template <typename V>
+V largerOf (V a, V b) noexcept
 {
-    SectionLanes<DetectorLanes> d;
-    for (int lane = 0; lane < detectorLanes; ++lane)
-    {
-        const int k = lane / 2;
-        d.setLane (lane, k < count ? *detectors[k][lane % 2] : Biquad {});
-    }
+    return vec::blend (a < b, b, a);
+}
+
+template <typename V>
+V smallerOf (V a, V b) noexcept
+{
+    return vec::blend (b < a, b, a);
+}
+
+} // namespace
+
+// Both channels of a sample enter all lanes; the chunk's largest magnitude of each band, over both
+// channels, goes to its envelope.
+template <int count>
+void DynamicBands::measureGroups (const int* firstBands, const float* left, const float* right, int length,
+                                  float (*levelsDb)[numBands]) noexcept
+{
+    Detectors d[std::size_t { count }];
+    for (int g = 0; g < count; ++g)
+        d[g] = detectors[firstBands[g] / bandsPerDetectors];
 
     for (int chunk = 0, from = 0; from < length; ++chunk, from += dynChunk)
     {
         const int to = std::min (length, from + dynChunk);
-        DetectorLanes peak {};
+        Eight peak[std::size_t { count }] {};
         for (int i = from; i < to; ++i)
         {
             const float l = left[i], r = right[i];
-            const DetectorLanes x { l, r, l, r, l, r, l, r };
-            // A NaN output leaves the peak as it was.
-            const DetectorLanes magnitude = vec::abs (d.process (x));
-            peak = vec::blend (magnitude > peak, magnitude, peak);
+            const Eight x { l, r, l, r, l, r, l, r };
+            for (int g = 0; g < count; ++g)
+            {
+                // A NaN output leaves the peak as it was.
+                const Eight magnitude = vec::abs (d[g].process (x));
+                peak[g] = vec::blend (magnitude > peak[g], magnitude, peak[g]);
+            }
         }
-        for (int k = 0; k < count; ++k)
-            peaks[chunk * stride + k] = std::max (peak[2 * k], peak[2 * k + 1]);
+        for (int g = 0; g < count; ++g)
+        {
+            for (int k = 0; k < bandsPerDetectors; ++k)
+            {
+                const int band = firstBands[g] + k;
+                levelsDb[chunk][band] = moving[band] != 0 ? levelOf (band, std::max (peak[g][2 * k], peak[g][2 * k + 1]))
+                                                          : silentLevelDb;
+            }
+        }
     }
 
-    for (int k = 0; k < count; ++k)
-        for (int c = 0; c < 2; ++c)
-            d.giveStates (2 * k + c, *detectors[k][c]);
+    for (int g = 0; g < count; ++g)
+        detectors[firstBands[g] / bandsPerDetectors] = d[g];
 }
-} // namespace
 
-void BandDynamics::detect (BandDynamics* const* bands, int count, const float* left, const float* right, int length,
-                           float* peaks, int stride) noexcept
+// 20 log10 of the envelope as (20 / ln 10) ln: the library's natural logarithm is several times
+// faster. It has no vector form, so each band takes it on its own.
+float DynamicBands::levelOf (int band, float peak) noexcept
 {
-    static_assert (detectorLanes == 2 * detectedTogether);
-    Biquad* detectors[detectedTogether][2] {};
-    for (int k = 0; k < count; ++k)
-        for (int c = 0; c < 2; ++c)
-            detectors[k][c] = &bands[k]->detector[c];
+    envelope[band] = std::max (envelope[band] * envDecay[band], peak);
+    return envelope[band] > silentEnvelope ? decibelsPerNeper * std::log (envelope[band]) : silentLevelDb;
+}
 
-    // Eight lanes at a time is where the detectors pay for 256-bit vectors.
-    vec::wide ([&] { runDetectors (detectors, count, left, right, length, peaks, stride); });
+void DynamicBands::measure (const float* left, const float* right, int length, float (*levelsDb)[numBands]) noexcept
+{
+    static_assert (bandsPerDetectors * 2 == vec::laneCount<Eight>);
+    int firstBands[numDetectors] {};
+    Eight s1[numDetectors], s2[numDetectors];
+    int count = 0;
+    for (int g = 0; g < numDetectors; ++g)
+    {
+        if (! groupMoves (g))
+        {
+            for (int chunk = 0; chunk * dynChunk < length; ++chunk)
+                for (int k = 0; k < bandsPerDetectors; ++k)
+                    levelsDb[chunk][g * bandsPerDetectors + k] = silentLevelDb;
+            continue;
+        }
+        firstBands[count] = g * bandsPerDetectors;
+        s1[count] = detectors[g].s1;
+        s2[count] = detectors[g].s2;
+        ++count;
+    }
+
+    // Eight lanes at a time is where the detectors pay for 256-bit vectors; both groups run side by
+    // side.
+    vec::wide ([&]
+    {
+        if (count == 2)
+            measureGroups<2> (firstBands, left, right, length, levelsDb);
+        else if (count == 1)
+            measureGroups<1> (firstBands, left, right, length, levelsDb);
+    });
+
+    // The bands that were not set up keep their detectors' states.
+    for (int k = 0; k < count; ++k)
+    {
+        const int g = firstBands[k] / bandsPerDetectors;
+        detectors[g].keepOutside (detectorsMoving[g], s1[k], s2[k]);
+    }
 }
 
 float chunkFactor (double sampleRate, double ms) noexcept
@@ -72,24 +125,31 @@ float chunkFactor (double sampleRate, double ms) noexcept
     return (float) std::exp (-1000.0 * dynChunk / (sampleRate * ms));
 }
 
-double BandDynamics::automaticAttackMs (double freq) noexcept
+double DynamicBands::automaticAttackMs (double freq) noexcept
 {
     return std::clamp (2000.0 / lowestFrequency (freq), 1.0, 20.0);
 }
 
-double BandDynamics::automaticReleaseMs (double freq) noexcept
+double DynamicBands::automaticReleaseMs (double freq) noexcept
 {
     return std::clamp (8000.0 / lowestFrequency (freq), 40.0, 400.0);
 }
 
-void setBallistics (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept
+void Ballistics::setInto (BandSnapshot& band, double sampleRate, float attackMs, bool autoAttack, float releaseMs) noexcept
 {
-    const double attack = autoAttack ? BandDynamics::automaticAttackMs (band.freq) : std::max ((double) attackMs, 0.05);
-    const double release = band.autoRelease ? BandDynamics::automaticReleaseMs (band.freq) : (double) releaseMs;
-
-    band.attackCoef = chunkFactor (sampleRate, attack);
-    band.releaseCoef = chunkFactor (sampleRate, release);
-    band.historyFallWeight = 1.0f - std::pow (band.releaseCoef, 0.25f);
+    const From now { sampleRate, band.freq, attackMs, releaseMs, autoAttack, band.autoRelease };
+    if (! (now == from))
+    {
+        from = now;
+        const double attack = autoAttack ? DynamicBands::automaticAttackMs (band.freq) : std::max ((double) attackMs, 0.05);
+        const double release = band.autoRelease ? DynamicBands::automaticReleaseMs (band.freq) : (double) releaseMs;
+        attackCoef = chunkFactor (sampleRate, attack);
+        releaseCoef = chunkFactor (sampleRate, release);
+        historyFallWeight = 1.0f - std::pow (releaseCoef, 0.25f);
+    }
+    band.attackCoef = attackCoef;
+    band.releaseCoef = releaseCoef;
+    band.historyFallWeight = historyFallWeight;
 }
 
 DynTimings DynTimings::forSampleRate (double sampleRate) noexcept
@@ -97,95 +157,119 @@ DynTimings DynTimings::forSampleRate (double sampleRate) noexcept
     return { chunkFactor (sampleRate, 200.0), chunkFactor (sampleRate, 3000.0) };
 }
 
-void BandDynamics::reset() noexcept
+void DynamicBands::reset() noexcept
 {
-    for (auto& d : detector)
-        d.clear();
-    detectorKey.freq = -1.0f;
-    envelopeNow = 0.0f;
-    amountNow = 0.0f;
-    history = 0.0f;
-    meanLevelDb = -200.0f;
-    meanCount = 0;
+    for (auto& d : detectors)
+        d.s1 = d.s2 = Eight {};
+    for (auto& key : detectorKeys)
+        key.freq = -1.0f;
+    envelope = amount = history = Lanes {};
+    meanLevelDb = vec::broadcast<Lanes> (-200.0f);
+    meanCount = Mask {};
 }
 
-bool BandDynamics::finite() const noexcept
+bool DynamicBands::finite() const noexcept
 {
-    return finite::all (detector, envelopeNow, amountNow, history, meanLevelDb);
+    return finite::all (detectors[0].s1, detectors[0].s2, detectors[1].s1, detectors[1].s2, envelope, amount, history,
+                        meanLevelDb);
 }
 
-void BandDynamics::setUp (const BandSnapshot& band, double sampleRate) noexcept
+bool DynamicBands::groupMoves (int group) const noexcept
 {
-    const DetectorKey next { band.freq, band.q, (float) band.type };
-    if (next.freq != detectorKey.freq || next.q != detectorKey.q || next.type != detectorKey.type)
+    for (int b = group * bandsPerDetectors; b < (group + 1) * bandsPerDetectors; ++b)
+        if (moving[b] != 0)
+            return true;
+    return false;
+}
+
+void DynamicBands::setMoving (int band, bool moves) noexcept
+{
+    const int lane = 2 * (band % bandsPerDetectors);
+    Mask& lanes = detectorsMoving[band / bandsPerDetectors];
+    lanes[lane] = lanes[lane + 1] = moving[band] = moves ? -1 : 0;
+}
+
+void DynamicBands::setUp (int band, const BandSnapshot& settings, double sampleRate) noexcept
+{
+    const DetectorKey next { settings.freq, settings.q, (float) settings.type };
+    DetectorKey& key = detectorKeys[band];
+    if (next.freq != key.freq || next.q != key.q || next.type != key.type)
     {
-        detectorKey = next;
-        designRegion (detector[0], band.type, sampleRate, band.freq, band.q, 0.7);
-        detector[1].copyCoefficients (detector[0]);
+        key = next;
+        Biquad region;
+        designRegion (region, settings.type, sampleRate, settings.freq, settings.q, 0.7);
+        const int lane = 2 * (band % bandsPerDetectors);
+        Detectors& d = detectors[band / bandsPerDetectors];
+        d.setCoefficients (lane, region);
+        d.setCoefficients (lane + 1, region);
+        envDecay[band] = chunkFactor (sampleRate, std::clamp (1500.0 / lowestFrequency (settings.freq), 2.0, 60.0));
     }
-
-    envDecay = chunkFactor (sampleRate, std::clamp (1500.0 / lowestFrequency (band.freq), 2.0, 60.0));
+    attack[band] = settings.attackCoef;
+    release[band] = settings.releaseCoef;
+    historyFallWeight[band] = settings.historyFallWeight;
+    threshold[band] = settings.threshold;
+    autoThreshold[band] = settings.autoThreshold ? -1 : 0;
+    autoRelease[band] = settings.autoRelease ? -1 : 0;
+    setMoving (band, true);
 }
 
-bool BandDynamics::stop() noexcept
+void DynamicBands::stop (int band) noexcept
 {
-    const bool moved = amountNow != 0.0f || history != 0.0f;
-    amountNow = 0.0f;
-    history = 0.0f;
-    return moved;
+    amount[band] = 0.0f;
+    history[band] = 0.0f;
+    setMoving (band, false);
 }
 
-BandDynamics::Reading BandDynamics::update (float peak, const BandSnapshot& band, const DynTimings& timings) noexcept
+// Every lane works it out; the bands set up take it. The mean level is a true average over the
+// first chunks, then a three-second exponential average. With automatic release the amount lets go
+// no lower than 0.6 x its slow history, so that a band that has been working for a while recovers
+// gently.
+void DynamicBands::follow (const float (*levelsDb)[numBands], int numChunks, const DynTimings& timings,
+                           float (*amounts)[numBands], float* firstThresholdsDb) noexcept
 {
-    envelopeNow = std::max (envelopeNow * envDecay, peak);
-    const bool audible = envelopeNow > silentEnvelope;
-    // 20 log10 x as (20 / ln 10) ln x: the library's natural logarithm is several times faster.
-    const float level = audible ? decibelsPerNeper * std::log (envelopeNow) : silentLevelDb;
-
-    if (audible && level > gatedLevelDb)
-        learnLevel (level, timings);
-
-    const float threshold = thresholdInEffect (band);
-    moveAmount (std::clamp ((level - threshold) / 10.0f, 0.0f, 1.0f), band, timings);
-    return { level, threshold };
+    // Eight lanes are one vector where the processor has 256-bit ones.
+    vec::wide ([&] { followLanes (levelsDb, numChunks, timings, amounts, firstThresholdsDb); });
 }
 
-float BandDynamics::thresholdInEffect (const BandSnapshot& band) const noexcept
+void DynamicBands::followLanes (const float (*levelsDb)[numBands], int numChunks, const DynTimings& timings,
+                                float (*amounts)[numBands], float* firstThresholdsDb) noexcept
 {
-    if (! band.autoThreshold)
-        return band.threshold;
-    return meanLevelDb < nothingMeasuredDb ? 0.0f : meanLevelDb + 3.0f;
-}
-
-// A true average over the first chunks, then a three-second exponential average.
-void BandDynamics::learnLevel (float levelDb, const DynTimings& timings) noexcept
-{
-    meanCount = std::min (meanCount + 1, maxMeanCount);
-    const float weight = std::max (1.0f / (float) meanCount, 1.0f - timings.meanWindow);
-    if (meanLevelDb < nothingMeasuredDb)
-        meanLevelDb = levelDb;
-    else
-        meanLevelDb += (levelDb - meanLevelDb) * weight;
-}
-
-// With automatic release the amount lets go no lower than 0.6 x its slow history, so that a band
-// that has been working for a while recovers gently.
-void BandDynamics::moveAmount (float target, const BandSnapshot& band, const DynTimings& timings) noexcept
-{
-    if (target > amountNow)
+    const Lanes keptShare = vec::broadcast<Lanes> (1.0f - timings.meanWindow);
+    const Lanes rise = vec::broadcast<Lanes> (timings.historyRise);
+    Lanes mean = meanLevelDb, amountNow = amount, historyNow = history;
+    Mask count = meanCount;
+    for (int chunk = 0; chunk < numChunks; ++chunk)
     {
-        amountNow = target + (amountNow - target) * band.attackCoef;
-    }
-    else
-    {
-        const float releaseTo = band.autoRelease ? std::max (target, std::min (0.6f * history, amountNow)) : target;
-        amountNow = releaseTo + (amountNow - releaseTo) * band.releaseCoef;
-    }
+        const Lanes level = vec::load<Lanes> (levelsDb[chunk]);
+        const Mask learns = moving & (level > gatedLevelDb);
+        const Mask counted = smallerOf (count + 1, vec::broadcast<Mask> (maxMeanCount));
+        const Lanes weight = largerOf (1.0f / vec::convert<Lanes> (counted), keptShare);
+        const Lanes learned = vec::blend (mean < nothingMeasuredDb, level, mean + (level - mean) * weight);
+        mean = vec::blend (learns, learned, mean);
+        count = vec::blend (learns, counted, count);
 
-    if (amountNow > history)
-        history = history * timings.historyRise + amountNow * (1.0f - timings.historyRise);
-    else
-        history += (amountNow - history) * band.historyFallWeight;
+        const Lanes measured = vec::blend (mean < nothingMeasuredDb, Lanes {}, mean + 3.0f);
+        const Lanes thresholdNow = vec::blend (autoThreshold, measured, threshold);
+        const Lanes over = (level - thresholdNow) / 10.0f;
+        const Lanes target = vec::blend (over < 0.0f, Lanes {}, vec::blend (1.0f < over, vec::broadcast<Lanes> (1.0f), over));
+
+        const Lanes attacked = target + (amountNow - target) * attack;
+        const Lanes releaseTo = vec::blend (autoRelease, largerOf (target, smallerOf (0.6f * historyNow, amountNow)), target);
+        const Lanes released = releaseTo + (amountNow - releaseTo) * release;
+        const Lanes amountNext = vec::blend (target > amountNow, attacked, released);
+        const Lanes historyNext = vec::blend (amountNext > historyNow, historyNow * rise + amountNext * (1.0f - rise),
+                                              historyNow + (amountNext - historyNow) * historyFallWeight);
+        amountNow = vec::blend (moving, amountNext, amountNow);
+        historyNow = vec::blend (moving, historyNext, historyNow);
+
+        vec::store (amounts[chunk], amountNow);
+        if (chunk == 0)
+            vec::store (firstThresholdsDb, thresholdNow);
+    }
+    meanLevelDb = mean;
+    meanCount = count;
+    amount = amountNow;
+    history = historyNow;
 }
 
 void designRegion (Biquad& out, int type, double sampleRate, double freq, double q, double minQ) noexcept

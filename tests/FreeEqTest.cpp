@@ -206,3 +206,32 @@ TEST (FreeEqDesign, LeavesStatesAndUnusedSectionsAlone)
             }
         }
 }
+
+// A dynamic band designs a stretch of chunks in one go; each chunk must get the bell designBell
+// gives at its gain, whatever the count (whole groups of vectors, a part of one, a single gain),
+// and nothing past the count is written.
+TEST (FreeEqDesign, BellsDesignedTogetherAreTheBellsDesignedOneByOne)
+{
+    constexpr int most = 33;
+    const fe::BellShape shape = fe::bellShape (fs, 180.0, 2.5);
+    for (const int count : { 1, 3, 4, 15, 16, 17, 32 })
+    {
+        double gainsDb[most];
+        for (int k = 0; k < count; ++k)
+            gainsDb[k] = -18.0 + 36.0 * k / count + 0.013 * k * k;
+        qm::Biquad together[most];
+        together[count] = { 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.0f, 0.0f };
+        fe::designBells (together, shape, gainsDb, count);
+
+        for (int k = 0; k < count; ++k)
+        {
+            qm::Biquad alone;
+            fe::designBell (alone, shape, gainsDb[k]);
+            const float got[] { together[k].b0, together[k].b1, together[k].b2, together[k].a1, together[k].a2 };
+            const float want[] { alone.b0, alone.b1, alone.b2, alone.a1, alone.a2 };
+            for (int c = 0; c < 5; ++c)
+                EXPECT_NEAR (got[c], want[c], 2.0e-7f * std::abs (want[c])) << count << " " << k << " " << c;
+        }
+        EXPECT_EQ (together[count].b0, 0.5f) << count;
+    }
+}

@@ -88,14 +88,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, SectionChainExactness,
 // Sections, samples.
 class SectionChainChunks : public testing::TestWithParam<std::tuple<int, int>> {};
 
-// Moving sections get new coefficients for every chunk of a stretch; running the stretch at once
-// with the recorded coefficients must give bit for bit what running chunk after chunk gives. The
-// first and last sections stay as they are, as static bands around dynamic ones do.
+// Moving sections take a design of their own for every chunk of a stretch; running the stretch at
+// once must give bit for bit what running chunk after chunk gives. The first and last sections, and
+// every third one between, stay as they are, as static bands around and between dynamic ones do.
 TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
 {
     constexpr int chunkLength = 16;
     const auto [count, length] = GetParam();
     const int from = count > 2 ? 1 : 0, to = count > 3 ? count - 1 : count;
+    const auto moves = [&] (int s) { return s >= from && s < to && s % 3 != 2; };
     const int numChunks = (length + chunkLength - 1) / chunkLength;
 
     std::vector<qm::Biquad> chained[2] { primedSections (count, 0), primedSections (count, 1) };
@@ -104,21 +105,18 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
     for (int s = 0; s < count; ++s)
         chain.add (chained[0][(size_t) s], chained[1][(size_t) s]);
 
-    // designs[channel][chunk][section]: a gain of its own for every one of them.
-    std::vector<std::vector<qm::Biquad>> designs[2];
-    for (int c = 0; c < numChunks; ++c)
+    // designs[section][chunk]: a gain of its own for every one of them.
+    std::vector<std::vector<qm::Biquad>> designs ((size_t) count);
+    for (int s = 0; s < count; ++s)
     {
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& design = designs[ch].emplace_back (chained[ch]);
-            for (int s = from; s < to; ++s)
-            {
-                qm::FreeEq::design (&design[(size_t) s], qm::FreeEq::bell, test::rate, 70.0 * (s + 1), 0.8,
-                                    (double) (c % 7) - 3.0 + 0.5 * s + 0.25 * ch);
-                chained[ch][(size_t) s].copyCoefficients (design[(size_t) s]);
-            }
-        }
-        chain.recordChunk (c, from, to);
+        if (! moves (s))
+            continue;
+        auto& own = designs[(size_t) s];
+        own.resize ((size_t) numChunks);
+        for (int c = 0; c < numChunks; ++c)
+            qm::FreeEq::design (&own[(size_t) c], qm::FreeEq::bell, test::rate, 70.0 * (s + 1), 0.8,
+                                (double) (c % 7) - 3.0 + 0.5 * s);
+        chain.moveByChunks (s, own.data());
     }
 
     std::vector<float> samples[2] { test::noise (length, 0.8f, 3u), test::noise (length, 0.6f, 4u) };
@@ -130,7 +128,8 @@ TEST_P (SectionChainChunks, GiveWhatChunkAfterChunkGives)
         for (int c = 0; c < numChunks; ++c)
         {
             for (int s = 0; s < count; ++s)
-                plain[ch][(size_t) s].copyCoefficients (designs[ch][(size_t) c][(size_t) s]);
+                if (moves (s))
+                    plain[ch][(size_t) s].copyCoefficients (designs[(size_t) s][(size_t) c]);
             const int start = c * chunkLength, end = std::min (length, start + chunkLength);
             std::vector<float> chunk (expected[ch].begin() + start, expected[ch].begin() + end);
             runPlainly (plain[ch], chunk);
@@ -170,15 +169,14 @@ TEST (SectionChainParts, GiveWhatOneRunGives)
             }
 
             // Sections 2 to 10 move from chunk to chunk.
-            for (int c = 0; chunked && c < numChunks; ++c)
+            qm::Biquad designs[count][numChunks];
+            for (int s = 2; chunked && s < 11; ++s)
             {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int s = 2; s < 11; ++s)
-                        for (auto* set : { &whole[ch], &parts[ch] })
-                            qm::FreeEq::design (&(*set)[(size_t) s], qm::FreeEq::bell, test::rate, 50.0 * (s + 1), 1.2,
-                                                (double) (c % 5) - 2.0 + 0.5 * ch);
-                wholeChain.recordChunk (c, 2, 11);
-                partChain.recordChunk (c, 2, 11);
+                for (int c = 0; c < numChunks; ++c)
+                    qm::FreeEq::design (&designs[s][c], qm::FreeEq::bell, test::rate, 50.0 * (s + 1), 1.2,
+                                        (double) (c % 5) - 2.0 + 0.25 * s);
+                wholeChain.moveByChunks (s, designs[s]);
+                partChain.moveByChunks (s, designs[s]);
             }
 
             std::vector<float> once[2] { test::noise (length, 0.8f, 5u), test::noise (length, 0.6f, 6u) };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 
 namespace vec
 {
@@ -34,27 +36,25 @@ public:
     static constexpr int perVector = 8 / width;
     static constexpr int maxSections = 2 * perVector;
 
-    // Coefficients of sections in lane order: values[c][width k + l] is coefficient c (b0, b1, b2,
-    // a1, a2) of lane l of section k, counted from `first`, the cascade's first section.
-    using LaneCoefficients = const float* const*;
-
     // Runs the first `count` sections over n samples. section (k, lane) names the Biquad that holds
     // lane `lane` of section k (its coefficients are used, its states carried on); in (t, frame)
     // fills the `width` values that enter section 0 at sample t; out (t, frame) receives what leaves
     // the last section for sample t, and is returned, so that what it keeps from sample to sample
-    // can live in registers during the run. Before each step, beforeStep (t, pass) may switch coefficients
-    // with pass.take(). Runs with the widest vectors that the processor offers.
-    template <typename Section, typename In, typename Out, typename BeforeStep>
-    static Out run (int count, int n, Section&& section, In in, Out out, BeforeStep&& beforeStep) noexcept
+    // can live in registers during the run. Before step 0, and before each later step it names,
+    // switches (t, pass) may switch coefficients with pass.take(); it returns the next step it
+    // wants to see (any step after the last when it has no more), so that the steps between run
+    // without it. Runs with the widest vectors that the processor offers.
+    template <typename Section, typename In, typename Out, typename Switches>
+    static Out run (int count, int n, Section&& section, In in, Out out, Switches&& switches) noexcept
     {
         if (n > 0)
         {
             wide ([&]
             {
                 if (count <= perVector)
-                    Pass<1> {}.run (count, n, section, in, out, beforeStep);
+                    Pass<1> {}.run (count, n, section, in, out, switches);
                 else
-                    Pass<2> {}.run (count, n, section, in, out, beforeStep);
+                    Pass<2> {}.run (count, n, section, in, out, switches);
             });
         }
         return out;
@@ -63,12 +63,12 @@ public:
     template <typename Section, typename In, typename Out>
     static Out run (int count, int n, Section&& section, In in, Out out) noexcept
     {
-        return run (count, n, section, in, out, [] (int, auto&) noexcept {});
+        return run (count, n, section, in, out, noSwitches);
     }
 
     // Two channels in place, lane 0 the left and lane 1 the right.
-    template <typename Section, typename BeforeStep>
-    static void runInPlace (int count, float* left, float* right, int n, Section&& section, BeforeStep&& beforeStep) noexcept
+    template <typename Section, typename Switches>
+    static void runInPlace (int count, float* left, float* right, int n, Section&& section, Switches&& switches) noexcept
     {
         static_assert (width == 2);
         run (
@@ -83,16 +83,29 @@ public:
                 left[t] = frame[0];
                 right[t] = frame[1];
             },
-            beforeStep);
+            switches);
     }
 
     template <typename Section>
     static void runInPlace (int count, float* left, float* right, int n, Section&& section) noexcept
     {
-        runInPlace (count, left, right, n, section, [] (int, auto&) noexcept {});
+        runInPlace (count, left, right, n, section, noSwitches);
     }
 
+    // A step that no run reaches.
+    static constexpr int noMoreSteps = std::numeric_limits<int>::max();
+
 private:
+    struct NoSwitches
+    {
+        template <typename Pass>
+        int operator() (int, Pass&) const noexcept
+        {
+            return noMoreSteps;
+        }
+    };
+    static constexpr NoSwitches noSwitches {};
+
     using Eight = Lanes<float, 8>;
     using Mask = MaskOf<Eight>;
     using Packed = qm::SectionLanes<Eight>;
@@ -100,10 +113,9 @@ private:
     // Lane l of vector v holds lane l % width of section v x perVector + l / width.
     static Mask sectionOfLane (int v) noexcept
     {
-        Mask m {};
-        for (int l = 0; l < 8; ++l)
-            m[l] = v * perVector + l / width;
-        return m;
+        // Written on a whole vector, so that the compiler folds it into a constant.
+        const Mask lane { 0, 1, 2, 3, 4, 5, 6, 7 };
+        return lane / width + v * perVector;
     }
 
     // The new frame in lanes [0, width), then what the lanes before gave.
@@ -113,6 +125,12 @@ private:
         return __builtin_shufflevector (frame, previous, fromShifted (0), fromShifted (1), fromShifted (2),
                                         fromShifted (3), fromShifted (4), fromShifted (5), fromShifted (6),
                                         fromShifted (7));
+    }
+
+    template <int lane>
+    static Eight spread (Lanes<float, 4> four) noexcept
+    {
+        return __builtin_shufflevector (four, four, lane, lane, lane, lane, lane, lane, lane, lane);
     }
 
     // The last `width` lanes of one vector, then the first of the next.
@@ -125,31 +143,38 @@ private:
     }
 
 public:
-    // The sections of a running pass, as beforeStep sees them.
+    // The sections of a running pass, as switches sees them.
     template <int vectors>
     struct Pass
     {
         Packed packed[std::size_t { vectors }];
 
-        // Section k takes coefficients from values (see LaneCoefficients) in the lanes where `lanes`
-        // is set. Every vector blends, so that none is indexed at run time and all stay in registers.
-        void take (int k, LaneCoefficients values) noexcept
+        // Section k takes the coefficients of `design` in all its lanes. The vector that holds it
+        // blends, so that none is indexed at run time and all stay in registers.
+        void take (int k, const qm::Biquad& design) noexcept
         {
+            // The coefficients in two loads of four (b0 to a1, b2 to s1), each spread over every
+            // lane by a shuffle, which the compiler makes a broadcast from a register.
+            static_assert (offsetof (qm::Biquad, a1) == 3 * sizeof (float) && offsetof (qm::Biquad, a2) == 4 * sizeof (float));
+            const auto first = load<Lanes<float, 4>> (&design.b0), last = load<Lanes<float, 4>> (&design.b2);
+            const Eight b0 = spread<0> (first), b1 = spread<1> (first), b2 = spread<2> (first),
+                        a1 = spread<3> (first), a2 = spread<2> (last);
             for (int v = 0; v < vectors; ++v)
             {
+                if (k / perVector != v)
+                    continue;
                 const Mask lanes = sectionOfLane (v) == k;
                 Packed& p = packed[v];
-                const int at = 8 * v;
-                p.b0 = blend (lanes, load<Eight> (values[0] + at), p.b0);
-                p.b1 = blend (lanes, load<Eight> (values[1] + at), p.b1);
-                p.b2 = blend (lanes, load<Eight> (values[2] + at), p.b2);
-                p.a1 = blend (lanes, load<Eight> (values[3] + at), p.a1);
-                p.a2 = blend (lanes, load<Eight> (values[4] + at), p.a2);
+                p.b0 = blend (lanes, b0, p.b0);
+                p.b1 = blend (lanes, b1, p.b1);
+                p.b2 = blend (lanes, b2, p.b2);
+                p.a1 = blend (lanes, a1, p.a1);
+                p.a2 = blend (lanes, a2, p.a2);
             }
         }
 
-        template <typename Section, typename In, typename Out, typename BeforeStep>
-        void run (int count, int n, Section& section, In& in, Out& out, BeforeStep& beforeStep) noexcept
+        template <typename Section, typename In, typename Out, typename Switches>
+        void run (int count, int n, Section& section, In& in, Out& out, Switches& switches) noexcept
         {
             const qm::Biquad passThrough;
             for (int k = 0; k < vectors * perVector; ++k)
@@ -162,8 +187,6 @@ public:
 
             const auto step = [&] (int t, bool guarded)
             {
-                beforeStep (t, *this);
-
                 Eight frame {};
                 if (t < n)
                 {
@@ -201,14 +224,25 @@ public:
                 }
             };
 
+            // Steps [from, to), the switches called where they asked to be. One loop with a test
+            // per step: leaving an inner loop at every switch, a few steps apart, cost more.
+            int nextSwitch = 0;
+            const auto runSteps = [&] (int from, int to, bool guarded)
+            {
+                for (int t = from; t < to; ++t)
+                {
+                    if constexpr (! std::is_same_v<std::decay_t<Switches>, NoSwitches>)
+                        if (t == nextSwitch)
+                            nextSwitch = switches (t, *this);
+                    step (t, guarded);
+                }
+            };
+
             const int steps = n + lag;
             const int wholeFrom = std::min (lag, steps), wholeTo = std::max (lag, n);
-            for (int t = 0; t < wholeFrom; ++t)
-                step (t, true);
-            for (int t = wholeFrom; t < wholeTo && t < n; ++t)
-                step (t, false);
-            for (int t = std::max (wholeFrom, wholeTo); t < steps; ++t)
-                step (t, true);
+            runSteps (0, wholeFrom, true);
+            runSteps (wholeFrom, std::min (wholeTo, n), false);
+            runSteps (std::max (wholeFrom, wholeTo), steps, true);
 
             for (int k = 0; k < count; ++k)
                 for (int l = 0; l < width; ++l)
