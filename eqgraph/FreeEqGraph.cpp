@@ -67,9 +67,9 @@ bool FreeEqGraph::compute()
 
 // Repaints only what changed since the last look, as far as the timer can tell (what the mouse
 // changes repaints as it happens). The spectra move on their own while audio plays: a change of
-// them alone repaints the strips where their lines moved. The overlays and the curves lie inside
-// the plot: a change of them repaints the plot. The bands' settings move handles and tags as well,
-// and like the solo and the bypass repaint the graph.
+// them alone repaints round the strips where their lines moved. The overlays and the curves lie
+// inside the plot: a change of them repaints the plot. The bands' settings move handles and tags as
+// well, and like the solo and the bypass repaint the graph.
 bool FreeEqGraph::repaintWhatChanged()
 {
     inPlot.begin();
@@ -108,17 +108,22 @@ bool FreeEqGraph::overlayShows() const
 }
 
 // The harmonic spectrum is drawn only under an overlay that shows; while none does, its strips
-// follow it all the same, so that it shows where it is once one does.
+// follow it all the same, so that it shows where it is once one does. The strips that moved are
+// repainted as one rectangle round them all: under a clip of many rectangles the framework cuts
+// every path it fills out of each gap between them, which costs more than the pixels it saves.
 bool FreeEqGraph::repaintMovedSpectra()
 {
     const auto area = plot();
+    juce::Rectangle<int> moved;
     const int input = inputStrips.update (area, spectrum);
     for (int i = 0; i < input; ++i)
-        repaint (inputStrips.changed (i));
+        moved = moved.getUnion (inputStrips.changed (i));
     const int harmonic = harmonicStrips.update (area, harmSpectrum);
     const bool harmonicShows = overlayShows();
     for (int i = 0; harmonicShows && i < harmonic; ++i)
-        repaint (harmonicStrips.changed (i));
+        moved = moved.getUnion (harmonicStrips.changed (i));
+    if (! moved.isEmpty())
+        repaint (moved);
     return input > 0 || (harmonicShows && harmonic > 0);
 }
 
