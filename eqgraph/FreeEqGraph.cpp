@@ -60,8 +60,10 @@ double FreeEqGraph::curveDb (double freq, bool useRange) const
 bool FreeEqGraph::compute()
 {
     inputAnalyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
-    if (! overlays.empty())
+    if (overlayShows())
         harmonicAnalyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
+    else
+        harmSpectrum.fill (Analyser::floorDb);
     return repaintWhatChanged();
 }
 
@@ -107,8 +109,9 @@ bool FreeEqGraph::overlayShows() const
     return std::any_of (overlays.begin(), overlays.end(), [] (const Overlay& o) { return o.active != nullptr && o.active(); });
 }
 
-// The harmonic spectrum is drawn only under an overlay that shows; while none does, its strips
-// follow it all the same, so that it shows where it is once one does. The strips that moved are
+// The harmonic spectrum is drawn only under an overlay that shows; while none does, it lies on the
+// floor, not analysed, and an overlay that comes on shows it rising from there, as the input
+// spectrum does when the graph opens. The strips that moved are
 // repainted as one rectangle round them all: under a clip of many rectangles the framework cuts
 // every path it fills out of each gap between them, which costs more than the pixels it saves.
 bool FreeEqGraph::repaintMovedSpectra()
