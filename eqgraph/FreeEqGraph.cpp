@@ -111,9 +111,9 @@ bool FreeEqGraph::overlayShows() const
 
 // The harmonic spectrum is drawn only under an overlay that shows; while none does, it lies on the
 // floor, not analysed, and an overlay that comes on shows it rising from there, as the input
-// spectrum does when the graph opens. The strips that moved are
-// repainted as one rectangle round them all: under a clip of many rectangles the framework cuts
-// every path it fills out of each gap between them, which costs more than the pixels it saves.
+// spectrum does when the graph opens. The strips that moved are repainted as one rectangle round
+// them all: under a clip of many rectangles the framework cuts every path it fills out of each gap
+// between them, which costs more than the pixels it saves.
 bool FreeEqGraph::repaintMovedSpectra()
 {
     const auto area = plot();
@@ -143,7 +143,22 @@ void FreeEqGraph::timerCallback()
     reportShownBand();
     interaction.tick (isMouseButtonDown (true));
     updateUndoButton();
-    paced (isShowing() && compute());
+    paced (inWindow() && compute());
+}
+
+// Visible, as are all its parents, up to a window. Unlike isShowing() it asks the window system
+// nothing: whether the window is minimised takes a round trip to the X server, on every tick, and
+// an editor lies in a window of its host's, which the window system never reports minimised.
+bool FreeEqGraph::inWindow() const
+{
+    for (const auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return false;
+        if (c->isOnDesktop())
+            return true;
+    }
+    return false;
 }
 
 void FreeEqGraph::forgetUndo()

@@ -116,6 +116,7 @@ private:
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
+    bool inWindow() const;
     bool repaintWhatChanged();
     bool overlayShows() const;
     // Repaints where the spectra drew another line than last time; true when they did.
