@@ -60,16 +60,18 @@ double FreeEqGraph::curveDb (double freq, bool useRange) const
 bool FreeEqGraph::compute()
 {
     inputAnalyser.analyse (scope.input, scope.position.load(), rate(), spectrum);
-    if (! overlays.empty())
+    if (overlayShows())
         harmonicAnalyser.analyse (scope.harmonics, scope.position.load(), rate(), harmSpectrum);
+    else
+        harmSpectrum.fill (Analyser::floorDb);
     return repaintWhatChanged();
 }
 
 // Repaints only what changed since the last look, as far as the timer can tell (what the mouse
 // changes repaints as it happens). The spectra move on their own while audio plays: a change of
-// them alone repaints the strips where their lines moved. The overlays and the curves lie inside
-// the plot: a change of them repaints the plot. The bands' settings move handles and tags as well,
-// and like the solo and the bypass repaint the graph.
+// them alone repaints round the strips where their lines moved. The overlays and the curves lie
+// inside the plot: a change of them repaints the plot. The bands' settings move handles and tags as
+// well, and like the solo and the bypass repaint the graph.
 bool FreeEqGraph::repaintWhatChanged()
 {
     inPlot.begin();
@@ -107,18 +109,24 @@ bool FreeEqGraph::overlayShows() const
     return std::any_of (overlays.begin(), overlays.end(), [] (const Overlay& o) { return o.active != nullptr && o.active(); });
 }
 
-// The harmonic spectrum is drawn only under an overlay that shows; while none does, its strips
-// follow it all the same, so that it shows where it is once one does.
+// The harmonic spectrum is drawn only under an overlay that shows; while none does, it lies on the
+// floor, not analysed, and an overlay that comes on shows it rising from there, as the input
+// spectrum does when the graph opens. The strips that moved are repainted as one rectangle round
+// them all: under a clip of many rectangles the framework cuts every path it fills out of each gap
+// between them, which costs more than the pixels it saves.
 bool FreeEqGraph::repaintMovedSpectra()
 {
     const auto area = plot();
+    juce::Rectangle<int> moved;
     const int input = inputStrips.update (area, spectrum);
     for (int i = 0; i < input; ++i)
-        repaint (inputStrips.changed (i));
+        moved = moved.getUnion (inputStrips.changed (i));
     const int harmonic = harmonicStrips.update (area, harmSpectrum);
     const bool harmonicShows = overlayShows();
     for (int i = 0; harmonicShows && i < harmonic; ++i)
-        repaint (harmonicStrips.changed (i));
+        moved = moved.getUnion (harmonicStrips.changed (i));
+    if (! moved.isEmpty())
+        repaint (moved);
     return input > 0 || (harmonicShows && harmonic > 0);
 }
 
@@ -135,7 +143,22 @@ void FreeEqGraph::timerCallback()
     reportShownBand();
     interaction.tick (isMouseButtonDown (true));
     updateUndoButton();
-    paced (isShowing() && compute());
+    paced (inWindow() && compute());
+}
+
+// Visible, as are all its parents, up to a window. Unlike isShowing() it asks the window system
+// nothing: whether the window is minimised takes a round trip to the X server, on every tick, and
+// an editor lies in a window of its host's, which the window system never reports minimised.
+bool FreeEqGraph::inWindow() const
+{
+    for (const auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return false;
+        if (c->isOnDesktop())
+            return true;
+    }
+    return false;
 }
 
 void FreeEqGraph::forgetUndo()

@@ -76,7 +76,7 @@ public:
     bool isBandOn (int band) const noexcept { return bands.isOn (band); }
     // What a press at a point would do: the layers on the graph leave the graph its targets.
     GraphInteraction::Target targetAt (juce::Point<float> p) const { return interaction.targetAt (p); }
-    // One analysis of the input ring (and the harmonic ring when overlays exist), then a repaint if
+    // One analysis of the input ring (and the harmonic ring while an overlay shows), then a repaint if
     // what the graph shows changed; true when it did.
     bool compute();
     // The settings were replaced as a whole (a preset, an A/B switch): no undo step applies.
@@ -116,6 +116,7 @@ private:
 
     const GraphPlot& plot() const noexcept { return interaction.plot(); }
     double rate() const noexcept { return scope.sampleRate.load (std::memory_order_relaxed); }
+    bool inWindow() const;
     bool repaintWhatChanged();
     bool overlayShows() const;
     // Repaints where the spectra drew another line than last time; true when they did.

@@ -15,23 +15,37 @@ constexpr float restoreTolerance = 1e-7f;
 ParamUndo::ParamUndo (juce::StringArray trackedIds) : ids (std::move (trackedIds))
 {
     stack.reserve (depth + 1);
+    found.reserve ((size_t) ids.size());
+}
+
+const std::vector<juce::RangedAudioParameter*>& ParamUndo::tracked (const juce::AudioProcessorValueTreeState& params) const
+{
+    if (foundIn != &params)
+    {
+        found.clear();
+        for (const auto& id : ids)
+            found.push_back (params.getParameter (id));
+        foundIn = &params;
+    }
+    return found;
 }
 
 ParamUndo::Snapshot ParamUndo::now (const juce::AudioProcessorValueTreeState& params) const
 {
     Snapshot snapshot;
     snapshot.reserve ((size_t) ids.size());
-    for (const auto& id : ids)
-        snapshot.push_back (valueOf (params.getParameter (id)));
+    for (const auto* p : tracked (params))
+        snapshot.push_back (valueOf (p));
     return snapshot;
 }
 
-bool ParamUndo::equalsNow (const Snapshot& snapshot, const juce::AudioProcessorValueTreeState& params) const noexcept
+bool ParamUndo::equalsNow (const Snapshot& snapshot, const juce::AudioProcessorValueTreeState& params) const
 {
-    if (snapshot.size() != (size_t) ids.size())
+    const auto& parameters = tracked (params);
+    if (snapshot.size() != parameters.size())
         return false;
-    for (int i = 0; i < ids.size(); ++i)
-        if (snapshot[(size_t) i] != valueOf (params.getParameter (ids[i])))
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (snapshot[i] != valueOf (parameters[i]))
             return false;
     return true;
 }
@@ -59,10 +73,11 @@ bool ParamUndo::undo (juce::AudioProcessorValueTreeState& params)
 
     const auto snapshot = std::move (stack.back());
     stack.pop_back();
-    for (int i = 0; i < ids.size(); ++i)
+    const auto& parameters = tracked (params);
+    for (size_t i = 0; i < parameters.size(); ++i)
     {
-        auto* p = params.getParameter (ids[i]);
-        const float target = snapshot[(size_t) i];
+        auto* p = parameters[i];
+        const float target = snapshot[i];
         if (p != nullptr && std::abs (p->getValue() - target) > restoreTolerance)
             writeNormalisedAsGesture (p, target);
     }

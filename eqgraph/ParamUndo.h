@@ -40,8 +40,13 @@ public:
 private:
     juce::StringArray ids;
     std::vector<Snapshot> stack;
+    // The tracked parameters in the order of their identifiers (null where missing), found once in
+    // the tree they were last asked of: the graph asks whether it can undo on every tick.
+    mutable std::vector<juce::RangedAudioParameter*> found;
+    mutable const juce::AudioProcessorValueTreeState* foundIn = nullptr;
 
+    const std::vector<juce::RangedAudioParameter*>& tracked (const juce::AudioProcessorValueTreeState& params) const;
     static float valueOf (const juce::RangedAudioParameter* p) noexcept { return p != nullptr ? p->getValue() : 0.0f; }
-    bool equalsNow (const Snapshot& snapshot, const juce::AudioProcessorValueTreeState& params) const noexcept;
+    bool equalsNow (const Snapshot& snapshot, const juce::AudioProcessorValueTreeState& params) const;
 };
 } // namespace qm

@@ -22,6 +22,8 @@ public:
         const int pixels = juce::roundToInt (scale);
         if (area.isEmpty() || pixels < 1 || scale != (float) pixels)
         {
+            // As drawn into the image, what the picture does to the graphics' state stays with it.
+            const juce::Graphics::ScopedSaveState own (g);
             paint (g);
             return;
         }

@@ -41,12 +41,13 @@ CompMeter::CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState&
       bypass (*params.getRawParameterValue (ids::bypass))
 {
     setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (dialPart);
     startPaced (periodMs);
 }
 
-// Repaints only what moved: the whole meter when it goes off or on, else the frame's plain inside,
-// where the needle, the peak mark and the read-out lie. A smaller rectangle's edges would cut
-// through the scale, which a clip of several rectangles draws a shade off along them.
+// Repaints only what moved: the dial, where the needle, the peak mark and the read-out lie, over
+// its scale; the scale too when the meter goes off or on. A smaller rectangle's edges would cut
+// through the needle's sweep, which a clip of several rectangles draws a shade off along them.
 void CompMeter::timerCallback()
 {
     const float needleWas = needle;
@@ -55,11 +56,13 @@ void CompMeter::timerCallback()
     follow();
     const bool moved = needle != needleWas || peak != peakWas;
     if (off != offWas)
-        repaint();
-    else if (moved)
-        repaint (plainInside());
+        scale.drop();
+    if (moved || off != offWas)
+        dialPart.repaint();
     paced (off != offWas || moved);
 }
+
+void CompMeter::resized() { dialPart.setBounds (plainInside()); }
 
 juce::Rectangle<int> CompMeter::plainInside() const noexcept { return getLocalBounds().reduced (9, 3); }
 
@@ -104,29 +107,28 @@ juce::String CompMeter::valueText() const
 
 void CompMeter::paint (juce::Graphics& g)
 {
-    const float w = (float) getWidth() - 2.0f;
-    const float h = (float) getHeight() - 2.0f;
-    const juce::Rectangle<float> frame (1.0f, 1.0f, w, h);
-    // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
-    // repaint there, as of the needle's sweep, fills its rectangle instead of drawing the frame
-    // (which a clip of several rectangles draws a shade off along their edges).
-    const auto clip = g.getClipBounds();
+    const juce::Rectangle<float> frame (1.0f, 1.0f, (float) getWidth() - 2.0f, (float) getHeight() - 2.0f);
     g.setColour (colour (kPanel));
-    if (plainInside().contains (clip))
-    {
-        g.fillRect (clip);
-    }
-    else
-    {
-        g.fillRoundedRectangle (frame, 8.0f);
-        g.setColour (colour (kCyan, 0x40));
-        g.drawRoundedRectangle (frame, 8.0f, 1.0f);
-    }
-    g.reduceClipRegion (4, 4, getWidth() - 8, getHeight() - 8);
+    g.fillRoundedRectangle (frame, 8.0f);
+    g.setColour (colour (kCyan, 0x40));
+    g.drawRoundedRectangle (frame, 8.0f, 1.0f);
+}
 
-    // The pivot lies below the visible area, so only the upper arc shows.
+// The pivot lies below the visible area, so only the upper arc shows. The scale is drawn at the
+// meter's own origin, as the frame is, so that the dial copies what drawing the meter whole gives.
+void CompMeter::paintDial (juce::Graphics& g)
+{
     const auto d = dial();
-    paintScale (g, d.pivot, d.radius);
+    const juce::Rectangle<int> visible (4, 4, getWidth() - 8, getHeight() - 8);
+    scale.draw (g, getLocalBounds(), [this, &d, &visible] (juce::Graphics& ground)
+    {
+        ground.setColour (colour (kPanel));
+        ground.fillRect (getLocalBounds());
+        ground.reduceClipRegion (visible);
+        paintScale (ground, d.pivot, d.radius);
+    });
+    g.reduceClipRegion (visible);
+    paintPeak (g, d.pivot, d.radius);
     paintNeedle (g, d.pivot, d.radius);
     paintTexts (g);
 }
@@ -161,7 +163,10 @@ void CompMeter::paintScale (juce::Graphics& g, juce::Point<float> pivot, float r
                         juce::Rectangle<float> (24.0f, 12.0f).withCentre (pointAt (pivot, radius + 11.0f, angle)),
                         juce::Justification::centred, false);
     }
+}
 
+void CompMeter::paintPeak (juce::Graphics& g, juce::Point<float> pivot, float radius) const
+{
     if (peak > 0.15f)
     {
         const float angle = angleOf (peak);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "widgets/PacedTimer.h"
+#include "widgets/PaintCache.h"
+#include "widgets/PaintedPart.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,13 +12,16 @@
 struct MeterFeed;
 
 // A needle meter of the compressor's gain reduction beside the Mix knob, with a peak that holds
-// for two seconds. Reads the feed and the parameters on its own timer; writes nothing.
+// for two seconds. Reads the feed and the parameters on its own timer; writes nothing. The dial
+// inside the frame is a part of its own, repainted alone over its scale kept as a picture.
 class CompMeter : public juce::Component, public qm::Paced
 {
 public:
     CompMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
+    // The frame; the dial paints the rest.
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     // One tick: move the needle and the peak, and repaint if either moved.
     void timerCallback() override;
@@ -43,10 +48,12 @@ private:
     void follow();
     Dial dial() const noexcept;
     juce::Rectangle<int> textRow() const noexcept;
-    // Inside the frame's rounded corners and clear of its outline, where every moving part lies.
+    // Inside the frame's rounded corners and clear of its outline, where the dial lies.
     juce::Rectangle<int> plainInside() const noexcept;
 
+    void paintDial (juce::Graphics& g);
     void paintScale (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
+    void paintPeak (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintNeedle (juce::Graphics& g, juce::Point<float> pivot, float radius) const;
     void paintTexts (juce::Graphics& g) const;
 
@@ -58,4 +65,8 @@ private:
     float peak = 0.0f;
     juce::uint32 peakTime = 0;
     bool off = false;
+
+    qm::PaintedPart dialPart { [this] (juce::Graphics& g) { paintDial (g); } };
+    // The scale, which changes only as the meter goes off or on.
+    qm::PaintCache scale;
 };

@@ -54,6 +54,8 @@ LockMeter::LockMeter (const MeterFeed& published, juce::AudioProcessorValueTreeS
       lowGain (*params.getRawParameterValue (ids::lowGain))
 {
     setInterceptsMouseClicks (false, false);
+    for (auto* part : { &titlePart, &spectrumPart, &historyPart })
+        addAndMakeVisible (part);
     // Showing the stage's history from the first frame on.
     copyHistory();
     startPaced (periodMs);
@@ -65,13 +67,12 @@ void LockMeter::timerCallback()
 {
     analyse();
     copyHistory();
-    const auto parts = layout();
     bool changed = false;
-    const auto repaintWhenChanged = [this, &changed] (qm::ShownValues& values, juce::Rectangle<float> area)
+    const auto repaintWhenChanged = [&changed] (qm::ShownValues& values, juce::Component& part)
     {
         if (! values.end())
             return;
-        repaint (area.getSmallestIntegerContainer().expanded (1));
+        part.repaint();
         changed = true;
     };
 
@@ -80,17 +81,17 @@ void LockMeter::timerCallback()
         for (const auto* values : { &history.in, &history.out, &history.gain, &history.ref })
             historyShown.add (history.at (*values, i));
     historyShown.add (idle());
-    repaintWhenChanged (historyShown, parts.history);
+    repaintWhenChanged (historyShown, historyPart);
 
     spectrumShown.begin();
     spectrumShown.addAll (spectrumHeights);
     spectrumShown.add (lowEndGainDb());
-    repaintWhenChanged (spectrumShown, parts.spectrum);
+    repaintWhenChanged (spectrumShown, spectrumPart);
 
     titleShown.begin();
     titleShown.add (gainShown);
     titleShown.add (idle());
-    repaintWhenChanged (titleShown, parts.title);
+    repaintWhenChanged (titleShown, titlePart);
     paced (changed);
 }
 
@@ -176,34 +177,53 @@ juce::String LockMeter::valueText() const
 
 void LockMeter::paint (juce::Graphics& g)
 {
-    // Within its rounded corners and clear of its outline the frame is the plain panel colour: a
-    // repaint there, as of one part, fills its rectangle instead of drawing the frame.
-    const auto clip = g.getClipBounds();
+    const auto bounds = getLocalBounds().toFloat();
     g.setColour (colour (kPanel));
-    if (getLocalBounds().reduced (8, 2).contains (clip))
-    {
-        g.fillRect (clip);
-    }
-    else
-    {
-        const auto bounds = getLocalBounds().toFloat();
-        g.fillRoundedRectangle (bounds, 8.0f);
-        g.setColour (colour (kCyan, 0x40));
-        g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
-    }
-
-    const auto parts = layout();
-    g.setColour (colour (kBg, 0x8c));
-    g.fillRoundedRectangle (parts.spectrum, 4.0f);
-    g.fillRoundedRectangle (parts.history, 4.0f);
-
-    paintSpectrum (g, parts.spectrum);
-    paintHistory (g, parts.history);
-    paintTitle (g, parts.title);
+    g.fillRoundedRectangle (bounds, 8.0f);
+    g.setColour (colour (kCyan, 0x40));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
 }
 
-void LockMeter::paintTitle (juce::Graphics& g, juce::Rectangle<float> row) const
+// Each part lies within the frame's rounded corners and clear of its outline, where the frame is
+// the plain panel colour, one pixel round what it draws.
+void LockMeter::resized()
 {
+    const auto parts = layout();
+    const auto around = [] (juce::Rectangle<float> area) { return area.getSmallestIntegerContainer().expanded (1); };
+    titlePart.setBounds (around (parts.title));
+    spectrumPart.setBounds (around (parts.spectrum));
+    historyPart.setBounds (around (parts.history));
+}
+
+// Inside the frame, under all that moves: the panel colour, the darker fields of the two displays
+// and the crossover's shading in the spectrum's. Drawn at the meter's own origin, as the frame is,
+// so that each part copies what drawing the meter whole gives there.
+void LockMeter::paintGround (juce::Graphics& g)
+{
+    ground.draw (g, getLocalBounds(), [this] (juce::Graphics& inGround)
+    {
+        const auto parts = layout();
+        inGround.setColour (colour (kPanel));
+        inGround.fillRect (getLocalBounds());
+        inGround.setColour (colour (kBg, 0x8c));
+        inGround.fillRoundedRectangle (parts.spectrum, 4.0f);
+        inGround.fillRoundedRectangle (parts.history, 4.0f);
+
+        const auto area = parts.spectrum;
+        inGround.reduceClipRegion (area.getSmallestIntegerContainer());
+        const float crossoverX = xOf (area, crossoverHz);
+        inGround.setColour (colour (kCyan, 0x12));
+        inGround.fillRect (juce::Rectangle<float> (area.getX(), area.getY(), crossoverX - area.getX(), area.getHeight()));
+        inGround.setColour (colour (kCyan, 0x59));
+        inGround.fillRect (juce::Rectangle<float> (crossoverX, area.getY(), 1.0f, area.getHeight()));
+    });
+}
+
+void LockMeter::paintTitle (juce::Graphics& g)
+{
+    paintGround (g);
+
+    const auto row = layout().title;
     g.setColour (colour (kCyan));
     g.setFont (qm::font (10.5f, true));
     g.drawText ("LOW LOCK", row, juce::Justification::centredLeft, false);
@@ -226,17 +246,16 @@ void LockMeter::paintTitle (juce::Graphics& g, juce::Rectangle<float> row) const
     }
 }
 
-void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) const
+void LockMeter::paintSpectrum (juce::Graphics& g)
 {
-    const juce::Graphics::ScopedSaveState clip (g);
+    paintGround (g);
+    const auto area = layout().spectrum;
     g.reduceClipRegion (area.getSmallestIntegerContainer());
+    paintLevels (g, area);
+}
 
-    const float crossoverX = xOf (area, crossoverHz);
-    g.setColour (colour (kCyan, 0x12));
-    g.fillRect (juce::Rectangle<float> (area.getX(), area.getY(), crossoverX - area.getX(), area.getHeight()));
-    g.setColour (colour (kCyan, 0x59));
-    g.fillRect (juce::Rectangle<float> (crossoverX, area.getY(), 1.0f, area.getHeight()));
-
+void LockMeter::paintLevels (juce::Graphics& g, juce::Rectangle<float> area) const
+{
     juce::Path levels;
     for (int k = 0; k < numPoints; ++k)
     {
@@ -276,11 +295,17 @@ void LockMeter::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) c
     g.fillRect (juce::Rectangle<float> (area.getX(), zeroY, area.getWidth(), 1.0f));
 }
 
-void LockMeter::paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const
+void LockMeter::paintHistory (juce::Graphics& g)
+{
+    paintGround (g);
+    const auto area = layout().history;
+    g.reduceClipRegion (area.getSmallestIntegerContainer());
+    paintHistoryLines (g, area);
+}
+
+void LockMeter::paintHistoryLines (juce::Graphics& g, juce::Rectangle<float> area) const
 {
     const bool quiet = idle();
-    const juce::Graphics::ScopedSaveState clip (g);
-    g.reduceClipRegion (area.getSmallestIntegerContainer());
 
     constexpr int n = History::size;
     const float referenceDb = finiteOr (history.newest (history.ref), noReference);

@@ -2,6 +2,8 @@
 
 #include "dsp/SpectrumAnalysis.h"
 #include "widgets/PacedTimer.h"
+#include "widgets/PaintCache.h"
+#include "widgets/PaintedPart.h"
 #include "widgets/ShownValues.h"
 #include "processor/MeterFeed.h"
 
@@ -13,13 +15,16 @@
 // What Low Lock does to the low end, beside its knobs: the output spectrum up to 400 Hz with the
 // stage's low-end curve over it, and six seconds of input and output level against the learnt
 // normal note level, with the gain applied. Reads the feed and the parameters on its own timer;
-// writes nothing.
+// writes nothing. The title row, the spectrum and the history are parts of their own, each
+// repainted alone over the ground it keeps as a picture.
 class LockMeter : public juce::Component, public qm::Paced
 {
 public:
     LockMeter (const MeterFeed& feed, juce::AudioProcessorValueTreeState& params);
 
+    // The frame; the parts paint the rest.
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     // One tick: analyse the output, copy the history, and repaint if what shows changed.
     void timerCallback() override;
@@ -66,9 +71,13 @@ private:
     // Low-end gain the stage applies now, in dB (0 while it is off).
     float lowEndGainDb() const noexcept;
 
-    void paintTitle (juce::Graphics& g, juce::Rectangle<float> row) const;
-    void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintHistory (juce::Graphics& g, juce::Rectangle<float> area) const;
+    // A part's ground, copied from the picture of the meter's.
+    void paintGround (juce::Graphics& g);
+    void paintTitle (juce::Graphics& g);
+    void paintSpectrum (juce::Graphics& g);
+    void paintHistory (juce::Graphics& g);
+    void paintLevels (juce::Graphics& g, juce::Rectangle<float> area) const;
+    void paintHistoryLines (juce::Graphics& g, juce::Rectangle<float> area) const;
 
     const MeterFeed& feed;
     const std::atomic<float>& bypass;
@@ -84,4 +93,10 @@ private:
     History history;
     float gainShown = 0.0f;
     qm::ShownValues historyShown, spectrumShown, titleShown;
+
+    qm::PaintedPart titlePart { [this] (juce::Graphics& g) { paintTitle (g); } };
+    qm::PaintedPart spectrumPart { [this] (juce::Graphics& g) { paintSpectrum (g); } };
+    qm::PaintedPart historyPart { [this] (juce::Graphics& g) { paintHistory (g); } };
+    // What never moves inside the frame, which the parts share.
+    qm::PaintCache ground;
 };

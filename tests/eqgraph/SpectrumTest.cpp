@@ -115,6 +115,26 @@ TEST_F (GraphSpectrum, HarmonicSpectrumIsAnalysedOnlyWithOverlays)
     EXPECT_EQ (peakIndex (graph.harmonicSpectrum()), nearestGridPoint (300.0));
 }
 
+// A hidden overlay's spectrum is not analysed: it lies on the floor and rises from there once the
+// overlay shows again.
+TEST_F (GraphSpectrum, HarmonicSpectrumRestsOnTheFloorWhileItsOverlayIsHidden)
+{
+    fillRings();
+    bool shows = true;
+    graph.overlays.push_back ({ qm::kDynOrange, [&shows] { return shows; }, [] { return juce::String ("HARMONICS"); } });
+    graph.compute();
+    ASSERT_EQ (peakIndex (graph.harmonicSpectrum()), nearestGridPoint (300.0));
+
+    shows = false;
+    graph.compute();
+    for (const float level : graph.harmonicSpectrum())
+        ASSERT_EQ (level, qm::Analyser::floorDb);
+
+    shows = true;
+    graph.compute();
+    EXPECT_EQ (peakIndex (graph.harmonicSpectrum()), nearestGridPoint (300.0));
+}
+
 TEST_F (GraphSpectrum, TimerAnalysesOnlyWhileTheGraphShows)
 {
     fillRings();
