@@ -74,8 +74,9 @@ public:
         return next();
     }
 
-    // The values of the next n steps, as n calls of next() give them: the steps short of the
-    // arrival straight off the curve, in a loop that vectorises, then the arrival and the rest.
+    // The values of the next n steps, as n calls of next() give them. Kept to that loop: computing the
+    // steps straight off the curve vectorises, but it made the drive, which runs its glides beside
+    // its filters, 1.5 us per block slower at rest.
     void run (float* out, int n) noexcept
     {
         if (! gliding)
@@ -83,15 +84,7 @@ public:
             std::fill (out, out + n, now);
             return;
         }
-        const int onCurve = std::min (n, length - 1 - done);
-        for (int i = 0; i < onCurve; ++i)
-            out[i] = (float) at ((done + 1 + i) * inverseLength);
-        if (onCurve > 0)
-        {
-            done += onCurve;
-            now = out[onCurve - 1];
-        }
-        for (int i = onCurve; i < n; ++i)
+        for (int i = 0; i < n; ++i)
             out[i] = next();
     }
 
