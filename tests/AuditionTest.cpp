@@ -67,9 +67,9 @@ TEST_F (AuditionTest, SoloPlaysTheRegionTheBandWorksOn)
 
 TEST_F (AuditionTest, WithoutSoloTheAudioIsUntouched)
 {
-    for (const int solo : { -1, 8, 1000 })
+    for (const int band : { -1, 8, 1000 })
     {
-        this->solo = solo;
+        solo = band;
         const auto input = noise (4096, 4, 0.5f);
         std::vector<float> x[2] = { input, input };
         runBlocks ([this] (float* const* c, int n, int s) { audition (c, n, s); }, x, 2);

@@ -21,8 +21,8 @@ enum class Way { parameter, host };
 class Player
 {
 public:
-    Player (double sampleRate, int blockSize, std::vector<std::pair<const char*, float>> settings = {})
-        : rate (sampleRate), block (blockSize), buffer (2, blockSize)
+    Player (double sampleRate, int blockLength, std::vector<std::pair<const char*, float>> settings = {})
+        : rate (sampleRate), block (blockLength), buffer (2, blockLength)
     {
         test::setParam (processor, ids::compressor, 1.0f); // Off: the tone is steady through the chain
         for (const auto& [id, value] : settings)
@@ -82,9 +82,9 @@ std::vector<SwitchCase> switchCases()
 {
     std::vector<SwitchCase> cases;
     for (const Way way : { Way::parameter, Way::host })
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
             for (const int block : { 32, 512, 4096 })
-                cases.push_back ({ way, rate, block, std::string (nameOf (way)) + "_" + std::to_string ((int) rate) + "Hz_" + std::to_string (block) });
+                cases.push_back ({ way, sampleRate, block, std::string (nameOf (way)) + "_" + std::to_string ((int) sampleRate) + "Hz_" + std::to_string (block) });
     return cases;
 }
 

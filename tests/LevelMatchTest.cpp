@@ -35,18 +35,18 @@ struct MatchedGain
     LevelMatch stage;
     double sampleRate = 48000.0;
 
-    explicit MatchedGain (double rate) : sampleRate (rate) { stage.prepare (rate); }
+    explicit MatchedGain (double stageRate) : sampleRate (stageRate) { stage.prepare (stageRate); }
 
-    // Plays `seconds` of `signal` (repeated) through the stage, on or off, in blocks of blockSize.
-    std::vector<float> play (const std::vector<float>& signal, double seconds, float chainDb, bool on, int blockSize = 512)
+    // Plays `seconds` of `signal` (repeated) through the stage, on or off, in blocks of blockLength.
+    std::vector<float> play (const std::vector<float>& signal, double seconds, float chainDb, bool on, int blockLength = 512)
     {
         const float gain = std::pow (10.0f, chainDb / 20.0f);
         const int total = (int) (seconds * sampleRate);
         std::vector<float> out;
-        for (int from = 0; from < total; from += blockSize)
+        for (int from = 0; from < total; from += blockLength)
         {
             stage.begin ({ on });
-            chunks::forEach (std::min (blockSize, total - from), [&] (int offset, int n)
+            chunks::forEach (std::min (blockLength, total - from), [&] (int offset, int n)
             {
                 float left[chunks::length], right[chunks::length];
                 for (int i = 0; i < n; ++i)
@@ -194,23 +194,23 @@ TEST (LevelMatchStage, TrimRidesSlowly)
 namespace
 {
 // A 41 Hz sine at -12 dBFS through the processor with the compressor off and the output 6 dB up,
-// so that Level Match has 6 dB to take off, played in blocks of blockSize; at `switchAt` (a
+// so that Level Match has 6 dB to take off, played in blocks of blockLength; at `switchAt` (a
 // block's start) Level Match goes from `from` to `to`.
-std::vector<float> playSine (double rate, int blockSize, bool from, bool to, int switchAt, int length)
+std::vector<float> playSine (double sampleRate, int blockLength, bool from, bool to, int switchAt, int length)
 {
     BassProcessor processor;
     test::setParam (processor, ids::compressor, 1.0f);
     test::setParam (processor, ids::output, 6.0f);
     test::setParam (processor, ids::levelMatch, from ? 1.0f : 0.0f);
-    processor.prepareToPlay (rate, blockSize);
-    const auto sine = test::sine (41.0, rate, test::dbToAmplitude (-12.0), length);
+    processor.prepareToPlay (sampleRate, blockLength);
+    const auto sine = test::sine (41.0, sampleRate, test::dbToAmplitude (-12.0), length);
     std::vector<float> out ((size_t) length);
-    juce::AudioBuffer<float> block (2, blockSize);
-    for (int start = 0; start < length; start += blockSize)
+    juce::AudioBuffer<float> block (2, blockLength);
+    for (int start = 0; start < length; start += blockLength)
     {
         if (start == switchAt)
             test::setParam (processor, ids::levelMatch, to ? 1.0f : 0.0f);
-        const int n = std::min (blockSize, length - start);
+        const int n = std::min (blockLength, length - start);
         block.setSize (2, n, false, false, true);
         for (int c = 0; c < 2; ++c)
             block.copyFrom (c, 0, sine.data() + start, n);

@@ -429,8 +429,12 @@ TEST_F (ZoneLayers, BarsAndSplitDragsFollowTheStagesEdges)
         stage.begin (controls);
 
         for (int zone = 0; zone < HarmZones::numZones; ++zone)
+        {
             if (plot.xOf (stage.zoneHigh (zone)) - plot.xOf (stage.zoneLow (zone)) > 10.0f)
+            {
                 EXPECT_EQ (zones.itemAt ({ middleOf (stage.zoneLow (zone), stage.zoneHigh (zone)), barTop (50.0f) }), zone) << zone;
+            }
+        }
 
         const auto order = HarmonicZones::edgesFor (c.splits).split;
         const auto limits = tree.getParameter (ids::harmonicSplit1)->getNormalisableRange();
