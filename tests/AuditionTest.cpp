@@ -135,28 +135,28 @@ TEST (AuditionInProcessor, SoloIsHeardWhileThePluginIsBypassed)
 // output above 1 kHz around each switch stays at the level of a click nobody hears.
 TEST (AuditionInProcessor, ASoloStartsAndEndsWithoutAClick)
 {
-    for (const int blockSize : { 32, 512, 4096 })
+    for (const int blockLength : { 32, 512, 4096 })
     {
         BassProcessor processor;
         auto& tree = processor.parameters();
         setParam (tree, ids::compressor, 1.0f);
         setBand (tree, 0, field::frequency, 60.0f);
-        processor.prepareToPlay (fs, blockSize);
+        processor.prepareToPlay (fs, blockLength);
 
-        const int length = (int) (1.5 * fs), on = test::clicks::blockBoundaryAt (0.5, fs, blockSize),
-                  off = test::clicks::blockBoundaryAt (1.0, fs, blockSize);
+        const int length = (int) (1.5 * fs), on = test::clicks::blockBoundaryAt (0.5, fs, blockLength),
+                  off = test::clicks::blockBoundaryAt (1.0, fs, blockLength);
         std::vector<float> left ((size_t) length), right ((size_t) length);
         for (int i = 0; i < length; ++i)
             left[(size_t) i] = right[(size_t) i] = test::clicks::tone (i, 0, fs);
-        for (int start = 0; start < length; start += blockSize)
+        for (int start = 0; start < length; start += blockLength)
         {
             processor.auditionedBand().store (start >= on && start < off ? 0 : -1);
             float* channels[2] = { left.data() + start, right.data() + start };
-            juce::AudioBuffer<float> buffer (channels, 2, std::min (blockSize, length - start));
+            juce::AudioBuffer<float> buffer (channels, 2, std::min (blockLength, length - start));
             juce::MidiBuffer midi;
             processor.processBlock (buffer, midi);
         }
-        EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (left, fs, on), -80.0) << "solo on, blocks of " << blockSize;
-        EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (left, fs, off), -80.0) << "solo off, blocks of " << blockSize;
+        EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (left, fs, on), -80.0) << "solo on, blocks of " << blockLength;
+        EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (left, fs, off), -80.0) << "solo off, blocks of " << blockLength;
     }
 }

@@ -114,17 +114,17 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, BypassSwitch, testing::ValuesIn (switc
 // share of the fade's first milliseconds: the chain catches up unheard before it fades in.
 TEST (BypassSwitch, ResumedHarmonicsAreNotHeard)
 {
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
         for (int wait = 0; wait < 8; ++wait)
         {
-            Player player (rate, 512, { { ids::harmonicZone1, 100.0f }, { ids::harmonicZone2, 100.0f } });
+            Player player (sampleRate, 512, { { ids::harmonicZone1, 100.0f }, { ids::harmonicZone2, 100.0f } });
             player.play (0.3);
             player.bypass (Way::parameter, true);
-            player.play (0.3 + wait * 512 / rate); // a block more each time: the tone resumes at another phase
+            player.play (0.3 + wait * 512 / sampleRate); // a block more each time: the tone resumes at another phase
             const int off = player.played();
             player.bypass (Way::parameter, false);
             player.play (0.3);
-            EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (player.output, rate, off), -80.0) << rate << " Hz, " << wait;
+            EXPECT_LE (test::clicks::peakAboveOneKilohertzDb (player.output, sampleRate, off), -80.0) << sampleRate << " Hz, " << wait;
         }
 }
 
@@ -147,14 +147,14 @@ class BypassAtRest : public testing::TestWithParam<ExactCase> {};
 TEST_P (BypassAtRest, EndsOnTheDryInputAndBackOnTheChainToTheBit)
 {
     const auto& c = GetParam();
-    constexpr double rate = 48000.0;
-    const int fadeLength = qm::glides::steps (qm::glides::switchSeconds, rate);
-    const int blocks = (int) rate / c.block, on = blocks / 4 * c.block, off = blocks / 2 * c.block;
-    const auto music = test::toneUnderNoise (blocks, c.block, rate);
+    constexpr double sampleRate = 48000.0;
+    const int fadeLength = qm::glides::steps (qm::glides::switchSeconds, sampleRate);
+    const int blocks = (int) sampleRate / c.block, on = blocks / 4 * c.block, off = blocks / 2 * c.block;
+    const auto music = test::toneUnderNoise (blocks, c.block, sampleRate);
 
     BassProcessor bypassed, neverBypassed;
     for (auto* p : { &bypassed, &neverBypassed })
-        p->prepareToPlay (rate, c.block);
+        p->prepareToPlay (sampleRate, c.block);
     juce::MidiBuffer midi;
     std::vector<float> input, output, reference;
     for (int b = 0; b < blocks; ++b)
@@ -190,7 +190,7 @@ TEST_P (BypassAtRest, EndsOnTheDryInputAndBackOnTheChainToTheBit)
     EXPECT_EQ (firstDifference (output, reference, 0, on), -1) << "before the switch";
     EXPECT_EQ (firstDifference (output, input, on + fadeLength - 1, off), -1) << "from the fade's last sample to the switch back";
     ASSERT_NE (firstDifference (output, input, off + fadeLength, off + 2 * fadeLength), -1) << "the chain must be heard again";
-    const int wellAfter = off + (int) (0.1 * rate);
+    const int wellAfter = off + (int) (0.1 * sampleRate);
     EXPECT_EQ (firstDifference (output, reference, wellAfter, (int) output.size()), -1) << "after the fade back";
 }
 

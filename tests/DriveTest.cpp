@@ -315,6 +315,8 @@ TEST (Drive, FullBandFollowsThePlainNetwork)
 // While the settings move the drive glides to them; at rest it is what a step would give.
 namespace driveGlides
 {
+namespace
+{
 Drive gliding (const Drive::Controls& controls)
 {
     Drive stage;
@@ -400,4 +402,5 @@ TEST_P (DriveGlide, StartsAtTheSettingsAfterReset)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, DriveGlide, testing::ValuesIn (glideCases), test::NameOfCase {});
+} // namespace
 } // namespace driveGlides

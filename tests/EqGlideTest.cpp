@@ -192,7 +192,7 @@ TEST (EqGlideRamp, AutomationThatStepsEveryBlockMovesSmoothly)
                 test::setParam (p, idOf (field::gain), 12.0f * share);
                 test::setParam (p, idOf (field::frequency), 60.0f + 190.0f * share);
             });
-            const auto window = (size_t) (rampFrom - (int) (0.1 * rate));
+            const int window = rampFrom - (int) (0.1 * rate);
             EXPECT_LE (test::clicks::peakDb (test::clicks::aboveOneKilohertz (out, rate), window, (int) out.size()), -80.0) << rate << " Hz, blocks of " << blockSize;
         }
     }

@@ -423,6 +423,8 @@ INSTANTIATE_TEST_SUITE_P (
 // While the settings move the zones glide to them; at rest they are what a step would give.
 namespace zoneGlides
 {
+namespace
+{
 using Controls = HarmonicZones::Controls;
 
 struct Output
@@ -555,4 +557,5 @@ TEST (HarmonicZonesSplitGlide, EdgesKeepTheirOrderAndMoveWithoutAJump)
     EXPECT_LE (fastestSeen, 1.05 * fastest);
     EXPECT_EQ (edges.back(), (std::array<float, 3> { 700.0f, 2000.0f, 3000.0f }));
 }
+} // namespace
 } // namespace zoneGlides

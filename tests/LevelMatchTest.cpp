@@ -84,9 +84,9 @@ TEST (KWeighting, IsTheStandardsFilterAt48kHz)
 // to the shelf's 4 dB over the top.
 TEST (KWeighting, WeighsTheSameAtEveryRate)
 {
-    for (const double rate : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    for (const double sampleRate : { 44100.0, 88200.0, 96000.0, 192000.0 })
         for (const double hz : { 20.0, 30.0, 41.2, 100.0, 500.0, 1000.0, 1682.0, 3000.0, 10000.0 })
-            EXPECT_NEAR (weightingDb (hz, rate), weightingDb (hz, 48000.0), 0.05) << hz << " Hz at " << rate;
+            EXPECT_NEAR (weightingDb (hz, sampleRate), weightingDb (hz, 48000.0), 0.05) << hz << " Hz at " << sampleRate;
     EXPECT_NEAR (weightingDb (10000.0, 48000.0), 4.0, 0.1);
 }
 
@@ -160,15 +160,15 @@ TEST (LevelMatchStage, FirstBlockAfterPrepareOrResetStartsAtTheSetting)
 // (a 997 Hz sine at -20 dBFS reads -20 LUFS in one channel, near enough).
 TEST (LevelMatchStage, MeasuresTheInputsLoudness)
 {
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
         for (const double hz : { 41.2, 100.0, 997.0, 5000.0 })
         {
-            MatchedGain m (rate);
-            const auto signal = test::sine (hz, rate, 0.1f, (int) rate);
+            MatchedGain m (sampleRate);
+            const auto signal = test::sine (hz, sampleRate, 0.1f, (int) sampleRate);
             m.play (signal, 4.0, 0.0f, true);
             const double meanSquare = 0.005; // of a sine of amplitude 0.1
-            const double expected = -0.691 + 10.0 * std::log10 (meanSquare) + weightingDb (hz, rate);
-            EXPECT_NEAR (m.stage.inputLoudness(), expected, 0.05) << hz << " Hz at " << rate;
+            const double expected = -0.691 + 10.0 * std::log10 (meanSquare) + weightingDb (hz, sampleRate);
+            EXPECT_NEAR (m.stage.inputLoudness(), expected, 0.05) << hz << " Hz at " << sampleRate;
         }
 }
 
@@ -233,22 +233,22 @@ TEST (LevelMatchInTheChain, SwitchesAndRidesWithoutAClick)
     };
     const Move moves[] = { { "on", false, true }, { "off", true, false } };
     for (const auto& move : moves)
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
-            for (const int blockSize : { 32, 512, 4096 })
+        for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+            for (const int blockLength : { 32, 512, 4096 })
             {
-                const int switchAt = (int) (4.0 * rate) / blockSize * blockSize;
-                const int length = switchAt + (int) (5.0 * rate);
-                const auto out = playSine (rate, blockSize, move.from, move.to, switchAt, length);
-                const auto high = test::clicks::aboveOneKilohertz (std::vector<float> (out.data(), out.data() + length), rate);
-                const double peak = test::clicks::peakDb (high, switchAt - (int) (0.01 * rate), length);
-                EXPECT_LE (peak, -80.0) << "switched " << move.name << " at " << rate << " in blocks of " << blockSize;
+                const int switchAt = (int) (4.0 * sampleRate) / blockLength * blockLength;
+                const int length = switchAt + (int) (5.0 * sampleRate);
+                const auto out = playSine (sampleRate, blockLength, move.from, move.to, switchAt, length);
+                const auto high = test::clicks::aboveOneKilohertz (std::vector<float> (out.data(), out.data() + length), sampleRate);
+                const double peak = test::clicks::peakDb (high, switchAt - (int) (0.01 * sampleRate), length);
+                EXPECT_LE (peak, -80.0) << "switched " << move.name << " at " << sampleRate << " in blocks of " << blockLength;
 
                 if (move.to)
                     continue;
-                const auto never = playSine (rate, blockSize, false, false, switchAt, length);
-                const int fadeOver = switchAt + (int) (qm::glides::switchSeconds * rate) + 1;
+                const auto never = playSine (sampleRate, blockLength, false, false, switchAt, length);
+                const int fadeOver = switchAt + (int) (qm::glides::switchSeconds * sampleRate) + 1;
                 EXPECT_TRUE (std::equal (out.begin() + fadeOver, out.end(), never.begin() + fadeOver))
-                    << "off at " << rate << " in blocks of " << blockSize;
+                    << "off at " << sampleRate << " in blocks of " << blockLength;
             }
 }
 

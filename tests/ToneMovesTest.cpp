@@ -15,6 +15,8 @@
 // and at or under -80 dBFS where those give nothing there.
 namespace toneMoves
 {
+namespace
+{
 struct Setting
 {
     const char* id;
@@ -230,4 +232,5 @@ TEST (ToneMovesOnStart, TheFirstBlockAfterPreparingPlaysTheSettings)
     preparedAgain.prepareToPlay (rate, blockSize);
     EXPECT_EQ (playFrom (preparedAgain), expected);
 }
+} // namespace
 } // namespace toneMoves

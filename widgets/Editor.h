@@ -60,7 +60,7 @@ public:
         std::function<float()> decibels;
         float shownDb = 0.0f; // as painted, to a tenth
         bool lit = false;
-        juce::Rectangle<int> bounds;
+        juce::Rectangle<int> bounds {};
     };
 
     // A live text that the processor puts on a control's button while it is not empty.
